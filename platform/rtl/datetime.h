@@ -11,6 +11,9 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& result);
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& result);
 TDateTime EncodeDate(int year, int month, int day);  // EConvertError on a bad date
 TDateTime EncodeTime(int hour, int min, int sec, int msec);
+// Date and time of day in one value (for a date before 1899 the time is subtracted).
+TDateTime ComposeDateTime(TDateTime date, TDateTime time);
+// A value outside the years 1 to 9999 raises EInvalidOp.
 void DecodeDate(TDateTime dt, int& year, int& month, int& day);
 void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec);
 

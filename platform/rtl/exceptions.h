@@ -46,6 +46,8 @@ RTL_DECLARE_EXCEPTION(EFCreateError, EStreamError);
 RTL_DECLARE_EXCEPTION(EFOpenError, EStreamError);
 RTL_DECLARE_EXCEPTION(EInvalidOperation, Exception);
 RTL_DECLARE_EXCEPTION(EComponentError, Exception);
+RTL_DECLARE_EXCEPTION(EMathError, Exception);
+RTL_DECLARE_EXCEPTION(EInvalidOp, EMathError);
 
 // A failed system call: carries the Windows error code it reported.
 class EOSError : public Exception {
@@ -57,6 +59,19 @@ public:
 
 private:
   unsigned errorCode_;
+};
+
+// A failed file operation of the class library's text and typed files: carries
+// the Windows error code.
+class EInOutError : public Exception {
+public:
+  EInOutError(AnsiString message, int errorCode)
+      : Exception(std::move(message)), errorCode_(errorCode) {}
+  int ErrorCode() const noexcept { return errorCode_; }
+  const char* ClassName() const noexcept override { return "EInOutError"; }
+
+private:
+  int errorCode_;
 };
 
 // Raises EAbort with the class library's "Operation aborted" message.

@@ -1,5 +1,7 @@
 #include "rtl/module.h"
 
+#include "rtl/caches.h"
+
 namespace rtl {
 
 ModuleChain::ModuleChain(std::vector<ModuleEntry> modules) {
@@ -31,7 +33,10 @@ void ModuleChain::ShutdownStarted() noexcept {
 
 namespace {
 void Startup() {}
-void Shutdown() {}
+void Shutdown() {
+  detail::FreeCaseTables();
+  detail::FreeConverters();
+}
 }  // namespace
 
 ModuleEntry Module() { return {"rtl", &Startup, &Shutdown}; }

@@ -26,9 +26,15 @@ AnsiString TrimLeft(const AnsiString& s);
 AnsiString TrimRight(const AnsiString& s);
 
 AnsiString IntToStr(int64_t value);
+// Upper-case hex, at least `digits` digits; a negative value shows its two's
+// complement in the width of its type (IntToHex(-1, 1) is "FFFFFFFF").
 AnsiString IntToHex(uint64_t value, int digits);
-// Optional leading blanks, an optional sign, decimal digits or "$" and hex digits,
-// nothing after; a value outside 32 bits is an error.
+AnsiString IntToHex(int64_t value, int digits);
+AnsiString IntToHex(unsigned value, int digits);
+AnsiString IntToHex(int value, int digits);
+// Optional leading blanks, an optional sign, decimal digits or "$" (or "0x") and
+// hex digits, nothing after; a value outside 32 bits is an error (hex may use all
+// 32 bits: "$FFFFFFFF" is -1).
 bool TryStrToInt(const AnsiString& s, int& value);
 int StrToInt(const AnsiString& s);  // EConvertError "'%s' is not a valid integer value"
 int StrToIntDef(const AnsiString& s, int defaultValue);
