@@ -1,0 +1,7 @@
+#include "support/module.h"
+#include "tests/common/test_main.h"
+#include "translator/module.h"
+
+int main(int argc, char** argv) {
+  return RunAllTests(argc, argv, {rtl::Module(), support::Module(), translator::Module()});
+}
