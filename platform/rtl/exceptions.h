@@ -27,10 +27,13 @@ private:
 }  // namespace rtl
 
 // Declares an exception class that adds nothing to its parent but its class name.
+// The parent may be a qualified name (rtl::Exception).
 #define RTL_DECLARE_EXCEPTION(Name, Parent)                                  \
   class Name : public Parent {                                               \
+    using Inherited = Parent;                                                \
+                                                                             \
   public:                                                                    \
-    using Parent::Parent;                                                    \
+    using Inherited::Inherited;                                              \
     const char* ClassName() const noexcept override { return #Name; }        \
   }
 
