@@ -94,8 +94,7 @@ CaseTable BuildCaseTable(unsigned codePage) {
 std::mutex caseTablesLock;
 std::map<unsigned, CaseTable>* caseTables = nullptr;
 
-const CaseTable& CurrentCaseTable() {
-  unsigned codePage = GetACP();
+const CaseTable& CaseTableOf(unsigned codePage) {
   std::lock_guard lock(caseTablesLock);
   if (!caseTables) caseTables = new std::map<unsigned, CaseTable>;
   auto found = caseTables->find(codePage);
@@ -131,8 +130,9 @@ private:
 };
 
 AnsiString AnsiFold(const AnsiString& s, bool upper) {
-  const CaseTable& table = CurrentCaseTable();
-  FoldingReader reader(s, upper ? table.upper : table.lower, table.doubleByte, GetACP());
+  unsigned codePage = GetACP();
+  const CaseTable& table = CaseTableOf(codePage);
+  FoldingReader reader(s, upper ? table.upper : table.lower, table.doubleByte, codePage);
   AnsiString result;
   result.reserve(s.size());
   while (!reader.AtEnd()) result += static_cast<char>(reader.Next());
@@ -219,8 +219,8 @@ AnsiString AnsiUpperCase(const AnsiString& s) { return AnsiFold(s, true); }
 AnsiString AnsiLowerCase(const AnsiString& s) { return AnsiFold(s, false); }
 
 int AnsiCompareText(const AnsiString& a, const AnsiString& b) {
-  const CaseTable& table = CurrentCaseTable();
   unsigned codePage = GetACP();
+  const CaseTable& table = CaseTableOf(codePage);
   FoldingReader ra(a, table.upper, table.doubleByte, codePage);
   FoldingReader rb(b, table.upper, table.doubleByte, codePage);
   while (!ra.AtEnd() && !rb.AtEnd()) {
