@@ -1,0 +1,35 @@
+// What the machine database keeps about directory entries that the host cannot:
+// the short (8.3) alias assigned once, when the entry is created (or first asked for,
+// for an entry made outside the machine), and the file attributes. Entries are keyed
+// by host directory and host name; names of aliases are bytes of the ANSI code page.
+#pragma once
+#include <string>
+
+#include "win/types.h"
+
+namespace win {
+
+// True for a name of at most 8 characters, optionally a dot and at most 3 more,
+// without blanks or the characters Windows keeps out of short names.
+bool IsValidShortName(const std::string& name);
+
+// The alias of an entry; assigns and keeps one when it has none.
+std::string ShortNameOf(const std::string& hostDir, const std::string& hostName);
+// The host name of the entry whose alias is shortName (any case), assigning the
+// aliases of the directory's entries that have none first.
+bool FindByShortName(const std::string& hostDir, const std::string& shortName, std::string& hostName);
+
+// The entry's stored attributes (FILE_ATTRIBUTE_SETTABLE bits), or false when none are.
+bool StoredAttributes(const std::string& hostDir, const std::string& hostName, DWORD& attributes);
+void StoreAttributes(const std::string& hostDir, const std::string& hostName, DWORD attributes);
+
+// Keeping the table in step with the host.
+void EntryCreated(const std::string& hostDir, const std::string& hostName);
+void EntryDeleted(const std::string& hostDir, const std::string& hostName);  // with what lay below it
+void EntryMoved(const std::string& oldDir, const std::string& oldName, const std::string& newDir,
+                const std::string& newName);
+
+// The schema, registered at start-up.
+void RegisterFileEntriesSchema();
+
+}  // namespace win

@@ -1,0 +1,541 @@
+#include "win/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "rtl/codepage.h"
+#include "rtl/settings.h"
+#include "win/disk_space.h"
+#include "win/file_entries.h"
+#include "win/handles.h"
+#include "win/last_error.h"
+#include "win/paths.h"
+#include "win/share_modes.h"
+
+namespace win {
+
+namespace {
+
+constexpr int64_t kFileTimeEpoch = 11644473600;  // seconds from 1601 to 1970
+constexpr int64_t kTicksPerSecond = 10000000;
+
+struct OpenFile : HandleObject {
+  int fd = -1;
+  char drive = 0;
+  DWORD access = 0;
+  ~OpenFile() override {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+BOOL FailErrno() { return Fail(ErrorFromErrno(errno)); }
+
+OpenFile* FileOf(HANDLE h) {
+  OpenFile* f = FindHandleOf<OpenFile>(h);
+  if (!f) SetLastError(ERROR_INVALID_HANDLE);
+  return f;
+}
+
+int64_t Ticks(const FILETIME& t) {
+  return static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+}
+
+FILETIME FromTicks(int64_t ticks) {
+  uint64_t u = static_cast<uint64_t>(ticks);
+  return {static_cast<DWORD>(u & 0xFFFFFFFF), static_cast<DWORD>(u >> 32)};
+}
+
+FILETIME FromTimespec(const timespec& ts) {
+  return FromTicks((ts.tv_sec + kFileTimeEpoch) * kTicksPerSecond + ts.tv_nsec / 100);
+}
+
+timespec ToTimespec(const FILETIME& t) {
+  int64_t ticks = Ticks(t);
+  timespec ts;
+  ts.tv_sec = static_cast<time_t>(ticks / kTicksPerSecond - kFileTimeEpoch);
+  ts.tv_nsec = static_cast<long>(ticks % kTicksPerSecond * 100);
+  return ts;
+}
+
+// The attributes of an existing entry: stored bits, the host's directory flag.
+DWORD AttributesOf(const HostPath& p, const struct stat& st) {
+  DWORD attributes = 0;
+  bool dir = S_ISDIR(st.st_mode);
+  if (p.IsRoot() || !StoredAttributes(p.HostDir(), p.names.back(), attributes))
+    attributes = dir ? 0 : FILE_ATTRIBUTE_ARCHIVE;
+  if (dir) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+bool IsReadOnly(const HostPath& p) {
+  DWORD attributes;
+  return !p.IsRoot() && StoredAttributes(p.HostDir(), p.names.back(), attributes) &&
+         (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+// Resolves a path that must exist; sets the not-found error otherwise.
+bool ResolveExisting(const char* name, HostPath& p, struct stat& st) {
+  if (!name) return Fail(ERROR_INVALID_PARAMETER);
+  if (!ResolvePath(name, p)) return false;
+  if (!p.exists || ::stat(p.host.c_str(), &st) != 0) {
+    SetNotFoundError(p);
+    return false;
+  }
+  return true;
+}
+
+// What stops an existing file from being deleted or replaced, ERROR_SUCCESS if nothing.
+DWORD RemovalConflict(const HostPath& p, bool renaming) {
+  int fd = ::open(p.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return ERROR_SUCCESS;  // nobody can hold what cannot be opened
+  DWORD conflict = DeleteConflict(fd, renaming);
+  ::close(fd);
+  return conflict;
+}
+
+bool SameDriveFamily(const HostPath& a, const HostPath& b) { return a.drive->letter == b.drive->letter; }
+
+// Copies the bytes of one open file into another, through the capacity accounting.
+bool CopyContents(HANDLE from, HANDLE to) {
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0, put = 0;
+    if (!ReadFile(from, buffer, sizeof buffer, &got, nullptr)) return false;
+    if (got == 0) return true;
+    if (!WriteFile(to, buffer, got, &put, nullptr)) return false;
+  }
+}
+
+}  // namespace
+
+HANDLE CreateFile(const char* fileName, DWORD desiredAccess, DWORD shareMode, void*,
+                  DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE) {
+  HostPath p;
+  if (!fileName) return Fail(ERROR_INVALID_PARAMETER), INVALID_HANDLE_VALUE;
+  if (!ResolvePath(fileName, p)) return INVALID_HANDLE_VALUE;
+  if (creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING)
+    return Fail(ERROR_INVALID_PARAMETER), INVALID_HANDLE_VALUE;
+  bool write = desiredAccess & GENERIC_WRITE;
+  if (p.IsRoot()) return Fail(ERROR_ACCESS_DENIED), INVALID_HANDLE_VALUE;
+  if (!p.parentExists) return Fail(ERROR_PATH_NOT_FOUND), INVALID_HANDLE_VALUE;
+  struct stat st;
+  bool exists = p.exists && ::stat(p.host.c_str(), &st) == 0;
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED), INVALID_HANDLE_VALUE;
+    if (creationDisposition == CREATE_NEW) return Fail(ERROR_FILE_EXISTS), INVALID_HANDLE_VALUE;
+    bool truncates = creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING;
+    if ((write || truncates) && IsReadOnly(p)) return Fail(ERROR_ACCESS_DENIED), INVALID_HANDLE_VALUE;
+  } else if (creationDisposition == OPEN_EXISTING || creationDisposition == TRUNCATE_EXISTING) {
+    return Fail(ERROR_FILE_NOT_FOUND), INVALID_HANDLE_VALUE;
+  }
+  // Read access on the host as well, so that the share locks can be taken.
+  int flags = (write || creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING
+                   ? O_RDWR
+                   : O_RDONLY) |
+              O_CLOEXEC;
+  if (!exists) flags |= O_CREAT | O_EXCL;
+  auto file = std::make_unique<OpenFile>();
+  file->fd = ::open(p.host.c_str(), flags, 0666);
+  if (file->fd < 0) return FailErrno(), INVALID_HANDLE_VALUE;
+  file->drive = p.drive->letter;
+  file->access = desiredAccess;
+  if (!exists) {
+    EntryCreated(p.HostDir(), p.names.back());
+    DWORD attributes = flagsAndAttributes & FILE_ATTRIBUTE_SETTABLE;
+    if (attributes != FILE_ATTRIBUTE_ARCHIVE && attributes != 0)
+      StoreAttributes(p.HostDir(), p.names.back(), attributes | FILE_ATTRIBUTE_ARCHIVE);
+  }
+  if (!ClaimShare(file->fd, desiredAccess, shareMode)) {
+    if (!exists) {  // nobody else can hold a file this open just made; be safe anyway
+      ::unlink(p.host.c_str());
+      EntryDeleted(p.HostDir(), p.names.back());
+    }
+    return INVALID_HANDLE_VALUE;
+  }
+  if (exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING)) {
+    if (::ftruncate(file->fd, 0) != 0) return FailErrno(), INVALID_HANDLE_VALUE;
+    AddDriveUsage(file->drive, -static_cast<int64_t>(st.st_size));
+  }
+  SetLastError(exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS)
+                   ? ERROR_ALREADY_EXISTS
+                   : ERROR_SUCCESS);
+  return AddHandle(std::move(file));
+}
+
+BOOL ReadFile(HANDLE h, void* buffer, DWORD bytesToRead, DWORD* bytesRead, void*) {
+  if (bytesRead) *bytesRead = 0;
+  OpenFile* f = FileOf(h);
+  if (!f) return FALSE;
+  if (!(f->access & (GENERIC_READ | GENERIC_EXECUTE))) return Fail(ERROR_ACCESS_DENIED);
+  size_t done = 0;
+  while (done < bytesToRead) {
+    ssize_t n = ::read(f->fd, static_cast<char*>(buffer) + done, bytesToRead - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FailErrno();
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (bytesRead) *bytesRead = static_cast<DWORD>(done);
+  return TRUE;
+}
+
+BOOL WriteFile(HANDLE h, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten, void*) {
+  if (bytesWritten) *bytesWritten = 0;
+  OpenFile* f = FileOf(h);
+  if (!f) return FALSE;
+  if (!(f->access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED);
+  const Drive* drive = CurrentMachine().FindDrive(f->drive);
+  size_t allowed = bytesToWrite;
+  struct stat st;
+  off_t position = ::lseek(f->fd, 0, SEEK_CUR);
+  if (::fstat(f->fd, &st) != 0 || position < 0) return FailErrno();
+  int64_t growth = std::max<int64_t>(0, position + static_cast<int64_t>(bytesToWrite) - st.st_size);
+  if (drive && drive->capacity >= 0) {
+    int64_t room = DriveRoom(*drive);
+    if (growth > room) {
+      allowed = static_cast<size_t>(bytesToWrite - (growth - room));
+      growth = room;
+    }
+  }
+  size_t done = 0;
+  while (done < allowed) {
+    ssize_t n = ::write(f->fd, static_cast<const char*>(buffer) + done, allowed - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  DWORD error = done < allowed ? ErrorFromErrno(errno) : ERROR_SUCCESS;
+  if (done < bytesToWrite && error == ERROR_SUCCESS) error = ERROR_DISK_FULL;
+  AddDriveUsage(f->drive, std::max<int64_t>(0, position + static_cast<int64_t>(done) - st.st_size));
+  if (bytesWritten) *bytesWritten = static_cast<DWORD>(done);
+  return error == ERROR_SUCCESS ? TRUE : Fail(error);
+}
+
+DWORD SetFilePointer(HANDLE h, LONG distance, LONG* distanceHigh, DWORD moveMethod) {
+  OpenFile* f = FileOf(h);
+  if (!f) return INVALID_SET_FILE_POINTER;
+  int64_t offset = distanceHigh ? (static_cast<int64_t>(*distanceHigh) << 32) |
+                                      static_cast<uint32_t>(distance)
+                                : distance;
+  int whence = moveMethod == FILE_BEGIN ? SEEK_SET : moveMethod == FILE_CURRENT ? SEEK_CUR : SEEK_END;
+  if (moveMethod > FILE_END) return Fail(ERROR_INVALID_PARAMETER), INVALID_SET_FILE_POINTER;
+  off_t base = whence == SEEK_SET ? 0 : ::lseek(f->fd, 0, whence);
+  if (base + offset < 0) return Fail(ERROR_NEGATIVE_SEEK), INVALID_SET_FILE_POINTER;
+  off_t result = ::lseek(f->fd, base + offset, SEEK_SET);
+  if (result < 0) return FailErrno(), INVALID_SET_FILE_POINTER;
+  if (distanceHigh) *distanceHigh = static_cast<LONG>(result >> 32);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(result & 0xFFFFFFFF);
+}
+
+BOOL SetEndOfFile(HANDLE h) {
+  OpenFile* f = FileOf(h);
+  if (!f) return FALSE;
+  if (!(f->access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED);
+  struct stat st;
+  off_t position = ::lseek(f->fd, 0, SEEK_CUR);
+  if (::fstat(f->fd, &st) != 0) return FailErrno();
+  const Drive* drive = CurrentMachine().FindDrive(f->drive);
+  if (drive && drive->capacity >= 0 && position - st.st_size > DriveRoom(*drive))
+    return Fail(ERROR_DISK_FULL);
+  if (::ftruncate(f->fd, position) != 0) return FailErrno();
+  AddDriveUsage(f->drive, position - st.st_size);
+  return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE h) {
+  OpenFile* f = FileOf(h);
+  if (!f) return FALSE;
+  return ::fsync(f->fd) == 0 ? TRUE : FailErrno();
+}
+
+DWORD GetFileSize(HANDLE h, DWORD* fileSizeHigh) {
+  OpenFile* f = FileOf(h);
+  struct stat st;
+  if (!f) return INVALID_FILE_SIZE;
+  if (::fstat(f->fd, &st) != 0) return FailErrno(), INVALID_FILE_SIZE;
+  uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (fileSizeHigh) *fileSizeHigh = static_cast<DWORD>(size >> 32);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(size & 0xFFFFFFFF);
+}
+
+BOOL GetFileTime(HANDLE h, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
+  OpenFile* f = FileOf(h);
+  struct stat st;
+  if (!f) return FALSE;
+  if (::fstat(f->fd, &st) != 0) return FailErrno();
+  // The host keeps no creation time that can be set; the last change stands for it.
+  if (creation) *creation = FromTimespec(st.st_mtim);
+  if (lastAccess) *lastAccess = FromTimespec(st.st_atim);
+  if (lastWrite) *lastWrite = FromTimespec(st.st_mtim);
+  return TRUE;
+}
+
+BOOL SetFileTime(HANDLE h, const FILETIME*, const FILETIME* lastAccess, const FILETIME* lastWrite) {
+  OpenFile* f = FileOf(h);
+  if (!f) return FALSE;
+  if (!(f->access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED);
+  timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+  if (lastAccess) times[0] = ToTimespec(*lastAccess);
+  if (lastWrite) times[1] = ToTimespec(*lastWrite);
+  return ::futimens(f->fd, times) == 0 ? TRUE : FailErrno();
+}
+
+DWORD GetFileAttributes(const char* fileName) {
+  HostPath p;
+  struct stat st;
+  if (!ResolveExisting(fileName, p, st)) return INVALID_FILE_ATTRIBUTES;
+  return AttributesOf(p, st);
+}
+
+BOOL SetFileAttributes(const char* fileName, DWORD attributes) {
+  HostPath p;
+  struct stat st;
+  if (!ResolveExisting(fileName, p, st)) return FALSE;
+  if (p.IsRoot()) return Fail(ERROR_ACCESS_DENIED);
+  StoreAttributes(p.HostDir(), p.names.back(), attributes & FILE_ATTRIBUTE_SETTABLE);
+  return TRUE;
+}
+
+BOOL DeleteFile(const char* fileName) {
+  HostPath p;
+  struct stat st;
+  if (!ResolveExisting(fileName, p, st)) return FALSE;
+  if (S_ISDIR(st.st_mode) || IsReadOnly(p)) return Fail(ERROR_ACCESS_DENIED);
+  if (DWORD conflict = RemovalConflict(p, false)) return Fail(conflict);
+  if (::unlink(p.host.c_str()) != 0) return FailErrno();
+  AddDriveUsage(p.drive->letter, -static_cast<int64_t>(st.st_size));
+  EntryDeleted(p.HostDir(), p.names.back());
+  ForgetResolvedPaths();
+  return TRUE;
+}
+
+BOOL MoveFile(const char* existingFileName, const char* newFileName) {
+  return MoveFileEx(existingFileName, newFileName, MOVEFILE_COPY_ALLOWED);
+}
+
+BOOL MoveFileEx(const char* existingFileName, const char* newFileName, DWORD flags) {
+  if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) return Fail(ERROR_NOT_SUPPORTED);
+  HostPath from, to;
+  struct stat st, target;
+  if (!ResolveExisting(existingFileName, from, st)) return FALSE;
+  if (!newFileName) return Fail(ERROR_INVALID_PARAMETER);
+  if (!ResolvePath(newFileName, to)) return FALSE;
+  if (from.IsRoot() || to.IsRoot()) return Fail(ERROR_ACCESS_DENIED);
+  if (!to.parentExists) return Fail(ERROR_PATH_NOT_FOUND);
+  bool sameEntry = to.exists && to.host == from.host;
+  if (sameEntry) {
+    // A change of case only: the host entry takes the name as given.
+    to.names.back() = rtl::ToUtf8(to.full.substr(to.full.find_last_of('\\') + 1), rtl::GetACP());
+    to.host = JoinHost(to.HostDir(), to.names.back());
+  } else if (to.exists && ::stat(to.host.c_str(), &target) == 0) {
+    if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
+    if (S_ISDIR(target.st_mode) || S_ISDIR(st.st_mode) || IsReadOnly(to)) return Fail(ERROR_ACCESS_DENIED);
+    if (DWORD conflict = RemovalConflict(to, false)) return Fail(conflict);
+  }
+  if (DWORD conflict = RemovalConflict(from, true)) return Fail(conflict);
+  if (!SameDriveFamily(from, to)) {
+    // Another drive is another volume: a file is copied and deleted, a directory is not moved.
+    if (S_ISDIR(st.st_mode) || !(flags & MOVEFILE_COPY_ALLOWED)) return Fail(ERROR_NOT_SAME_DEVICE);
+    if (!CopyFile(existingFileName, newFileName, FALSE)) return FALSE;
+    return DeleteFile(existingFileName);
+  }
+  int64_t replaced = to.exists && !sameEntry ? target.st_size : 0;
+  if (::rename(from.host.c_str(), to.host.c_str()) != 0) return FailErrno();
+  AddDriveUsage(to.drive->letter, -replaced);
+  EntryMoved(from.HostDir(), from.names.back(), to.HostDir(), to.names.back());
+  ForgetResolvedPaths();
+  return TRUE;
+}
+
+BOOL CopyFile(const char* existingFileName, const char* newFileName, BOOL failIfExists) {
+  HostPath from, to;
+  struct stat st;
+  if (!ResolveExisting(existingFileName, from, st)) return FALSE;
+  if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+  if (!newFileName || !ResolvePath(newFileName, to)) return FALSE;
+  if (to.exists && to.host == from.host) return Fail(ERROR_SHARING_VIOLATION);
+  DWORD attributes = GetFileAttributes(existingFileName);
+  HANDLE source = CreateFile(existingFileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (source == INVALID_HANDLE_VALUE) return FALSE;
+  HANDLE dest = CreateFile(newFileName, GENERIC_WRITE, 0, nullptr, failIfExists ? CREATE_NEW : CREATE_ALWAYS,
+                           0, nullptr);
+  if (dest == INVALID_HANDLE_VALUE) {
+    CloseHandle(source);
+    return FALSE;
+  }
+  bool copied = CopyContents(source, dest);
+  DWORD error = GetLastError();
+  FILETIME written;
+  if (copied) copied = GetFileTime(source, nullptr, nullptr, &written) && SetFileTime(dest, nullptr, nullptr, &written);
+  CloseHandle(source);
+  CloseHandle(dest);
+  if (!copied) {
+    DeleteFile(newFileName);  // Windows leaves no partial copy behind
+    return Fail(error);
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES)
+    SetFileAttributes(newFileName, attributes & ~FILE_ATTRIBUTE_NORMAL);
+  return TRUE;
+}
+
+BOOL CreateDirectory(const char* pathName, void*) {
+  HostPath p;
+  if (!pathName) return Fail(ERROR_INVALID_PARAMETER);
+  if (!ResolvePath(pathName, p)) return FALSE;
+  if (p.exists) return Fail(ERROR_ALREADY_EXISTS);
+  if (!p.parentExists) return Fail(ERROR_PATH_NOT_FOUND);
+  if (::mkdir(p.host.c_str(), 0777) != 0) return FailErrno();
+  EntryCreated(p.HostDir(), p.names.back());
+  return TRUE;
+}
+
+BOOL RemoveDirectory(const char* pathName) {
+  HostPath p;
+  struct stat st;
+  if (!ResolveExisting(pathName, p, st)) return FALSE;
+  if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
+  if (p.IsRoot() || IsReadOnly(p)) return Fail(ERROR_ACCESS_DENIED);
+  if (::rmdir(p.host.c_str()) != 0) return FailErrno();
+  EntryDeleted(p.HostDir(), p.names.back());
+  ForgetResolvedPaths();
+  return TRUE;
+}
+
+DWORD GetTempPath(DWORD bufferLength, char* buffer) {
+  const Machine& m = CurrentMachine();
+  if (m.Failing("GetTempPath")) return Fail(ERROR_GEN_FAILURE), 0;
+  std::string temp = m.GetProfile().folders.temp;
+  if (temp.empty() || temp.back() != '\\') temp += "\\";
+  return CopyResult(temp, buffer, bufferLength);
+}
+
+UINT GetTempFileName(const char* pathName, const char* prefix, UINT unique, char* tempFileName) {
+  if (CurrentMachine().Failing("GetTempFileName")) return Fail(ERROR_GEN_FAILURE), 0;
+  if (!pathName || !tempFileName) return Fail(ERROR_INVALID_PARAMETER), 0;
+  std::string dir = pathName;
+  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += "\\";
+  std::string start = dir + std::string(prefix ? prefix : "").substr(0, 3);
+  auto nameOf = [&](UINT n) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", n & 0xFFFF);
+    return start + hex + ".TMP";
+  };
+  std::string name;
+  if (unique != 0) {
+    name = nameOf(unique);
+  } else {
+    UINT first = static_cast<UINT>((::getpid() ^ std::time(nullptr)) & 0xFFFF);
+    for (UINT i = 0;; ++i) {
+      if (i == 0x10000) return Fail(ERROR_FILE_EXISTS), 0;
+      unique = ((first + i) & 0xFFFF) ? (first + i) & 0xFFFF : 1;
+      name = nameOf(unique);
+      HANDLE h = CreateFile(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+      if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        break;
+      }
+      if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ACCESS_DENIED) return 0;
+    }
+  }
+  if (name.size() >= MAX_PATH) return Fail(ERROR_FILENAME_EXCED_RANGE), 0;
+  std::memcpy(tempFileName, name.c_str(), name.size() + 1);
+  return unique;
+}
+
+BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, FILETIME* localFileTime) {
+  if (!fileTime || !localFileTime) return Fail(ERROR_INVALID_PARAMETER);
+  *localFileTime = FromTicks(Ticks(*fileTime) - int64_t{rtl::TimeZoneBias()} * 60 * kTicksPerSecond);
+  return TRUE;
+}
+
+BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, FILETIME* fileTime) {
+  if (!fileTime || !localFileTime) return Fail(ERROR_INVALID_PARAMETER);
+  *fileTime = FromTicks(Ticks(*localFileTime) + int64_t{rtl::TimeZoneBias()} * 60 * kTicksPerSecond);
+  return TRUE;
+}
+
+namespace {
+
+// Days since 1 January 1970 of a civil date, and back (proleptic Gregorian).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  int64_t era = (y >= 0 ? y : y - 399) / 400;
+  unsigned yoe = static_cast<unsigned>(y - era * 400);
+  unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  unsigned doe = static_cast<unsigned>(z - era * 146097);
+  unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  y = static_cast<int64_t>(yoe) + era * 400;
+  unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y += m <= 2;
+}
+
+}  // namespace
+
+BOOL FileTimeToDosDateTime(const FILETIME* fileTime, WORD* fatDate, WORD* fatTime) {
+  if (!fileTime || !fatDate || !fatTime) return Fail(ERROR_INVALID_PARAMETER);
+  int64_t seconds = Ticks(*fileTime) / kTicksPerSecond - kFileTimeEpoch;
+  int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+  int64_t rest = seconds - days * 86400;
+  int64_t y;
+  unsigned m, d;
+  CivilFromDays(days, y, m, d);
+  if (y < 1980 || y > 2107) return Fail(ERROR_INVALID_PARAMETER);
+  *fatDate = static_cast<WORD>(((y - 1980) << 9) | (m << 5) | d);
+  *fatTime = static_cast<WORD>(((rest / 3600) << 11) | ((rest / 60 % 60) << 5) | (rest % 60 / 2));
+  return TRUE;
+}
+
+BOOL DosDateTimeToFileTime(WORD fatDate, WORD fatTime, FILETIME* fileTime) {
+  if (!fileTime) return Fail(ERROR_INVALID_PARAMETER);
+  unsigned day = fatDate & 31, month = (fatDate >> 5) & 15;
+  unsigned hour = fatTime >> 11, minute = (fatTime >> 5) & 63, second = (fatTime & 31) * 2;
+  if (day == 0 || month == 0 || month > 12 || hour > 23 || minute > 59 || second > 59)
+    return Fail(ERROR_INVALID_PARAMETER);
+  int64_t days = DaysFromCivil(1980 + (fatDate >> 9), month, day);
+  int64_t seconds = days * 86400 + hour * 3600 + minute * 60 + second;
+  *fileTime = FromTicks((seconds + kFileTimeEpoch) * kTicksPerSecond);
+  return TRUE;
+}
+
+bool CreateDirectories(const std::string& path) {
+  HostPath p;
+  if (!ResolvePath(path, p)) return false;
+  if (p.exists) return true;
+  std::string parent = p.full.substr(0, p.full.find_last_of('\\'));
+  if (parent.size() == 2) parent += "\\";
+  if (!p.parentExists && (parent == p.full || !CreateDirectories(parent))) return false;
+  return CreateDirectory(p.full.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool HostPathOf(const std::string& path, std::string& hostPath) {
+  HostPath p;
+  if (!ResolvePath(path, p)) return false;
+  hostPath = p.host;
+  return true;
+}
+
+}  // namespace win

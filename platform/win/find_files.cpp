@@ -1,0 +1,152 @@
+// FindFirstFile and FindNextFile: a snapshot of the matching entries of a directory.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "rtl/codepage.h"
+#include "rtl/settings.h"
+#include "rtl/strings.h"
+#include "win/file_entries.h"
+#include "win/files.h"
+#include "win/handles.h"
+#include "win/last_error.h"
+#include "win/paths.h"
+
+namespace win {
+
+namespace {
+
+struct Search : HandleObject {
+  std::vector<WIN32_FIND_DATA> found;
+  size_t next = 0;
+};
+
+// "?" stands for one character, or for none at the end of the name or before its
+// dot; "*" for any run; both patterns and names are upper case here.
+bool Matches(const char* p, const char* n) {
+  for (; *p; ++p) {
+    if (*p == '*') {
+      for (const char* rest = n;; ++rest) {
+        if (Matches(p + 1, rest)) return true;
+        if (!*rest) return false;
+      }
+    }
+    if (*p == '?') {
+      if (*n && *n != '.') ++n;  // else it matches nothing
+      continue;
+    }
+    if (*p != *n) return false;
+    ++n;
+  }
+  return *n == '\0';
+}
+
+bool NameMatches(std::string pattern, const std::string& name) {
+  pattern = rtl::AnsiUpperCase(pattern);
+  std::string upper = rtl::AnsiUpperCase(name);
+  if (name == "." || name == "..") return pattern == "*" || pattern == "*.*" || pattern == name;
+  if (pattern.size() > 1 && pattern.back() == '.') {  // "*." : names without an extension
+    pattern.pop_back();
+    if (upper.find('.') != std::string::npos) return false;
+  }
+  if (pattern == "*" || pattern == "*.*") return true;
+  if (upper.find('.') == std::string::npos && pattern.size() > 2 &&
+      pattern.compare(pattern.size() - 2, 2, ".*") == 0)
+    pattern.resize(pattern.size() - 2);  // "X.*" matches "X"
+  return Matches(pattern.c_str(), upper.c_str());
+}
+
+void CopyName(char* target, size_t size, const std::string& name) {
+  std::strncpy(target, name.c_str(), size - 1);
+  target[size - 1] = '\0';
+}
+
+WIN32_FIND_DATA DataOf(const std::string& winPath, const std::string& ansiName, const std::string& alias) {
+  WIN32_FIND_DATA data = {};
+  data.dwFileAttributes = GetFileAttributes(winPath.c_str());
+  HANDLE h = CreateFile(winPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, 0, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    GetFileTime(h, &data.ftCreationTime, &data.ftLastAccessTime, &data.ftLastWriteTime);
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      data.nFileSizeLow = GetFileSize(h, &data.nFileSizeHigh);
+    CloseHandle(h);
+  }
+  CopyName(data.cFileName, sizeof data.cFileName, ansiName);
+  if (!rtl::AnsiSameText(alias, ansiName)) CopyName(data.cAlternateFileName, sizeof data.cAlternateFileName, alias);
+  return data;
+}
+
+}  // namespace
+
+HANDLE FindFirstFile(const char* fileName, WIN32_FIND_DATA* findData) {
+  if (!fileName || !findData) return SetLastError(ERROR_INVALID_PARAMETER), INVALID_HANDLE_VALUE;
+  std::string full;
+  if (!NormalizePath(fileName, full)) return INVALID_HANDLE_VALUE;
+  size_t len = std::strlen(fileName);
+  if (len == 0 || fileName[len - 1] == '\\' || fileName[len - 1] == '/' || full.size() == 3)
+    return SetLastError(ERROR_FILE_NOT_FOUND), INVALID_HANDLE_VALUE;
+  size_t slash = full.find_last_of('\\');
+  std::string dirPath = full.substr(0, slash == 2 ? 3 : slash);
+  // The pattern as given: normalizing would drop the dot of "*.".
+  std::string given = fileName;
+  std::string pattern = given.substr(given.find_last_of("\\/:") + 1);
+  HostPath dir;
+  if (!ResolvePath(dirPath, dir)) return INVALID_HANDLE_VALUE;
+  struct stat st;
+  if (!dir.exists || ::stat(dir.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return SetLastError(ERROR_PATH_NOT_FOUND), INVALID_HANDLE_VALUE;
+  std::string prefix = dir.full.size() == 3 ? dir.full : dir.full + "\\";
+  auto search = std::make_unique<Search>();
+  if (!dir.IsRoot())
+    for (const char* dots : {".", ".."})
+      if (NameMatches(pattern, dots)) search->found.push_back(DataOf(dir.full, dots, dots));
+  std::vector<std::pair<std::string, std::string>> entries;  // upper ANSI name, host name
+  if (DIR* d = ::opendir(dir.host.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string host = e->d_name;
+      if (host == "." || host == "..") continue;
+      entries.emplace_back(rtl::AnsiUpperCase(rtl::FromUtf8(host, rtl::GetACP())), host);
+    }
+    ::closedir(d);
+  }
+  std::sort(entries.begin(), entries.end());
+  if (pattern.find_first_of("*?") == std::string::npos) {
+    // A plain name: the entry it resolves to, by long or short name.
+    HostPath entry;
+    if (ResolvePath(full, entry) && entry.exists) {
+      std::string ansi = rtl::FromUtf8(entry.names.back(), rtl::GetACP());
+      search->found.push_back(DataOf(prefix + ansi, ansi, ShortNameOf(dir.host, entry.names.back())));
+    }
+    entries.clear();
+  }
+  for (const auto& [upper, host] : entries) {
+    std::string ansi = rtl::FromUtf8(host, rtl::GetACP());
+    std::string alias = IsValidShortName(ansi) ? rtl::AnsiUpperCase(ansi) : ShortNameOf(dir.host, host);
+    if (!NameMatches(pattern, ansi) && !NameMatches(pattern, alias)) continue;
+    search->found.push_back(DataOf(prefix + ansi, ansi, alias));
+  }
+  if (search->found.empty()) return SetLastError(ERROR_FILE_NOT_FOUND), INVALID_HANDLE_VALUE;
+  *findData = search->found[0];
+  search->next = 1;
+  SetLastError(ERROR_SUCCESS);
+  return AddHandle(std::move(search));
+}
+
+BOOL FindNextFile(HANDLE find, WIN32_FIND_DATA* findData) {
+  Search* s = FindHandleOf<Search>(find);
+  if (!s || !findData) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
+  if (s->next >= s->found.size()) return SetLastError(ERROR_NO_MORE_FILES), FALSE;
+  *findData = s->found[s->next++];
+  return TRUE;
+}
+
+BOOL FindClose(HANDLE find) {
+  if (!FindHandleOf<Search>(find)) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
+  return CloseHandle(find);
+}
+
+}  // namespace win

@@ -1,0 +1,163 @@
+#include "win/machine_db.h"
+
+#include <utility>
+
+#include "win/machine.h"
+
+namespace win {
+
+namespace {
+
+struct Schema {
+  std::string component;
+  std::vector<std::string> steps;
+};
+
+std::vector<Schema> registeredSchemas;  // filled at start-up
+
+[[noreturn]] void Fail(sqlite3* db, const std::string& what) {
+  throw EMachineDbError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+void Exec(sqlite3* db, const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string message = error ? error : sqlite3_errmsg(db);
+    sqlite3_free(error);
+    throw EMachineDbError("machine database: " + message);
+  }
+}
+
+void ApplySchema(sqlite3* db, const Schema& schema) {
+  DbTransaction transaction(db);
+  int64_t version = 0;
+  {
+    DbStatement query(db, "SELECT version FROM schema_versions WHERE component = ?");
+    query.Bind(1, schema.component);
+    if (query.Step()) version = query.Int(0);
+  }
+  if (version >= static_cast<int64_t>(schema.steps.size())) return;
+  for (size_t i = static_cast<size_t>(version); i < schema.steps.size(); ++i)
+    Exec(db, schema.steps[i]);
+  DbStatement store(db, "INSERT OR REPLACE INTO schema_versions(component, version) VALUES(?, ?)");
+  store.Bind(1, schema.component).Bind(2, static_cast<int64_t>(schema.steps.size())).Run();
+  transaction.Commit();
+}
+
+}  // namespace
+
+sqlite3* MachineDb() { return CurrentMachine().Db(); }
+
+void RegisterSchema(const std::string& component, std::vector<std::string> steps) {
+  for (Schema& s : registeredSchemas)
+    if (s.component == component) {
+      s.steps = std::move(steps);
+      return;
+    }
+  registeredSchemas.push_back({component, std::move(steps)});
+  if (sqlite3* db = OpenMachineDbIfAny()) ApplySchema(db, registeredSchemas.back());
+}
+
+void FlushMachineDb() {
+  sqlite3* db = MachineDb();
+  if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr) != SQLITE_OK)
+    Fail(db, "machine database checkpoint");
+}
+
+sqlite3* OpenMachineDbAt(const std::string& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    throw EMachineDbError("cannot open the machine database " + path + ": " + message);
+  }
+  try {
+    sqlite3_busy_timeout(db, 10000);
+    Exec(db, "PRAGMA journal_mode=WAL");
+    Exec(db, "PRAGMA synchronous=NORMAL");
+    Exec(db,
+         "CREATE TABLE IF NOT EXISTS schema_versions("
+         "component TEXT PRIMARY KEY, version INTEGER NOT NULL)");
+    for (const Schema& schema : registeredSchemas) ApplySchema(db, schema);
+  } catch (...) {
+    sqlite3_close(db);
+    throw;
+  }
+  return db;
+}
+
+void CloseMachineDb(sqlite3* db) { sqlite3_close(db); }
+
+DbStatement::DbStatement(sqlite3* db, const char* sql) : db_(db) {
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Fail(db, sql);
+}
+
+DbStatement::~DbStatement() { sqlite3_finalize(stmt_); }
+
+DbStatement& DbStatement::Bind(int index, int64_t value) {
+  if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) Fail(db_, "bind");
+  return *this;
+}
+
+DbStatement& DbStatement::Bind(int index, const std::string& text) {
+  if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                        SQLITE_TRANSIENT) != SQLITE_OK)
+    Fail(db_, "bind");
+  return *this;
+}
+
+DbStatement& DbStatement::BindBlob(int index, const void* data, size_t size) {
+  if (sqlite3_bind_blob(stmt_, index, data, static_cast<int>(size), SQLITE_TRANSIENT) != SQLITE_OK)
+    Fail(db_, "bind");
+  return *this;
+}
+
+DbStatement& DbStatement::BindNull(int index) {
+  if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) Fail(db_, "bind");
+  return *this;
+}
+
+bool DbStatement::Step() {
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  Fail(db_, sqlite3_sql(stmt_));
+}
+
+void DbStatement::Run() {
+  while (Step()) {
+  }
+}
+
+void DbStatement::Reset() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
+bool DbStatement::IsNull(int column) const {
+  return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+int64_t DbStatement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+std::string DbStatement::Text(int column) const {
+  const void* data = sqlite3_column_blob(stmt_, column);
+  int size = sqlite3_column_bytes(stmt_, column);
+  return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(size)) : std::string();
+}
+
+int DbStatement::Changes() const { return sqlite3_changes(db_); }
+
+DbTransaction::DbTransaction(sqlite3* db) : db_(db) { Exec(db_, "BEGIN IMMEDIATE"); }
+
+DbTransaction::~DbTransaction() {
+  if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void DbTransaction::Commit() {
+  Exec(db_, "COMMIT");
+  open_ = false;
+}
+
+}  // namespace win

@@ -1,0 +1,78 @@
+// The SQLite database of the current machine (machine.db at its root). It keeps what
+// the host file system does not: short-name aliases, file attributes, drive usage,
+// and the registry. Every change is its own short transaction (WAL journal,
+// synchronous=NORMAL, BEGIN IMMEDIATE, a busy timeout); no statement outlives a call.
+#pragma once
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rtl/exceptions.h"
+
+namespace win {
+
+RTL_DECLARE_EXCEPTION(EMachineDbError, rtl::Exception);
+
+// The connection of the current machine; opens the machine when needed.
+sqlite3* MachineDb();
+
+// Registers the tables of one part of the layer: steps[i] upgrades version i to
+// version i + 1. Every registered schema is brought up to date in the database of
+// each machine opened, and at once in the open one. Called from start-up.
+void RegisterSchema(const std::string& component, std::vector<std::string> steps);
+
+// Forces everything committed so far onto the disk (a full checkpoint).
+void FlushMachineDb();
+
+// A prepared statement, finalized when it goes out of scope. Failures raise
+// EMachineDbError with SQLite's message.
+class DbStatement {
+public:
+  DbStatement(sqlite3* db, const char* sql);
+  explicit DbStatement(const char* sql) : DbStatement(MachineDb(), sql) {}
+  ~DbStatement();
+  DbStatement(const DbStatement&) = delete;
+  DbStatement& operator=(const DbStatement&) = delete;
+
+  // Parameters count from 1, as in SQLite.
+  DbStatement& Bind(int index, int64_t value);
+  DbStatement& Bind(int index, const std::string& text);  // bytes kept as they are
+  DbStatement& BindBlob(int index, const void* data, size_t size);
+  DbStatement& BindNull(int index);
+
+  bool Step();  // true when a row is ready
+  void Run();   // steps to the end, ignoring rows
+  void Reset(); // for another run with new bindings
+
+  bool IsNull(int column) const;
+  int64_t Int(int column) const;
+  std::string Text(int column) const;  // also the bytes of a blob
+  int Changes() const;
+
+private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// BEGIN IMMEDIATE on construction; rolled back unless committed.
+class DbTransaction {
+public:
+  explicit DbTransaction(sqlite3* db = MachineDb());
+  ~DbTransaction();
+  DbTransaction(const DbTransaction&) = delete;
+  DbTransaction& operator=(const DbTransaction&) = delete;
+  void Commit();
+
+private:
+  sqlite3* db_;
+  bool open_ = true;
+};
+
+// Used by the machine: opens (creating) the database at path with the pragmas above
+// and brings every registered schema up to date; closes a connection.
+sqlite3* OpenMachineDbAt(const std::string& path);
+void CloseMachineDb(sqlite3* db);
+
+}  // namespace win

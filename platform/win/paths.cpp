@@ -1,0 +1,314 @@
+#include "win/paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "rtl/codepage.h"
+#include "rtl/settings.h"
+#include "rtl/strings.h"
+#include "win/file_entries.h"
+#include "win/last_error.h"
+
+namespace win {
+
+namespace {
+
+std::string currentDirectory;  // a normalized Windows path; set when the machine opens
+
+struct CachedPath {
+  std::string host;
+  std::vector<std::string> names;
+};
+std::mutex cacheMutex;
+std::unordered_map<std::string, CachedPath> cache;  // upper-case Windows path -> host
+constexpr size_t kCacheLimit = 20000;
+
+bool Fail(DWORD error) {
+  SetLastError(error);
+  return false;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsReservedDevice(const std::string& component) {
+  std::string base = rtl::UpperCase(component.substr(0, component.find('.')));
+  base = rtl::TrimRight(base);
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+std::string ToHostName(const std::string& ansi) { return rtl::ToUtf8(ansi, rtl::GetACP()); }
+std::string ToAnsiName(const std::string& host) { return rtl::FromUtf8(host, rtl::GetACP()); }
+
+bool HostEntryExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The host name of the entry of hostDir that the Windows name denotes, or false.
+bool FindEntry(const std::string& hostDir, const std::string& name, std::string& hostName) {
+  std::string exact = ToHostName(name);
+  if (HostEntryExists(JoinHost(hostDir, exact))) {
+    hostName = exact;
+    return true;
+  }
+  bool found = false;
+  if (DIR* d = ::opendir(hostDir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      if (rtl::AnsiSameText(ToAnsiName(e->d_name), name)) {
+        hostName = e->d_name;
+        found = true;
+        break;
+      }
+    }
+    ::closedir(d);
+  } else {
+    return false;  // not a directory
+  }
+  if (found) return true;
+  return IsValidShortName(name) && FindByShortName(hostDir, name, hostName) &&
+         HostEntryExists(JoinHost(hostDir, hostName));
+}
+
+std::vector<std::string> SplitComponents(const std::string& full) {
+  std::vector<std::string> parts;
+  size_t start = 3;  // after "C:\"
+  while (start < full.size()) {
+    size_t sep = full.find('\\', start);
+    if (sep == std::string::npos) sep = full.size();
+    parts.push_back(full.substr(start, sep - start));
+    start = sep + 1;
+  }
+  return parts;
+}
+
+char CurrentDrive() { return currentDirectory.empty() ? 'C' : currentDirectory[0]; }
+
+}  // namespace
+
+std::string JoinHost(const std::string& dir, const std::string& name) {
+  return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+std::string HostPath::HostDir() const {
+  if (names.empty()) return host;
+  size_t slash = host.find_last_of('/');
+  return slash == 0 ? "/" : host.substr(0, slash);
+}
+
+bool NormalizePath(const std::string& path, std::string& full) {
+  if (path.empty()) return Fail(ERROR_PATH_NOT_FOUND);
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return Fail(ERROR_BAD_NETPATH);
+  for (unsigned char c : path)
+    if (c < 32 || c == '<' || c == '>' || c == '"' || c == '|') return Fail(ERROR_INVALID_NAME);
+  CurrentMachine();  // the current directory comes with the machine
+  std::string rest;
+  char drive;
+  bool rooted;
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    rest = path.substr(2);
+    // Only the current drive has a current directory here; another starts at its root.
+    rooted = (!rest.empty() && IsSeparator(rest[0])) || drive != CurrentDrive();
+  } else {
+    drive = CurrentDrive();
+    rest = path;
+    rooted = IsSeparator(rest[0]);
+  }
+  std::vector<std::string> parts;
+  if (!rooted) parts = SplitComponents(currentDirectory);
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t sep = start;
+    while (sep < rest.size() && !IsSeparator(rest[sep])) ++sep;
+    std::string part = rest.substr(start, sep - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (part != "." && !part.empty()) {
+      // Windows drops trailing dots and blanks of a component.
+      while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+      if (part.empty()) return Fail(ERROR_INVALID_NAME);
+      if (part.find(':') != std::string::npos) return Fail(ERROR_INVALID_NAME);
+      parts.push_back(part);
+    }
+    start = sep + 1;
+  }
+  full = std::string(1, drive) + ":\\";
+  for (size_t i = 0; i < parts.size(); ++i) full += (i ? "\\" : "") + parts[i];
+  return true;
+}
+
+bool ResolvePath(const std::string& path, HostPath& out) {
+  out = HostPath();
+  if (!NormalizePath(path, out.full)) return false;
+  out.drive = CurrentMachine().FindDrive(out.full[0]);
+  if (!out.drive) return Fail(ERROR_PATH_NOT_FOUND);
+  std::vector<std::string> parts = SplitComponents(out.full);
+  for (const std::string& part : parts)
+    if (part.find_first_of("*?") != std::string::npos || IsReservedDevice(part))
+      return Fail(ERROR_INVALID_NAME);
+  std::string key = rtl::AnsiUpperCase(out.full);
+  {
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    auto it = cache.find(key);
+    if (it != cache.end()) {
+      if (HostEntryExists(it->second.host)) {
+        out.host = it->second.host;
+        out.names = it->second.names;
+        out.exists = out.parentExists = true;
+        return true;
+      }
+      cache.erase(it);
+    }
+  }
+  std::string host = out.drive->hostRoot;
+  bool present = HostEntryExists(host);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string name;
+    if (present && FindEntry(host, parts[i], name)) {
+      out.names.push_back(name);
+    } else {
+      present = false;
+      out.names.push_back(ToHostName(parts[i]));
+    }
+    if (i + 1 == parts.size()) out.parentExists = present || HostEntryExists(host);
+    host = JoinHost(host, out.names.back());
+  }
+  if (parts.empty()) out.parentExists = present;
+  out.host = host;
+  out.exists = present;
+  if (present) {
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    if (cache.size() >= kCacheLimit) cache.clear();
+    cache[key] = {out.host, out.names};
+  }
+  return true;
+}
+
+void SetNotFoundError(const HostPath& p) {
+  SetLastError(p.parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+}
+
+std::string WindowsPathOfHost(const std::string& hostPath) {
+  const Drive* best = nullptr;
+  for (const Drive& d : CurrentMachine().GetProfile().drives) {
+    const std::string& r = d.hostRoot;
+    bool inside = r == "/" || hostPath == r ||
+                  (hostPath.compare(0, r.size(), r) == 0 && hostPath.size() > r.size() &&
+                   hostPath[r.size()] == '/');
+    if (inside && (!best || r.size() > best->hostRoot.size())) best = &d;
+  }
+  if (!best) return "";
+  std::string rest = best->hostRoot == "/" ? hostPath.substr(1) : hostPath.substr(best->hostRoot.size());
+  std::string result = std::string(1, best->letter) + ":";
+  size_t start = 0;
+  std::string ansiPath;
+  while (start < rest.size()) {
+    size_t slash = rest.find('/', start);
+    if (slash == std::string::npos) slash = rest.size();
+    std::string part = rest.substr(start, slash - start);
+    if (!part.empty()) ansiPath += "\\" + ToAnsiName(part);
+    start = slash + 1;
+  }
+  return result + (ansiPath.empty() ? "\\" : ansiPath);
+}
+
+void ForgetResolvedPaths() {
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  cache.clear();
+}
+
+void ResetCurrentDirectory() {
+  currentDirectory.clear();
+  std::string start;
+  if (const char* env = std::getenv("TAMBERLY_CURRENT_DIRECTORY"); env && *env) {
+    start = env;
+  } else {
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd)) start = WindowsPathOfHost(cwd);
+  }
+  HostPath p;
+  if (!start.empty() && ResolvePath(start, p) && p.exists)
+    currentDirectory = p.full;
+  else
+    currentDirectory = "C:\\";
+}
+
+DWORD CopyResult(const std::string& text, char* buffer, DWORD bufferLength) {
+  if (!buffer || text.size() + 1 > bufferLength) return static_cast<DWORD>(text.size() + 1);
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return static_cast<DWORD>(text.size());
+}
+
+DWORD GetFullPathName(const char* fileName, DWORD bufferLength, char* buffer, char** filePart) {
+  std::string full;
+  if (!fileName || !NormalizePath(fileName, full)) return 0;
+  size_t len = std::strlen(fileName);
+  if (len && IsSeparator(fileName[len - 1]) && full.size() > 3) full += "\\";
+  DWORD result = CopyResult(full, buffer, bufferLength);
+  if (filePart && result < bufferLength) {
+    size_t slash = full.find_last_of('\\');
+    *filePart = slash + 1 < full.size() ? buffer + slash + 1 : nullptr;
+  }
+  return result;
+}
+
+namespace {
+
+// The path rebuilt from the names of an existing one: long or short form.
+DWORD RebuiltPath(const char* path, char* buffer, DWORD bufferLength, bool shortForm) {
+  HostPath p;
+  if (!path) return Fail(ERROR_INVALID_PARAMETER), 0;
+  if (!ResolvePath(path, p)) return 0;
+  if (!p.exists) {
+    SetNotFoundError(p);
+    return 0;
+  }
+  std::string result = p.full.substr(0, 2);
+  std::string dir = p.drive->hostRoot;
+  for (const std::string& name : p.names) {
+    result += "\\" + (shortForm ? ShortNameOf(dir, name) : ToAnsiName(name));
+    dir = JoinHost(dir, name);
+  }
+  if (p.names.empty()) result += "\\";
+  return CopyResult(result, buffer, bufferLength);
+}
+
+}  // namespace
+
+DWORD GetShortPathName(const char* longPath, char* shortPath, DWORD bufferLength) {
+  if (CurrentMachine().Failing("GetShortPathName")) return Fail(ERROR_GEN_FAILURE), 0;
+  return RebuiltPath(longPath, shortPath, bufferLength, true);
+}
+
+DWORD GetLongPathName(const char* shortPath, char* longPath, DWORD bufferLength) {
+  return RebuiltPath(shortPath, longPath, bufferLength, false);
+}
+
+DWORD GetCurrentDirectory(DWORD bufferLength, char* buffer) {
+  CurrentMachine();
+  return CopyResult(currentDirectory, buffer, bufferLength);
+}
+
+BOOL SetCurrentDirectory(const char* path) {
+  HostPath p;
+  if (!path || !ResolvePath(path, p)) return FALSE;
+  struct stat st;
+  if (!p.exists) {
+    SetNotFoundError(p);
+    return FALSE;
+  }
+  if (::stat(p.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
+  currentDirectory = p.full;
+  return TRUE;
+}
+
+}  // namespace win

@@ -1,0 +1,59 @@
+// Windows paths on the emulated machine: a drive letter maps to a host directory,
+// each component is resolved without regard to case (keeping the case it was
+// created with), "/" is a separator too, ".." stops at a drive's root, and every
+// process has its own current directory. What resolves is cached. Short (8.3)
+// names are aliases kept in the machine database (win/file_entries.h).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "win/machine.h"
+#include "win/types.h"
+
+namespace win {
+
+// Makes path absolute against the current directory and removes ".", ".." and
+// repeated separators; the drive letter is upper case, there is no trailing "\"
+// except after a drive's root. False with the last error for an empty path, a UNC
+// path (ERROR_BAD_NETPATH) or a character Windows forbids (ERROR_INVALID_NAME).
+bool NormalizePath(const std::string& path, std::string& full);
+
+struct HostPath {
+  std::string full;                 // the normalized Windows path
+  const Drive* drive = nullptr;
+  std::vector<std::string> names;   // host name of each component below the root
+  std::string host;                 // the host path; missing components as given
+  bool exists = false;              // every component exists
+  bool parentExists = false;        // every component but the last exists
+  bool IsRoot() const { return names.empty(); }
+  std::string HostDir() const;      // host directory of the last component
+};
+
+// Resolves path. A missing component is no failure (see exists); false with the last
+// error set for a path NormalizePath refuses, an unmapped drive (ERROR_PATH_NOT_FOUND),
+// a reserved device name or a wildcard in a component (ERROR_INVALID_NAME).
+bool ResolvePath(const std::string& path, HostPath& out);
+// The last error for a path that does not exist: file or path not found.
+void SetNotFoundError(const HostPath& p);
+
+// The Windows path of a host path, through the drive whose directory holds it most
+// closely (so C: before Z:); empty when no drive maps it.
+std::string WindowsPathOfHost(const std::string& hostPath);
+std::string JoinHost(const std::string& dir, const std::string& name);
+
+void ForgetResolvedPaths();    // after a delete, move or removal
+void ResetCurrentDirectory();  // from TAMBERLY_CURRENT_DIRECTORY or the host's
+
+// Windows' functions. The results are full paths.
+DWORD GetFullPathName(const char* fileName, DWORD bufferLength, char* buffer, char** filePart);
+DWORD GetShortPathName(const char* longPath, char* shortPath, DWORD bufferLength);
+DWORD GetLongPathName(const char* shortPath, char* longPath, DWORD bufferLength);
+DWORD GetCurrentDirectory(DWORD bufferLength, char* buffer);
+BOOL SetCurrentDirectory(const char* path);
+
+// Copies text into a Windows result buffer: its length when it fits, else the size
+// needed with the terminating zero (and ERROR_INSUFFICIENT_BUFFER is not set: the
+// caller asks again, as with Windows).
+DWORD CopyResult(const std::string& text, char* buffer, DWORD bufferLength);
+
+}  // namespace win

@@ -1,0 +1,63 @@
+// A temporary emulated machine for one test: a fresh root named by TAMBERLY_MACHINE,
+// made from a built-in profile with the settings the test adds, opened as the
+// current machine, and closed and removed afterwards. Test programs using it link
+// the win library.
+#pragma once
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "win/files.h"
+#include "win/ini_text.h"
+#include "win/machine.h"
+
+namespace tests {
+
+struct MachineSetting {
+  std::string section, key, value;
+};
+
+class TempMachine {
+public:
+  explicit TempMachine(const std::string& profile = "win98", const std::vector<MachineSetting>& settings = {}) {
+    std::string base = std::filesystem::temp_directory_path() / "tamberly-machine-XXXXXX";
+    if (!::mkdtemp(base.data())) throw std::runtime_error("cannot create a temporary machine");
+    root_ = base;
+    win::IniText ini;
+    ini.Parse(win::BuiltInProfileText(profile));
+    for (const MachineSetting& s : settings) ini.Write(s.section, s.key, s.value);
+    std::ofstream(root_ + "/machine.ini", std::ios::binary) << ini.Text();
+    if (const char* old = ::getenv("TAMBERLY_MACHINE")) previous_ = old;
+    ::setenv("TAMBERLY_MACHINE", root_.c_str(), 1);
+    win::CloseMachine();
+    win::CurrentMachine();
+  }
+  ~TempMachine() {
+    win::CloseMachine();
+    if (previous_)
+      ::setenv("TAMBERLY_MACHINE", previous_->c_str(), 1);
+    else
+      ::unsetenv("TAMBERLY_MACHINE");
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  TempMachine(const TempMachine&) = delete;
+  TempMachine& operator=(const TempMachine&) = delete;
+
+  const std::string& Root() const { return root_; }
+  // The host path of a Windows path of the machine ("" when it maps nowhere).
+  std::string Host(const std::string& winPath) const {
+    std::string host;
+    return win::HostPathOf(winPath, host) ? host : "";
+  }
+
+private:
+  std::string root_;
+  std::optional<std::string> previous_;
+};
+
+}  // namespace tests

@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "rtl/settings.h"
+#include "tests/common/temp_machine.h"
+#include "win/disk_space.h"
+#include "win/files.h"
+#include "win/handles.h"
+#include "win/last_error.h"
+#include "win/paths.h"
+#include "win/processes.h"
+
+namespace {
+
+using tests::MachineSetting;
+using tests::TempMachine;
+using namespace win;
+
+HANDLE Open(const std::string& path, DWORD access, DWORD share, DWORD disposition = OPEN_EXISTING) {
+  return CreateFile(path.c_str(), access, share, nullptr, disposition, 0, nullptr);
+}
+
+void MakeFile(const std::string& path, const std::string& text = "data") {
+  HANDLE h = Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path << " error " << GetLastError();
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+  CloseHandle(h);
+}
+
+std::string ReadAll(const std::string& path) {
+  HANDLE h = Open(path, GENERIC_READ, FILE_SHARE_READ);
+  if (h == INVALID_HANDLE_VALUE) return "<error " + std::to_string(GetLastError()) + ">";
+  std::string text(1 << 16, '\0');
+  DWORD got = 0;
+  ReadFile(h, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
+  CloseHandle(h);
+  return text.substr(0, got);
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// A process of the machine; killed and reaped when it goes out of scope.
+class Child {
+public:
+  explicit Child(const std::string& commandLine) {
+    ok_ = CreateProcess(nullptr, commandLine.c_str(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi_);
+  }
+  ~Child() { Stop(); }
+  bool Started() const { return ok_; }
+  bool Running() const { return ok_ && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+  void Stop() {
+    if (!ok_) return;
+    TerminateProcess(pi_.hProcess, 1);
+    WaitForSingleObject(pi_.hProcess, INFINITE);
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+    ok_ = false;
+  }
+
+private:
+  PROCESS_INFORMATION pi_{};
+  BOOL ok_ = FALSE;
+};
+
+std::string OwnProgram() {
+  char buffer[MAX_PATH];
+  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return WindowsPathOfHost(std::string(buffer, static_cast<size_t>(n)));
+}
+
+TEST(Files, CreationDispositions) {
+  TempMachine machine;
+  MakeFile("C:\\existing.txt", "12345");
+  struct Case {
+    const char* path;
+    DWORD disposition;
+    bool opens;
+    DWORD error;
+    DWORD sizeAfter;
+  } cases[] = {
+      {"C:\\existing.txt", CREATE_NEW, false, ERROR_FILE_EXISTS, 5},
+      {"C:\\existing.txt", OPEN_EXISTING, true, ERROR_SUCCESS, 5},
+      {"C:\\existing.txt", OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS, 5},
+      {"C:\\existing.txt", CREATE_ALWAYS, true, ERROR_ALREADY_EXISTS, 0},
+      {"C:\\missing.txt", OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND, 0},
+      {"C:\\missing.txt", TRUNCATE_EXISTING, false, ERROR_FILE_NOT_FOUND, 0},
+      {"C:\\no dir\\file.txt", CREATE_ALWAYS, false, ERROR_PATH_NOT_FOUND, 0},
+      {"C:\\WINDOWS", OPEN_EXISTING, false, ERROR_ACCESS_DENIED, 0},
+      {"C:\\fresh.txt", OPEN_ALWAYS, true, ERROR_SUCCESS, 0},
+  };
+  for (const Case& c : cases) {
+    if (c.sizeAfter == 5) MakeFile("C:\\existing.txt", "12345");
+    HANDLE h = Open(c.path, GENERIC_READ | GENERIC_WRITE, 0, c.disposition);
+    EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens) << c.path << " " << c.disposition;
+    EXPECT_EQ(GetLastError(), c.error) << c.path << " " << c.disposition;
+    if (h != INVALID_HANDLE_VALUE) {
+      EXPECT_EQ(GetFileSize(h, nullptr), c.sizeAfter) << c.path << " " << c.disposition;
+      CloseHandle(h);
+    }
+  }
+}
+
+TEST(Files, ShareModesBetweenOpens) {
+  TempMachine machine;
+  MakeFile("C:\\shared.dat");
+  struct Case {
+    DWORD firstAccess, firstShare, secondAccess, secondShare;
+    bool secondOpens;
+  } cases[] = {
+      {GENERIC_READ, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ, true},
+      {GENERIC_READ, FILE_SHARE_READ, GENERIC_WRITE, FILE_SHARE_READ, false},
+      {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, GENERIC_WRITE, FILE_SHARE_READ, true},
+      {GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, GENERIC_READ, FILE_SHARE_READ, false},
+      {GENERIC_READ, 0, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+      {GENERIC_READ, FILE_SHARE_READ, 0, 0, true},  // a query of attributes only
+  };
+  for (const Case& c : cases) {
+    HANDLE first = Open("C:\\shared.dat", c.firstAccess, c.firstShare);
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    HANDLE second = Open("c:\\SHARED.DAT", c.secondAccess, c.secondShare);
+    EXPECT_EQ(second != INVALID_HANDLE_VALUE, c.secondOpens)
+        << c.firstAccess << "/" << c.firstShare << " then " << c.secondAccess << "/" << c.secondShare;
+    if (second == INVALID_HANDLE_VALUE)
+      EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    else
+      CloseHandle(second);
+    CloseHandle(first);
+  }
+  // Deleting and renaming need the opens to share delete.
+  HANDLE held = Open("C:\\shared.dat", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  EXPECT_FALSE(DeleteFile("C:\\shared.dat"));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_FALSE(MoveFile("C:\\shared.dat", "C:\\moved.dat"));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  CloseHandle(held);
+  held = Open("C:\\shared.dat", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE);
+  EXPECT_TRUE(MoveFile("C:\\shared.dat", "C:\\moved.dat"));
+  CloseHandle(held);
+}
+
+TEST(Files, ShareModeHoldsAcrossProcesses) {
+  TempMachine machine;
+  MakeFile("C:\\locked.dat", "original");
+  std::string marker = machine.Root() + "/held";
+  Child holder("\"" + OwnProgram() + "\" --hold C:\\locked.dat " + std::to_string(FILE_SHARE_READ) + " " + marker);
+  ASSERT_TRUE(holder.Started()) << GetLastError();
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(marker) || !holder.Running(); }));
+  ASSERT_TRUE(holder.Running());
+
+  EXPECT_EQ(Open("C:\\locked.dat", GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_FALSE(DeleteFile("C:\\LOCKED.DAT"));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(ReadAll("C:\\locked.dat"), "original");  // reading is shared
+
+  holder.Stop();
+  MakeFile("C:\\locked.dat", "replaced");
+  EXPECT_EQ(ReadAll("C:\\locked.dat"), "replaced");
+  EXPECT_TRUE(DeleteFile("C:\\locked.dat"));
+}
+
+TEST(Files, RunningProgramsFileIsInUse) {
+  TempMachine machine;
+  ASSERT_TRUE(CreateDirectories("C:\\Apps"));
+  MakeFile("C:\\Apps\\runner.exe", "#!/bin/sh\nexec sleep 600\n");
+  std::string host = machine.Host("C:\\Apps\\runner.exe");
+  Child runner("C:\\Apps\\runner.exe /quiet");
+  ASSERT_TRUE(runner.Started()) << GetLastError();
+  struct stat st;
+  ASSERT_EQ(::stat(host.c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IXUSR);  // written by the suite, then started
+
+  EXPECT_FALSE(DeleteFile("C:\\Apps\\runner.exe"));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Open("C:\\Apps\\runner.exe", GENERIC_WRITE, 0, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+
+  runner.Stop();
+  EXPECT_TRUE(DeleteFile("C:\\Apps\\runner.exe")) << GetLastError();
+  std::ifstream log(machine.Root() + "/start.log");
+  std::string line;
+  std::getline(log, line);
+  EXPECT_EQ(line, "shown\tC:\\Apps\\runner.exe\tC:\\Apps\\runner.exe /quiet");
+}
+
+TEST(Files, DriveWithCapacityFillsUp) {
+  TempMachine machine("win98", {{"Drives", "D", "small"}, {"Capacity", "D", "10000"}});
+  HANDLE h = Open("D:\\big.bin", GENERIC_WRITE, 0, CREATE_NEW);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+  std::string block(6000, 'x');
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(h, block.data(), 6000, &written, nullptr));
+  EXPECT_EQ(written, 6000u);
+  EXPECT_FALSE(WriteFile(h, block.data(), 6000, &written, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  EXPECT_EQ(written, 4000u);
+  // Overwriting what is there takes no room.
+  SetFilePointer(h, 0, nullptr, FILE_BEGIN);
+  EXPECT_TRUE(WriteFile(h, block.data(), 6000, &written, nullptr));
+  CloseHandle(h);
+  EXPECT_EQ(std::filesystem::file_size(machine.Root() + "/small/big.bin"), 10000u);
+
+  DWORD sectors, bytes, free, total;
+  ASSERT_TRUE(GetDiskFreeSpace("D:\\", &sectors, &bytes, &free, &total));
+  EXPECT_EQ(free, 0u);
+  EXPECT_EQ(uint64_t{total} * sectors * bytes, 8192u);  // whole clusters of 4096
+  EXPECT_FALSE(CopyFile("D:\\big.bin", "D:\\copy.bin", TRUE));
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  EXPECT_EQ(GetFileAttributes("D:\\copy.bin"), INVALID_FILE_ATTRIBUTES);  // no partial copy left
+  ASSERT_TRUE(DeleteFile("D:\\big.bin"));
+  ASSERT_TRUE(GetDiskFreeSpace("D:\\", &sectors, &bytes, &free, &total));
+  EXPECT_EQ(free, 2u);
+}
+
+TEST(Files, ReadOnlyAttributeIsEnforced) {
+  TempMachine machine;
+  MakeFile("C:\\ro.txt");
+  EXPECT_EQ(GetFileAttributes("C:\\ro.txt"), FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_EQ(GetFileAttributes("C:\\WINDOWS"), FILE_ATTRIBUTE_DIRECTORY);
+  ASSERT_TRUE(SetFileAttributes("C:\\ro.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(GetFileAttributes("c:\\RO.TXT"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(Open("C:\\ro.txt", GENERIC_WRITE, 0), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(DeleteFile("C:\\ro.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(ReadAll("C:\\ro.txt"), "data");
+  // The attributes travel with a rename and a copy.
+  ASSERT_TRUE(MoveFile("C:\\ro.txt", "C:\\renamed.txt"));
+  EXPECT_EQ(GetFileAttributes("C:\\renamed.txt"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+  ASSERT_TRUE(SetFileAttributes("C:\\renamed.txt", FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(GetFileAttributes("C:\\renamed.txt"), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_TRUE(DeleteFile("C:\\renamed.txt"));
+}
+
+TEST(Files, MoveAndCopy) {
+  TempMachine machine;
+  MakeFile("C:\\a.txt", "first");
+  MakeFile("C:\\b.txt", "second");
+  EXPECT_FALSE(MoveFile("C:\\a.txt", "C:\\b.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(MoveFile("C:\\none.txt", "C:\\c.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(MoveFile("C:\\a.txt", "C:\\no dir\\a.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  ASSERT_TRUE(MoveFileEx("C:\\a.txt", "C:\\b.txt", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(ReadAll("C:\\b.txt"), "first");
+  EXPECT_EQ(GetFileAttributes("C:\\a.txt"), INVALID_FILE_ATTRIBUTES);
+  // A change of case only renames the host entry.
+  ASSERT_TRUE(MoveFile("C:\\b.txt", "C:\\B.TXT"));
+  EXPECT_TRUE(std::filesystem::exists(machine.Root() + "/drive_c/B.TXT"));
+  EXPECT_FALSE(std::filesystem::exists(machine.Root() + "/drive_c/b.txt"));
+  // A moved directory takes its entries' aliases along.
+  ASSERT_TRUE(CreateDirectories("C:\\Old Name\\Inner Directory"));
+  MakeFile("C:\\Old Name\\Inner Directory\\Some File.txt", "inner");
+  ASSERT_TRUE(MoveFile("C:\\Old Name", "C:\\New Name"));
+  EXPECT_EQ(ReadAll("C:\\NEWNAM~1\\INNERD~1\\SOMEFI~1.TXT"), "inner");
+
+  EXPECT_FALSE(CopyFile("C:\\B.TXT", "C:\\New Name\\Inner Directory\\Some File.txt", TRUE));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+  ASSERT_TRUE(CopyFile("C:\\B.TXT", "C:\\New Name\\Inner Directory\\Some File.txt", FALSE));
+  EXPECT_EQ(ReadAll("C:\\New Name\\Inner Directory\\Some File.txt"), "first");
+  EXPECT_EQ(ReadAll("C:\\B.TXT"), "first");
+  // Another drive is another volume: a file is copied over, a directory is not moved.
+  std::string outside = WindowsPathOfHost(machine.Root() + "/moved.txt");
+  ASSERT_EQ(outside.substr(0, 3), "Z:\\");
+  ASSERT_TRUE(MoveFile("C:\\B.TXT", outside.c_str())) << GetLastError();
+  EXPECT_EQ(ReadAll(outside), "first");
+  EXPECT_EQ(GetFileAttributes("C:\\B.TXT"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(MoveFileEx("C:\\New Name", WindowsPathOfHost(machine.Root() + "/dir").c_str(), MOVEFILE_COPY_ALLOWED));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_SAME_DEVICE);
+}
+
+TEST(Files, DirectoriesAndSearches) {
+  TempMachine machine;
+  ASSERT_TRUE(CreateDirectories("C:\\Find\\Sub Dir"));
+  for (const char* name : {"alpha.txt", "Beta.TXT", "gamma.dat", "noext", "Long Name.html"})
+    MakeFile(std::string("C:\\Find\\") + name);
+  EXPECT_FALSE(CreateDirectory("C:\\Find", nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(CreateDirectory("C:\\Nowhere\\Deeper", nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(RemoveDirectory("C:\\Find"));
+  EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
+
+  auto find = [](const std::string& pattern) {
+    std::string names;
+    WIN32_FIND_DATA data;
+    HANDLE h = FindFirstFile(pattern.c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return "<" + std::to_string(GetLastError()) + ">";
+    do names += std::string(names.empty() ? "" : ",") + data.cFileName;
+    while (FindNextFile(h, &data));
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    FindClose(h);
+    return names;
+  };
+  struct Case {
+    const char* pattern;
+    const char* names;
+  } cases[] = {
+      {"C:\\Find\\*.*", ".,..,alpha.txt,Beta.TXT,gamma.dat,Long Name.html,noext,Sub Dir"},
+      {"C:\\find\\*.txt", "alpha.txt,Beta.TXT"},
+      {"C:\\Find\\?????.*", "alpha.txt,Beta.TXT,gamma.dat,noext"},  // "?" may match nothing
+      {"C:\\Find\\*.", "noext,Sub Dir"},
+      {"C:\\Find\\*.htm", "Long Name.html"},  // through its alias LONGNA~1.HTM
+      {"C:\\Find\\BETA.txt", "Beta.TXT"},
+      {"C:\\Find\\SUBDIR~1", "Sub Dir"},
+      {"C:\\Find\\*.exe", "<2>"},
+      {"C:\\Missing\\*.*", "<3>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(find(c.pattern), c.names) << c.pattern;
+
+  WIN32_FIND_DATA data;
+  HANDLE h = FindFirstFile("C:\\Find\\Long*", &data);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_STREQ(data.cAlternateFileName, "LONGNA~1.HTM");
+  EXPECT_EQ(data.nFileSizeLow, 4u);
+  FindClose(h);
+  ASSERT_TRUE(RemoveDirectory("C:\\Find\\sub dir"));
+  EXPECT_FALSE(RemoveDirectory("C:\\Find\\alpha.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+}
+
+TEST(Files, TimesAndTheirLocalForm) {
+  TempMachine machine("win98", {{"Windows", "TimeZoneBias", "-120"}});
+  EXPECT_EQ(rtl::TimeZoneBias(), -120);
+  MakeFile("C:\\dated.txt");
+  WORD date = (20 << 9) | (6 << 5) | 15, time = (13 << 11) | (45 << 5) | 10;  // 2000-06-15 13:45:20
+  FILETIME local, utc, back;
+  ASSERT_TRUE(DosDateTimeToFileTime(date, time, &local));
+  ASSERT_TRUE(LocalFileTimeToFileTime(&local, &utc));
+  HANDLE h = Open("C:\\dated.txt", GENERIC_READ | GENERIC_WRITE, 0);
+  ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &utc));
+  ASSERT_TRUE(GetFileTime(h, nullptr, nullptr, &back));
+  CloseHandle(h);
+  EXPECT_EQ(back.dwLowDateTime, utc.dwLowDateTime);
+  EXPECT_EQ(back.dwHighDateTime, utc.dwHighDateTime);
+  // Local time is two hours ahead of UTC here.
+  struct stat st;
+  ASSERT_EQ(::stat(machine.Host("C:\\dated.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 961076720 - 7200);  // 2000-06-15 13:45:20 UTC less two hours
+  FILETIME localBack;
+  WORD d2, t2;
+  ASSERT_TRUE(FileTimeToLocalFileTime(&back, &localBack));
+  ASSERT_TRUE(FileTimeToDosDateTime(&localBack, &d2, &t2));
+  EXPECT_EQ(d2, date);
+  EXPECT_EQ(t2, time);
+  EXPECT_FALSE(DosDateTimeToFileTime(date, (24 << 11), &local));
+}
+
+TEST(Files, TemporaryNames) {
+  TempMachine machine;
+  char temp[MAX_PATH], name[MAX_PATH];
+  ASSERT_EQ(GetTempPath(sizeof temp, temp), strlen("C:\\WINDOWS\\TEMP\\"));
+  EXPECT_STREQ(temp, "C:\\WINDOWS\\TEMP\\");
+  UINT unique = GetTempFileName(temp, "batch", 0, name);
+  ASSERT_NE(unique, 0u);
+  std::string created = name;
+  EXPECT_EQ(created.rfind("C:\\WINDOWS\\TEMP\\bat", 0), 0u) << created;
+  EXPECT_EQ(created.substr(created.size() - 4), ".TMP");
+  EXPECT_EQ(GetFileAttributes(name), FILE_ATTRIBUTE_ARCHIVE);
+  UINT second = GetTempFileName(temp, "bat", 0, name);
+  EXPECT_NE(second, unique);
+  EXPECT_NE(created, name);
+  ASSERT_EQ(GetTempFileName(temp, "bat", 0x1A2B, name), 0x1A2Bu);
+  EXPECT_STREQ(name, "C:\\WINDOWS\\TEMP\\bat1A2B.TMP");
+  EXPECT_EQ(GetFileAttributes(name), INVALID_FILE_ATTRIBUTES);  // a given number creates nothing
+}
+
+}  // namespace

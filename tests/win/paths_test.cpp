@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/common/temp_machine.h"
+#include "win/files.h"
+#include "win/handles.h"
+#include "win/last_error.h"
+#include "win/paths.h"
+
+namespace {
+
+using tests::TempMachine;
+
+void MakeFile(const std::string& path, const std::string& text = "x") {
+  win::HANDLE h = win::CreateFile(path.c_str(), win::GENERIC_WRITE, 0, nullptr, win::CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, win::INVALID_HANDLE_VALUE) << path << " error " << win::GetLastError();
+  win::DWORD written = 0;
+  ASSERT_TRUE(win::WriteFile(h, text.data(), static_cast<win::DWORD>(text.size()), &written, nullptr));
+  win::CloseHandle(h);
+}
+
+std::string ReadAll(const std::string& path) {
+  win::HANDLE h = win::CreateFile(path.c_str(), win::GENERIC_READ, win::FILE_SHARE_READ, nullptr,
+                                  win::OPEN_EXISTING, 0, nullptr);
+  if (h == win::INVALID_HANDLE_VALUE) return "<error " + std::to_string(win::GetLastError()) + ">";
+  char buffer[256];
+  win::DWORD got = 0;
+  win::ReadFile(h, buffer, sizeof buffer, &got, nullptr);
+  win::CloseHandle(h);
+  return std::string(buffer, got);
+}
+
+std::string LongPath(const std::string& path) {
+  char buffer[win::MAX_PATH];
+  return win::GetLongPathName(path.c_str(), buffer, sizeof buffer) ? buffer : "";
+}
+
+std::string ShortPath(const std::string& path) {
+  char buffer[win::MAX_PATH];
+  return win::GetShortPathName(path.c_str(), buffer, sizeof buffer) ? buffer : "";
+}
+
+TEST(Paths, NormalizesAgainstTheCurrentDirectory) {
+  TempMachine machine;
+  ASSERT_TRUE(win::CreateDirectories("C:\\Work\\Sub"));
+  ASSERT_TRUE(win::SetCurrentDirectory("c:\\work"));
+  struct Case {
+    const char* path;
+    const char* full;
+  } cases[] = {
+      {"file.txt", "C:\\work\\file.txt"},
+      {"sub/../other\\.\\x", "C:\\work\\other\\x"},
+      {"\\rooted", "C:\\rooted"},
+      {"c:relative", "C:\\work\\relative"},
+      {"D:relative", "D:\\relative"},
+      {"C:\\a\\..\\..\\..\\b", "C:\\b"},
+      {"C:\\a\\\\b\\", "C:\\a\\b"},
+      {"C:\\trailing. \\x", "C:\\trailing\\x"},
+  };
+  for (const Case& c : cases) {
+    std::string full;
+    ASSERT_TRUE(win::NormalizePath(c.path, full)) << c.path;
+    EXPECT_EQ(full, c.full) << c.path;
+  }
+  char buffer[win::MAX_PATH];
+  char* filePart = nullptr;
+  ASSERT_GT(win::GetFullPathName("sub\\name.ext", sizeof buffer, buffer, &filePart), 0u);
+  EXPECT_STREQ(buffer, "C:\\work\\sub\\name.ext");
+  EXPECT_STREQ(filePart, "name.ext");
+  EXPECT_EQ(win::GetFullPathName("x", 3, buffer, nullptr), strlen("C:\\work\\x") + 1);  // size needed
+}
+
+TEST(Paths, RefusesWhatWindowsRefuses) {
+  TempMachine machine;
+  struct Case {
+    const char* path;
+    win::DWORD error;
+  } cases[] = {
+      {"\\\\server\\share\\file", win::ERROR_BAD_NETPATH},
+      {"//server/share", win::ERROR_BAD_NETPATH},
+      {"C:\\a|b", win::ERROR_INVALID_NAME},
+      {"C:\\a\"b", win::ERROR_INVALID_NAME},
+      {"C:\\dir\\CON", win::ERROR_INVALID_NAME},
+      {"C:\\lpt1.txt", win::ERROR_INVALID_NAME},
+      {"C:\\a:b", win::ERROR_INVALID_NAME},
+      {"Q:\\unmapped\\file", win::ERROR_PATH_NOT_FOUND},
+      {"", win::ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    win::SetLastError(0);
+    EXPECT_EQ(win::CreateFile(c.path, win::GENERIC_WRITE, 0, nullptr, win::CREATE_ALWAYS, 0, nullptr),
+              win::INVALID_HANDLE_VALUE)
+        << c.path;
+    EXPECT_EQ(win::GetLastError(), c.error) << c.path;
+  }
+  EXPECT_EQ(win::GetFileAttributes("Q:\\"), win::INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(win::GetLastError(), win::ERROR_PATH_NOT_FOUND);
+}
+
+TEST(Paths, LookupIgnoresCaseAndKeepsTheStoredCase) {
+  TempMachine machine;
+  ASSERT_TRUE(win::CreateDirectories("C:\\Data\\MixedCase"));
+  MakeFile("c:\\data\\mixedcase\\ReadMe.Txt", "hello");
+  EXPECT_EQ(ReadAll("C:\\DATA\\MIXEDCASE\\readme.txt"), "hello");
+  EXPECT_EQ(LongPath("c:\\data\\MIXEDCASE\\README.TXT"), "C:\\Data\\MixedCase\\ReadMe.Txt");
+  // Host entries carry the case they were created with; no second entry appears.
+  EXPECT_TRUE(std::filesystem::exists(machine.Root() + "/drive_c/Data/MixedCase/ReadMe.Txt"));
+  MakeFile("C:\\DATA\\MIXEDCASE\\README.TXT", "again");
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(machine.Root() + "/drive_c/Data/MixedCase")) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(ReadAll("c:\\data\\mixedcase\\readme.txt"), "again");
+}
+
+TEST(Paths, DotDotStopsAtTheDriveRoot) {
+  TempMachine machine;
+  MakeFile("C:\\..\\..\\..\\escape.txt");
+  EXPECT_TRUE(std::filesystem::exists(machine.Root() + "/drive_c/escape.txt"));
+  EXPECT_FALSE(std::filesystem::exists(machine.Root() + "/escape.txt"));
+  EXPECT_EQ(machine.Host("C:\\dir\\..\\..\\x"), machine.Root() + "/drive_c/x");
+}
+
+TEST(Paths, ShortAliasesOpenTheSameFile) {
+  TempMachine machine;
+  MakeFile("C:\\Program Files\\Long File Name.text", "one");
+  MakeFile("C:\\Program Files\\Long File Nameless.text", "two");
+  MakeFile("C:\\Program Files\\SHORT.TXT", "three");
+  EXPECT_EQ(ShortPath("C:\\Program Files\\Long File Name.text"), "C:\\PROGRA~1\\LONGFI~1.TEX");
+  EXPECT_EQ(ShortPath("c:\\program files\\long file nameless.text"), "C:\\PROGRA~1\\LONGFI~2.TEX");
+  EXPECT_EQ(ShortPath("C:\\Program Files\\short.txt"), "C:\\PROGRA~1\\SHORT.TXT");
+  EXPECT_EQ(ReadAll("C:\\PROGRA~1\\longfi~1.tex"), "one");
+  EXPECT_EQ(LongPath("c:\\progra~1\\LONGFI~2.TEX"), "C:\\Program Files\\Long File Nameless.text");
+  // Writing through the alias changes the file the long name opens.
+  MakeFile("C:\\PROGRA~1\\LONGFI~1.TEX", "changed");
+  EXPECT_EQ(ReadAll("C:\\Program Files\\Long File Name.text"), "changed");
+  // The alias stays when a file with an earlier alias goes.
+  ASSERT_TRUE(win::DeleteFile("C:\\Program Files\\Long File Name.text"));
+  EXPECT_EQ(ShortPath("C:\\Program Files\\Long File Nameless.text"), "C:\\PROGRA~1\\LONGFI~2.TEX");
+}
+
+TEST(Paths, EntriesMadeOutsideTheMachineGetAliasesOnRequest) {
+  TempMachine machine;
+  std::filesystem::create_directories(machine.Root() + "/drive_c/Outside Dir");
+  std::ofstream(machine.Root() + "/drive_c/Outside Dir/data file.bin") << "host";
+  EXPECT_EQ(ReadAll("C:\\OUTSID~1\\DATAFI~1.BIN"), "host");
+  EXPECT_EQ(ShortPath("C:\\Outside Dir\\data file.bin"), "C:\\OUTSID~1\\DATAFI~1.BIN");
+}
+
+TEST(Paths, HostPathsHaveWindowsNamesThroughZ) {
+  TempMachine machine;
+  EXPECT_EQ(win::WindowsPathOfHost(machine.Root() + "/drive_c/Data"), "C:\\Data");
+  EXPECT_EQ(win::WindowsPathOfHost("/usr/bin"), "Z:\\usr\\bin");
+  EXPECT_EQ(machine.Host("Z:\\usr\\BIN"), "/usr/bin");
+}
+
+TEST(Paths, CurrentDirectoryMustExist) {
+  TempMachine machine;
+  EXPECT_FALSE(win::SetCurrentDirectory("C:\\missing"));
+  EXPECT_EQ(win::GetLastError(), win::ERROR_FILE_NOT_FOUND);
+  MakeFile("C:\\plain.txt");
+  EXPECT_FALSE(win::SetCurrentDirectory("C:\\plain.txt"));
+  EXPECT_EQ(win::GetLastError(), win::ERROR_DIRECTORY);
+  ASSERT_TRUE(win::SetCurrentDirectory("C:\\WINDOWS\\system"));
+  char buffer[win::MAX_PATH];
+  ASSERT_GT(win::GetCurrentDirectory(sizeof buffer, buffer), 0u);
+  EXPECT_STREQ(buffer, "C:\\WINDOWS\\system");  // as given, as Windows keeps it
+}
+
+}  // namespace
