@@ -1,0 +1,10 @@
+// Start-up and shutdown of the WININET layer: libcurl's global state, the handle
+// table and the settings. Shutdown closes every handle still open.
+#pragma once
+#include "rtl/module.h"
+
+namespace inet {
+
+rtl::ModuleEntry Module();
+
+}  // namespace inet

@@ -1,0 +1,109 @@
+#include "tests/common/local_servers.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace tests {
+
+namespace fs = std::filesystem;
+
+TemporaryDirectory::TemporaryDirectory() {
+  std::string pattern = (fs::temp_directory_path() / "tamberly-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+std::string TemporaryDirectory::Write(const std::string& relativePath,
+                                      const std::string& content) const {
+  fs::path p = fs::path(path_) / relativePath;
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << content;
+  return p.string();
+}
+
+ServerProcess::ServerProcess(const std::string& scriptName, const std::vector<std::string>& args) {
+  std::string script = (fs::path(__FILE__).parent_path() / scriptName).string();
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  pid_t parent = getpid();
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
+    dup2(out[1], STDOUT_FILENO);
+    std::vector<char*> argv{const_cast<char*>("/usr/bin/python3"), script.data()};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  setpgid(pid_, pid_);
+  close(out[1]);
+  std::string line;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (line.find('\n') == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd p{out[0], POLLIN, 0};
+    char buf[256];
+    ssize_t n = 0;
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0 ||
+        (n = read(out[0], buf, sizeof buf)) <= 0)
+      break;
+    line.append(buf, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  if (line.compare(0, 6, "READY ") != 0) {
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    throw std::runtime_error(scriptName + " did not start");
+  }
+  port_ = std::atoi(line.c_str() + 6);
+}
+
+ServerProcess::~ServerProcess() {
+  kill(-pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+}
+
+std::unique_ptr<ServerProcess> StartHttpServer(const std::string& root) {
+  return std::make_unique<ServerProcess>("http_server.py", std::vector<std::string>{root});
+}
+
+std::unique_ptr<ServerProcess> StartFtpServer(const std::string& anonHome,
+                                              const std::string& userHome) {
+  return std::make_unique<ServerProcess>(
+      "ftp_server.py",
+      std::vector<std::string>{anonHome, kServerUser, kServerPassword, userHome});
+}
+
+std::string PatternBytes(size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  uint32_t x = seed * 2654435761u + 1;
+  for (char& c : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x >> 24);
+  }
+  return bytes;
+}
+
+}  // namespace tests

@@ -1,0 +1,4 @@
+#include "inet/module.h"
+#include "tests/common/test_main.h"
+
+int main(int argc, char** argv) { return RunAllTests(argc, argv, {rtl::Module(), inet::Module()}); }

@@ -1,0 +1,427 @@
+#include "inet/wininet.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "inet/last_error.h"
+#include "inet/settings.h"
+#include "tests/common/local_servers.h"
+
+namespace inet {
+namespace {
+
+using namespace tests;
+
+constexpr DWORD kBlock = 8192;
+const char* const kAcceptAll = "Accept: */*\r\n\r\n";
+
+struct Served {
+  std::string big = PatternBytes(5 * 1024 * 1024 + 100, 1);
+  std::string small = PatternBytes(20000, 2);
+  std::string unsized = PatternBytes(30000, 3);
+  TemporaryDirectory dir;
+  std::unique_ptr<ServerProcess> http, ftp;
+
+  Served() {
+    dir.Write("http/big.bin", big);
+    dir.Write("http/small.bin", small);
+    dir.Write("http/nolength.bin", unsized);
+    dir.Write("http/private/secret.txt", "secret");
+    dir.Write("anon/big.bin", big);
+    dir.Write("anon/empty.bin", "");
+    dir.Write("user/files/small.bin", small);
+    dir.Write("user/files/deeper/x.txt", "x");
+    http = StartHttpServer(dir.Path() + "/http");
+    ftp = StartFtpServer(dir.Path() + "/anon", dir.Path() + "/user");
+  }
+};
+
+// A loopback port that takes connections and never answers.
+class SilentPort {
+public:
+  SilentPort() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(fd_, 4);
+    socklen_t len = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+  }
+  ~SilentPort() { close(fd_); }
+  int Port() const { return port_; }
+
+private:
+  int fd_;
+  int port_;
+};
+
+// A loopback port nobody listens on.
+int ClosedPort() {
+  SilentPort p;
+  return p.Port();
+}
+
+class WinInetTest : public testing::Test {
+protected:
+  static void SetUpTestSuite() { served = new Served(); }
+  static void TearDownTestSuite() {
+    delete served;
+    served = nullptr;
+  }
+  void SetUp() override {
+    CurrentSettings() = Settings();
+    session = InternetOpenA("tests", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    ASSERT_NE(session, nullptr);
+  }
+  void TearDown() override {
+    InternetCloseHandle(session);
+    CurrentSettings() = Settings();
+  }
+
+  static std::string Host(int port) { return "127.0.0.1:" + std::to_string(port); }
+  HINTERNET Http(const char* user = "", const char* password = "") {
+    return InternetConnectA(session, Host(served->http->Port()).c_str(), 0, user, password,
+                            INTERNET_SERVICE_HTTP, 0, 0);
+  }
+  HINTERNET Ftp(const char* user = nullptr, const char* password = nullptr) {
+    return InternetConnectA(session, Host(served->ftp->Port()).c_str(), 0, user, password,
+                            INTERNET_SERVICE_FTP, 0, 0);
+  }
+  static HINTERNET Get(HINTERNET connection, const char* path, DWORD flags = 0) {
+    HINTERNET r = HttpOpenRequestA(connection, "GET", path, nullptr, nullptr, nullptr, flags, 0);
+    if (r && !HttpSendRequestA(r, kAcceptAll, static_cast<DWORD>(strlen(kAcceptAll)), nullptr, 0)) {
+      DWORD error = GetLastError();
+      InternetCloseHandle(r);
+      SetLastError(error);
+      return nullptr;
+    }
+    return r;
+  }
+  // Reads to the end in blocks of the given size, noting each read's count.
+  static std::string ReadAll(HINTERNET file, std::vector<DWORD>* counts = nullptr) {
+    std::string data;
+    char buf[kBlock];
+    DWORD n = 0;
+    do {
+      EXPECT_TRUE(InternetReadFile(file, buf, kBlock, &n)) << GetLastError();
+      data.append(buf, n);
+      if (counts) counts->push_back(n);
+    } while (n > 0);
+    return data;
+  }
+  static std::string Query(HINTERNET request, DWORD level) {
+    char buf[64];
+    DWORD len = sizeof buf;
+    if (!HttpQueryInfoA(request, level, buf, &len, nullptr)) return "error " + std::to_string(GetLastError());
+    return std::string(buf, len);
+  }
+  static std::string LastResponse() {
+    char buf[3000];
+    DWORD len = sizeof buf, error = 0;
+    EXPECT_TRUE(InternetGetLastResponseInfoA(&error, buf, &len));
+    return std::string(buf, len);
+  }
+  static void ExpectWholeBlocks(const std::vector<DWORD>& counts, size_t total) {
+    ASSERT_EQ(counts.size(), (total + kBlock - 1) / kBlock + 1);
+    for (size_t i = 0; i + 2 < counts.size(); ++i) EXPECT_EQ(counts[i], kBlock) << i;
+    EXPECT_EQ(counts[counts.size() - 2], total % kBlock ? total % kBlock : kBlock);
+    EXPECT_EQ(counts.back(), 0u);
+  }
+
+  static Served* served;
+  HINTERNET session = nullptr;
+};
+
+Served* WinInetTest::served = nullptr;
+
+TEST_F(WinInetTest, HttpGetReadsExactBlocksOfTheFile) {
+  HINTERNET c = Http();
+  HINTERNET r = Get(c, "/big.bin", INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT |
+                                        INTERNET_FLAG_NO_CACHE_WRITE);
+  ASSERT_NE(r, nullptr) << GetLastError();
+  EXPECT_EQ(Query(r, HTTP_QUERY_STATUS_CODE), "200");
+  EXPECT_EQ(Query(r, HTTP_QUERY_CONTENT_LENGTH), std::to_string(served->big.size()));
+  DWORD available = 0;
+  ASSERT_TRUE(InternetQueryDataAvailable(r, &available, 0, 0));
+  EXPECT_GT(available, 0u);
+  std::vector<DWORD> counts;
+  EXPECT_TRUE(ReadAll(r, &counts) == served->big);
+  ExpectWholeBlocks(counts, served->big.size());
+  ASSERT_TRUE(InternetQueryDataAvailable(r, &available, 0, 0));
+  EXPECT_EQ(available, 0u);
+  EXPECT_TRUE(InternetCloseHandle(r));
+}
+
+TEST_F(WinInetTest, HttpRequestsOfOneConnectHandleShareItsConnection) {
+  auto peer = [](HINTERNET c) {
+    HINTERNET r = Get(c, "/peer");
+    std::string port = r ? ReadAll(r) : "failed";
+    InternetCloseHandle(r);
+    return port;
+  };
+  HINTERNET first = Http();
+  std::string port = peer(first);
+  EXPECT_EQ(peer(first), port);
+  EXPECT_NE(peer(Http()), port);
+}
+
+TEST_F(WinInetTest, HttpStatusIsReportedNotTreatedAsFailure) {
+  struct Case {
+    const char* path;
+    const char* status;
+  } cases[] = {{"/missing.html", "404"}, {"/gone", "410"},           {"/forbidden", "403"},
+               {"/broken", "500"},       {"/private/secret.txt", "401"}, {"/redirect/small.bin", "200"}};
+  HINTERNET c = Http();
+  for (const Case& k : cases) {
+    HINTERNET r = Get(c, k.path);
+    ASSERT_NE(r, nullptr) << k.path << " " << GetLastError();
+    EXPECT_EQ(Query(r, HTTP_QUERY_STATUS_CODE), k.status) << k.path;
+    EXPECT_EQ(LastResponse().substr(0, 12), std::string("HTTP/1.1 ") + k.status) << k.path;
+    std::string body = ReadAll(r);
+    if (std::string(k.status) == "200") {
+      EXPECT_TRUE(body == served->small);
+    }
+    InternetCloseHandle(r);
+  }
+}
+
+TEST_F(WinInetTest, HttpWithoutContentLengthReadsToTheEnd) {
+  HINTERNET r = Get(Http(), "/nolength");
+  ASSERT_NE(r, nullptr);
+  char buf[33];
+  DWORD len = sizeof buf;
+  EXPECT_FALSE(HttpQueryInfoA(r, HTTP_QUERY_CONTENT_LENGTH, buf, &len, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_HTTP_HEADER_NOT_FOUND);
+  std::vector<DWORD> counts;
+  EXPECT_TRUE(ReadAll(r, &counts) == served->unsized);
+  ExpectWholeBlocks(counts, served->unsized.size());
+}
+
+TEST_F(WinInetTest, HttpQueryInfoBuffersNumbersAndIndexes) {
+  HINTERNET r = Get(Http(), "/small.bin");
+  ASSERT_NE(r, nullptr);
+  char buf[4];
+  DWORD len = 3;
+  EXPECT_FALSE(HttpQueryInfoA(r, HTTP_QUERY_CONTENT_LENGTH, buf, &len, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(len, 6u);  // "20000" and its terminator
+
+  DWORD status = 0;
+  len = sizeof status;
+  ASSERT_TRUE(HttpQueryInfoA(r, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &len, nullptr));
+  EXPECT_EQ(status, 200u);
+
+  char text[33];
+  DWORD index = 0;
+  len = sizeof text;
+  ASSERT_TRUE(HttpQueryInfoA(r, HTTP_QUERY_CONTENT_LENGTH, text, &len, &index));
+  EXPECT_EQ(index, 1u);
+  len = sizeof text;
+  EXPECT_FALSE(HttpQueryInfoA(r, HTTP_QUERY_CONTENT_LENGTH, text, &len, &index));
+  EXPECT_EQ(GetLastError(), ERROR_HTTP_HEADER_NOT_FOUND);
+}
+
+TEST_F(WinInetTest, HttpSendsItsHeadersAndCredentials) {
+  HINTERNET r = Get(Http(), "/headers", INTERNET_FLAG_RELOAD);
+  ASSERT_NE(r, nullptr);
+  std::string headers = ReadAll(r);
+  EXPECT_NE(headers.find("Accept: */*"), std::string::npos) << headers;
+  EXPECT_NE(headers.find("User-Agent: tests"), std::string::npos) << headers;
+  EXPECT_NE(headers.find("Cache-Control: no-cache"), std::string::npos) << headers;
+  EXPECT_EQ(headers.find("Authorization"), std::string::npos) << headers;
+
+  r = Get(Http(kServerUser, kServerPassword), "/private/secret.txt");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(Query(r, HTTP_QUERY_STATUS_CODE), "200");
+  EXPECT_EQ(ReadAll(r), "secret");
+  r = Get(Http(kServerUser, "wrong"), "/private/secret.txt");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(Query(r, HTTP_QUERY_STATUS_CODE), "401");
+}
+
+TEST_F(WinInetTest, ProxyComesFromTheMachineNeverFromTheEnvironment) {
+  std::string closed = "http://" + Host(ClosedPort());
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "ftp_proxy", "all_proxy", "ALL_PROXY"})
+    setenv(name, closed.c_str(), 1);
+  HINTERNET r = Get(Http(), "/small.bin");
+  HINTERNET f = FtpOpenFileA(Ftp(), "big.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0);
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "ftp_proxy", "all_proxy", "ALL_PROXY"})
+    unsetenv(name);
+  EXPECT_NE(r, nullptr) << GetLastError();
+  EXPECT_NE(f, nullptr) << GetLastError();
+
+  // The test server answers a proxy request for any host with its own file.
+  CurrentSettings().proxy = "ftp=" + Host(ClosedPort()) + " http=" + Host(served->http->Port());
+  HINTERNET proxied = InternetOpenA("tests", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  HINTERNET c = InternetConnectA(proxied, "files.example:8080", 0, "", "", INTERNET_SERVICE_HTTP, 0, 0);
+  r = Get(c, "/small.bin");
+  ASSERT_NE(r, nullptr) << GetLastError();
+  EXPECT_TRUE(ReadAll(r) == served->small);
+  InternetCloseHandle(proxied);
+
+  CurrentSettings().proxy = Host(ClosedPort());
+  CurrentSettings().proxyBypass = "localhost;127.0.0.*";
+  HINTERNET bypassing = InternetOpenA("tests", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  c = InternetConnectA(bypassing, Host(served->http->Port()).c_str(), 0, "", "", INTERNET_SERVICE_HTTP, 0, 0);
+  EXPECT_NE(Get(c, "/small.bin"), nullptr) << GetLastError();
+  InternetCloseHandle(bypassing);
+}
+
+TEST_F(WinInetTest, UnreachableServersGiveTheirErrorNumbers) {
+  SilentPort silent;
+  CurrentSettings().receiveTimeoutMs = 300;
+  auto httpSend = [&](int port) {
+    HINTERNET c = InternetConnectA(session, Host(port).c_str(), 0, "", "", INTERNET_SERVICE_HTTP, 0, 0);
+    return Get(c, "/x") ? 0 : GetLastError();
+  };
+  auto ftpConnect = [&](int port) {
+    return InternetConnectA(session, Host(port).c_str(), 0, nullptr, nullptr, INTERNET_SERVICE_FTP, 0, 0)
+               ? 0
+               : GetLastError();
+  };
+  EXPECT_EQ(httpSend(ClosedPort()), ERROR_INTERNET_CANNOT_CONNECT);
+  EXPECT_EQ(ftpConnect(ClosedPort()), ERROR_INTERNET_CANNOT_CONNECT);
+  EXPECT_EQ(httpSend(silent.Port()), ERROR_INTERNET_TIMEOUT);
+  EXPECT_EQ(ftpConnect(silent.Port()), ERROR_INTERNET_TIMEOUT);
+  CurrentSettings().faults.nameResolution = true;
+  EXPECT_EQ(httpSend(served->http->Port()), ERROR_INTERNET_NAME_NOT_RESOLVED);
+  EXPECT_EQ(ftpConnect(served->ftp->Port()), ERROR_INTERNET_NAME_NOT_RESOLVED);
+}
+
+TEST_F(WinInetTest, HandlesAreCheckedAndCloseTheirChildren) {
+  HINTERNET c = Http();
+  HINTERNET r = HttpOpenRequestA(c, "GET", "/small.bin", nullptr, nullptr, nullptr, 0, 0);
+  char buf[16];
+  DWORD n = 0;
+  EXPECT_FALSE(InternetReadFile(r, buf, sizeof buf, &n));
+  EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+  EXPECT_FALSE(InternetReadFile(c, buf, sizeof buf, &n));
+  EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+  EXPECT_EQ(FtpOpenFileA(c, "x", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+
+  HINTERNET other = InternetOpenA("tests", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+  HINTERNET oc = InternetConnectA(other, Host(served->http->Port()).c_str(), 0, "", "",
+                                  INTERNET_SERVICE_HTTP, 0, 0);
+  HINTERNET orq = Get(oc, "/big.bin");  // closed while data is still coming
+  ASSERT_NE(orq, nullptr);
+  EXPECT_TRUE(InternetCloseHandle(other));
+  for (HINTERNET gone : {other, oc, orq}) {
+    EXPECT_FALSE(InternetCloseHandle(gone));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  }
+}
+
+TEST_F(WinInetTest, FtpReadsExactBlocksAndKeepsItsConnection) {
+  HINTERNET c = Ftp();
+  ASSERT_NE(c, nullptr) << GetLastError() << LastResponse();
+  for (int round = 0; round < 2; ++round) {
+    HINTERNET f = FtpOpenFileA(c, "big.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0x80000000);
+    ASSERT_NE(f, nullptr) << GetLastError() << LastResponse();
+    DWORD available = 0;
+    ASSERT_TRUE(InternetQueryDataAvailable(f, &available, 0, 0));
+    EXPECT_GT(available, 0u);
+    std::vector<DWORD> counts;
+    EXPECT_TRUE(ReadAll(f, &counts) == served->big);
+    ExpectWholeBlocks(counts, served->big.size());
+    EXPECT_TRUE(InternetCloseHandle(f));
+  }
+  HINTERNET empty = FtpOpenFileA(c, "empty.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0);
+  ASSERT_NE(empty, nullptr) << GetLastError();
+  EXPECT_EQ(ReadAll(empty), "");
+}
+
+TEST_F(WinInetTest, FtpDirectoryChangesFromTheCurrentDirectory) {
+  HINTERNET c = Ftp(kServerUser, kServerPassword);
+  ASSERT_NE(c, nullptr) << GetLastError();
+  auto current = [c] {
+    char buf[260];
+    DWORD len = sizeof buf;
+    return FtpGetCurrentDirectoryA(c, buf, &len) ? std::string(buf, len) : "error";
+  };
+  EXPECT_EQ(current(), "/");
+  ASSERT_TRUE(FtpSetCurrentDirectoryA(c, "files")) << GetLastError();
+  EXPECT_EQ(current(), "/files");
+  EXPECT_FALSE(FtpSetCurrentDirectoryA(c, "files"));  // there is no files/files
+  EXPECT_EQ(GetLastError(), ERROR_INTERNET_EXTENDED_ERROR);
+  EXPECT_EQ(LastResponse().substr(0, 3), "550");
+  EXPECT_EQ(current(), "/files");
+
+  HINTERNET f = FtpOpenFileA(c, "small.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0);
+  ASSERT_NE(f, nullptr) << GetLastError();
+  EXPECT_TRUE(ReadAll(f) == served->small);
+  InternetCloseHandle(f);
+
+  ASSERT_TRUE(FtpSetCurrentDirectoryA(c, "deeper/"));
+  EXPECT_EQ(current(), "/files/deeper");
+  ASSERT_TRUE(FtpSetCurrentDirectoryA(c, "/"));
+  EXPECT_EQ(current(), "/");
+  f = FtpOpenFileA(c, "files/deeper/x.txt", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0);
+  ASSERT_NE(f, nullptr) << GetLastError();
+  EXPECT_EQ(ReadAll(f), "x");
+}
+
+TEST_F(WinInetTest, FtpRefusalsCarryTheServersReply) {
+  EXPECT_EQ(Ftp(kServerUser, "wrong"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INTERNET_LOGIN_FAILURE);
+  EXPECT_EQ(LastResponse().substr(0, 3), "530");
+
+  HINTERNET c = Ftp();
+  EXPECT_EQ(FtpOpenFileA(c, "missing.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INTERNET_EXTENDED_ERROR);
+  EXPECT_EQ(LastResponse().substr(0, 3), "550");
+
+  HINTERNET f = FtpOpenFileA(c, "big.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(FtpOpenFileA(c, "empty.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FTP_TRANSFER_IN_PROGRESS);
+  EXPECT_FALSE(FtpSetCurrentDirectoryA(c, "/"));
+  EXPECT_EQ(GetLastError(), ERROR_FTP_TRANSFER_IN_PROGRESS);
+  InternetCloseHandle(f);  // closed before the end: the next transfer still works
+  f = FtpOpenFileA(c, "big.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0);
+  ASSERT_NE(f, nullptr) << GetLastError();
+  EXPECT_TRUE(ReadAll(f) == served->big);
+}
+
+TEST_F(WinInetTest, FaultSwitchesFailReadsAndCloses) {
+  CurrentSettings().faults.readFailsAfter = 2;
+  CurrentSettings().faults.closeFails = true;
+  for (HINTERNET file : {Get(Http(), "/big.bin"),
+                         FtpOpenFileA(Ftp(), "big.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0)}) {
+    ASSERT_NE(file, nullptr);
+    char buf[kBlock];
+    DWORD n = 0;
+    EXPECT_TRUE(InternetReadFile(file, buf, kBlock, &n));
+    EXPECT_TRUE(InternetReadFile(file, buf, kBlock, &n));
+    EXPECT_FALSE(InternetReadFile(file, buf, kBlock, &n));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_CONNECTION_ABORTED);
+    EXPECT_EQ(n, 0u);
+    EXPECT_FALSE(InternetCloseHandle(file));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_CONNECTION_ABORTED);
+    EXPECT_FALSE(InternetCloseHandle(file));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);  // the failed close still let it go
+  }
+}
+
+TEST_F(WinInetTest, LastResponseNeedsRoomForTheWholeText) {
+  ASSERT_NE(Get(Http(), "/small.bin"), nullptr);
+  char buf[4];
+  DWORD len = sizeof buf, error = 0;
+  EXPECT_FALSE(InternetGetLastResponseInfoA(&error, buf, &len));
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(len, LastResponse().size() + 1);
+  EXPECT_EQ(LastResponse(), "HTTP/1.1 200 OK");
+}
+
+}  // namespace
+}  // namespace inet
