@@ -176,7 +176,6 @@ std::string Connection::UrlBase() const {
 }
 
 void Connection::Configure(Exchange& ex, const std::string& url) {
-  const Settings& settings = CurrentSettings();
   ex = Exchange();
   ex.http = !Ftp();
   curl_easy_reset(easy_);
@@ -189,7 +188,7 @@ void Connection::Configure(Exchange& ex, const std::string& url) {
   curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &OnHeader);
   curl_easy_setopt(easy_, CURLOPT_HEADERDATA, &ex);
   curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
-  curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, settings.connectTimeoutMs);
+  curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs());
   // Credentials go through their own options: a URL carrying them could be logged.
   if (user && !user->empty()) {
     curl_easy_setopt(easy_, CURLOPT_USERNAME, user->c_str());
@@ -209,7 +208,7 @@ void Connection::Configure(Exchange& ex, const std::string& url) {
   if (Ftp()) {
     curl_easy_setopt(easy_, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(easy_, CURLOPT_SERVER_RESPONSE_TIMEOUT,
-                     std::max(1L, (settings.receiveTimeoutMs + 999) / 1000));
+                     std::max(1L, (ReceiveTimeoutMs() + 999) / 1000));
   } else {
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, session.agent.c_str());
     curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
@@ -221,7 +220,7 @@ void Connection::Configure(Exchange& ex, const std::string& url) {
 
 void Connection::Attach(Exchange& ex) {
   ex.lastActivity = Clock::now();
-  if (CurrentSettings().faults.nameResolution) {
+  if (NameResolutionFails()) {
     ex.done = true;
     ex.result = CURLE_COULDNT_RESOLVE_HOST;
     return;
@@ -262,7 +261,7 @@ void Connection::PollOnce(Exchange& ex, bool wait) {
     return;
   }
   auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ex.lastActivity);
-  long left = CurrentSettings().receiveTimeoutMs - static_cast<long>(idle.count());
+  long left = ReceiveTimeoutMs() - static_cast<long>(idle.count());
   if (left <= 0) {
     ex.done = true;
     ex.result = CURLE_OPERATION_TIMEDOUT;

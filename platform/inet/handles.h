@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "inet/settings.h"
 #include "inet/wininet.h"
 
 namespace inet {
@@ -160,7 +159,6 @@ struct State {
   std::string lastResponse;    // the server's last response text
   std::string responseCode;      // of the FTP reply being received
   bool responseComplete = true;  // that reply has ended
-  Settings settings;
 };
 State& CurrentState();
 

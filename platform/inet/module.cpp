@@ -27,7 +27,6 @@ void Shutdown() {
 }  // namespace
 
 State& CurrentState() { return *state; }
-Settings& CurrentSettings() { return state->settings; }
 
 rtl::ModuleEntry Module() { return {"inet", &Startup, &Shutdown}; }
 

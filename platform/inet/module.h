@@ -1,5 +1,5 @@
 // Start-up and shutdown of the WININET layer: libcurl's global state, the handle
-// table and the settings. Shutdown closes every handle still open.
+// table. Shutdown closes every handle still open.
 #pragma once
 #include "rtl/module.h"
 

@@ -6,7 +6,8 @@
 #include <optional>
 
 #include "inet/handles.h"
-#include "inet/last_error.h"
+#include "inet/settings.h"
+#include "win/last_error.h"
 
 namespace inet {
 
@@ -14,7 +15,7 @@ namespace {
 
 template <class T>
 T Fail(DWORD error, T result) {
-  SetLastError(error);
+  win::SetLastError(error);
   return result;
 }
 
@@ -101,12 +102,11 @@ std::optional<std::string> HeaderValue(const Exchange& ex, const char* name, DWO
 
 HINTERNET InternetOpenA(const char* agent, DWORD accessType, const char* proxy,
                         const char* proxyBypass, DWORD /*flags*/) {
-  const Settings& settings = CurrentSettings();
   std::string proxies, bypass;
   switch (accessType) {
     case INTERNET_OPEN_TYPE_PRECONFIG:
-      proxies = settings.proxy;
-      bypass = settings.proxyBypass;
+      proxies = MachineProxy();
+      bypass = MachineProxyBypass();
       break;
     case INTERNET_OPEN_TYPE_DIRECT:
       break;
@@ -291,7 +291,7 @@ BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, void* buffer, DWORD* buf
       }
       break;
     default:
-      return Fail(12154);  // ERROR_HTTP_INVALID_QUERY_REQUEST
+      return Fail(ERROR_HTTP_INVALID_QUERY_REQUEST);
   }
   if (!value) return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
   if (infoLevel & HTTP_QUERY_FLAG_NUMBER) {
@@ -325,9 +325,8 @@ BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD bytesToRead, DWORD* by
   if (!t) return FALSE;
   if (!bytesRead || (!buffer && bytesToRead)) return Fail(ERROR_INVALID_PARAMETER);
   *bytesRead = 0;
-  const Faults& faults = CurrentSettings().faults;
-  if (faults.readFailsAfter >= 0 && t->reads++ >= faults.readFailsAfter)
-    return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
+  int failing = FirstFailingRead();
+  if (failing > 0 && ++t->reads >= failing) return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
   Exchange& ex = t->ex;
   ex.want = bytesToRead;
   t->GetConnection()->Pump(ex, [&ex, bytesToRead] { return ex.Buffered() >= bytesToRead; });
@@ -345,7 +344,7 @@ BOOL InternetCloseHandle(HINTERNET handle) {
   if (!h) return Fail(ERROR_INVALID_HANDLE);
   bool transfer = h->Kind() == HandleKind::FtpFile || h->Kind() == HandleKind::HttpRequest;
   CurrentState().handles.Close(h);
-  if (transfer && CurrentSettings().faults.closeFails) return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
+  if (transfer && CloseFails()) return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
   return TRUE;
 }
 

@@ -2,20 +2,21 @@
 // handle from InternetOpenA, connection handles under it, FTP file and HTTP request
 // handles under those; closing a handle closes the handles under it. Everything is
 // synchronous. Failures return an empty handle or FALSE and leave the error number
-// in the calling thread's last error (GetLastError).
+// in the calling thread's last error (win::GetLastError).
 #pragma once
 #include <cstdint>
 
+#include "win/types.h"
+
 namespace inet {
 
-using DWORD = uint32_t;
+using win::BOOL;
+using win::DWORD;
+using win::FALSE;
+using win::TRUE;
 using DWORD_PTR = uintptr_t;
-using BOOL = int;
 using INTERNET_PORT = uint16_t;
 using HINTERNET = void*;
-
-constexpr BOOL FALSE = 0;
-constexpr BOOL TRUE = 1;
 
 constexpr DWORD INTERNET_OPEN_TYPE_PRECONFIG = 0;  // the machine's proxy setting
 constexpr DWORD INTERNET_OPEN_TYPE_DIRECT = 1;
@@ -27,7 +28,7 @@ constexpr INTERNET_PORT INTERNET_DEFAULT_HTTP_PORT = 80;
 constexpr DWORD INTERNET_SERVICE_FTP = 1;
 constexpr DWORD INTERNET_SERVICE_HTTP = 3;
 
-constexpr DWORD GENERIC_READ = 0x80000000;
+using win::GENERIC_READ;
 constexpr DWORD FTP_TRANSFER_TYPE_ASCII = 1;
 constexpr DWORD FTP_TRANSFER_TYPE_BINARY = 2;
 
@@ -42,10 +43,10 @@ constexpr DWORD HTTP_QUERY_RAW_HEADERS_CRLF = 22;
 constexpr DWORD HTTP_QUERY_FLAG_NUMBER = 0x20000000;  // the value as a DWORD
 
 // Error numbers left in the last error.
-constexpr DWORD ERROR_INVALID_HANDLE = 6;
-constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
-constexpr DWORD ERROR_INVALID_PARAMETER = 87;
-constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+using win::ERROR_INSUFFICIENT_BUFFER;
+using win::ERROR_INVALID_HANDLE;
+using win::ERROR_INVALID_PARAMETER;
+using win::ERROR_NOT_ENOUGH_MEMORY;
 constexpr DWORD ERROR_INTERNET_TIMEOUT = 12002;
 constexpr DWORD ERROR_INTERNET_EXTENDED_ERROR = 12003;  // see InternetGetLastResponseInfoA
 constexpr DWORD ERROR_INTERNET_INTERNAL_ERROR = 12004;
@@ -60,6 +61,7 @@ constexpr DWORD ERROR_INTERNET_CONNECTION_RESET = 12031;
 constexpr DWORD ERROR_FTP_TRANSFER_IN_PROGRESS = 12110;
 constexpr DWORD ERROR_HTTP_HEADER_NOT_FOUND = 12150;
 constexpr DWORD ERROR_HTTP_INVALID_SERVER_RESPONSE = 12152;
+constexpr DWORD ERROR_HTTP_INVALID_QUERY_REQUEST = 12154;
 constexpr DWORD ERROR_HTTP_REDIRECT_FAILED = 12156;
 
 HINTERNET InternetOpenA(const char* agent, DWORD accessType, const char* proxy,

@@ -1,4 +1,5 @@
 #include "inet/module.h"
+#include "win/module.h"
 #include "tests/common/test_main.h"
 
-int main(int argc, char** argv) { return RunAllTests(argc, argv, {rtl::Module(), inet::Module()}); }
+int main(int argc, char** argv) { return RunAllTests(argc, argv, {rtl::Module(), win::Module(), inet::Module()}); }

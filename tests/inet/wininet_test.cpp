@@ -10,14 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "inet/last_error.h"
-#include "inet/settings.h"
 #include "tests/common/local_servers.h"
+#include "tests/common/temp_machine.h"
+#include "win/last_error.h"
 
 namespace inet {
 namespace {
 
 using namespace tests;
+using win::GetLastError;
+using win::SetLastError;
 
 constexpr DWORD kBlock = 8192;
 const char* const kAcceptAll = "Accept: */*\r\n\r\n";
@@ -79,13 +81,14 @@ protected:
     served = nullptr;
   }
   void SetUp() override {
-    CurrentSettings() = Settings();
     session = InternetOpenA("tests", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     ASSERT_NE(session, nullptr);
   }
-  void TearDown() override {
-    InternetCloseHandle(session);
-    CurrentSettings() = Settings();
+  void TearDown() override { InternetCloseHandle(session); }
+  // A machine with these settings in place of the test's.
+  void Reconfigure(const std::vector<MachineSetting>& settings) {
+    machine.reset();
+    machine = std::make_unique<TempMachine>("win98", settings);
   }
 
   static std::string Host(int port) { return "127.0.0.1:" + std::to_string(port); }
@@ -139,6 +142,7 @@ protected:
   }
 
   static Served* served;
+  std::unique_ptr<TempMachine> machine = std::make_unique<TempMachine>();
   HINTERNET session = nullptr;
 };
 
@@ -261,7 +265,7 @@ TEST_F(WinInetTest, ProxyComesFromTheMachineNeverFromTheEnvironment) {
   EXPECT_NE(f, nullptr) << GetLastError();
 
   // The test server answers a proxy request for any host with its own file.
-  CurrentSettings().proxy = "ftp=" + Host(ClosedPort()) + " http=" + Host(served->http->Port());
+  Reconfigure({{"Internet", "Proxy", "ftp=" + Host(ClosedPort()) + " http=" + Host(served->http->Port())}});
   HINTERNET proxied = InternetOpenA("tests", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
   HINTERNET c = InternetConnectA(proxied, "files.example:8080", 0, "", "", INTERNET_SERVICE_HTTP, 0, 0);
   r = Get(c, "/small.bin");
@@ -269,8 +273,7 @@ TEST_F(WinInetTest, ProxyComesFromTheMachineNeverFromTheEnvironment) {
   EXPECT_TRUE(ReadAll(r) == served->small);
   InternetCloseHandle(proxied);
 
-  CurrentSettings().proxy = Host(ClosedPort());
-  CurrentSettings().proxyBypass = "localhost;127.0.0.*";
+  Reconfigure({{"Internet", "Proxy", Host(ClosedPort())}, {"Internet", "ProxyBypass", "localhost;127.0.0.*"}});
   HINTERNET bypassing = InternetOpenA("tests", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
   c = InternetConnectA(bypassing, Host(served->http->Port()).c_str(), 0, "", "", INTERNET_SERVICE_HTTP, 0, 0);
   EXPECT_NE(Get(c, "/small.bin"), nullptr) << GetLastError();
@@ -279,7 +282,7 @@ TEST_F(WinInetTest, ProxyComesFromTheMachineNeverFromTheEnvironment) {
 
 TEST_F(WinInetTest, UnreachableServersGiveTheirErrorNumbers) {
   SilentPort silent;
-  CurrentSettings().receiveTimeoutMs = 300;
+  Reconfigure({{"Internet", "ReceiveTimeout", "300"}});
   auto httpSend = [&](int port) {
     HINTERNET c = InternetConnectA(session, Host(port).c_str(), 0, "", "", INTERNET_SERVICE_HTTP, 0, 0);
     return Get(c, "/x") ? 0 : GetLastError();
@@ -293,7 +296,7 @@ TEST_F(WinInetTest, UnreachableServersGiveTheirErrorNumbers) {
   EXPECT_EQ(ftpConnect(ClosedPort()), ERROR_INTERNET_CANNOT_CONNECT);
   EXPECT_EQ(httpSend(silent.Port()), ERROR_INTERNET_TIMEOUT);
   EXPECT_EQ(ftpConnect(silent.Port()), ERROR_INTERNET_TIMEOUT);
-  CurrentSettings().faults.nameResolution = true;
+  Reconfigure({{"Faults", "NameResolution", "1"}});
   EXPECT_EQ(httpSend(served->http->Port()), ERROR_INTERNET_NAME_NOT_RESOLVED);
   EXPECT_EQ(ftpConnect(served->ftp->Port()), ERROR_INTERNET_NAME_NOT_RESOLVED);
 }
@@ -394,8 +397,7 @@ TEST_F(WinInetTest, FtpRefusalsCarryTheServersReply) {
 }
 
 TEST_F(WinInetTest, FaultSwitchesFailReadsAndCloses) {
-  CurrentSettings().faults.readFailsAfter = 2;
-  CurrentSettings().faults.closeFails = true;
+  Reconfigure({{"Faults", "InternetReadFile", "3"}, {"Faults", "InternetCloseHandle", "1"}});
   for (HINTERNET file : {Get(Http(), "/big.bin"),
                          FtpOpenFileA(Ftp(), "big.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0)}) {
     ASSERT_NE(file, nullptr);

@@ -1,0 +1,25 @@
+#include "inet/settings.h"
+
+#include "rtl/strings.h"
+#include "win/machine.h"
+
+namespace inet {
+
+namespace {
+
+long Number(const char* section, const char* key, long fallback) {
+  return rtl::StrToIntDef(win::CurrentMachine().Setting(section, key), static_cast<int>(fallback));
+}
+
+}  // namespace
+
+std::string MachineProxy() { return win::CurrentMachine().Setting("Internet", "Proxy"); }
+std::string MachineProxyBypass() { return win::CurrentMachine().Setting("Internet", "ProxyBypass"); }
+long ConnectTimeoutMs() { return Number("Internet", "ConnectTimeout", 60000); }
+long ReceiveTimeoutMs() { return Number("Internet", "ReceiveTimeout", 60000); }
+
+bool NameResolutionFails() { return win::CurrentMachine().Failing("NameResolution"); }
+int FirstFailingRead() { return static_cast<int>(Number("Faults", "InternetReadFile", 0)); }
+bool CloseFails() { return win::CurrentMachine().Failing("InternetCloseHandle"); }
+
+}  // namespace inet
