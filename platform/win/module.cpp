@@ -1,6 +1,9 @@
 #include "win/module.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
 
 #include "win/disk_space.h"
 #include "win/file_entries.h"
@@ -16,7 +19,10 @@ void Startup() {
   RegisterFileEntriesSchema();
   RegisterDiskSpaceSchema();
   TakeCommandLineFromParent();
-  if (const char* root = std::getenv("TAMBERLY_MACHINE"); root && *root) CurrentMachine();
+  // A program started inside a machine applies its profile at once; any other
+  // opens (and creates) its machine on first use.
+  if (const char* root = std::getenv("TAMBERLY_MACHINE"); root && *root && ::access((std::string(root) + "/machine.ini").c_str(), F_OK) == 0)
+    CurrentMachine();
 }
 
 void Shutdown() {

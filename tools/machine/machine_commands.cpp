@@ -1,0 +1,123 @@
+#include "tools/machine/machine_commands.h"
+
+#include <unistd.h>
+
+#include "win/files.h"
+#include "win/handles.h"
+#include "win/last_error.h"
+#include "win/machine.h"
+#include "win/paths.h"
+#include "win/processes.h"
+
+namespace machine_tool {
+
+namespace {
+
+const char* const kUsage =
+    "usage: machine COMMAND [ARGS...]\n"
+    "\n"
+    "Commands:\n"
+    "  init [--profile win98|nt4] [DIR]  create the machine at DIR (default: TAMBERLY_MACHINE,\n"
+    "                                    else ~/.local/share/tamberly/machine); profile win98\n"
+    "  path WINPATH                      print the host path that WINPATH maps to\n"
+    "  run PROGRAM [ARGS...]             run a program of the machine with its Windows command\n"
+    "                                    line and wait for it; its exit status is machine's\n"
+    "  --help                            this text\n";
+
+std::string Absolute(const std::string& dir) {
+  if (!dir.empty() && dir[0] == '/') return dir;
+  char cwd[4096];
+  return std::string(::getcwd(cwd, sizeof cwd) ? cwd : ".") + "/" + dir;
+}
+
+int Init(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string profile = "win98", dir;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--profile" && i + 1 < args.size()) {
+      profile = args[++i];
+    } else if (dir.empty() && args[i].rfind("--", 0) != 0) {
+      dir = args[i];
+    } else {
+      err << kUsage;
+      return 2;
+    }
+  }
+  std::string root = dir.empty() ? win::MachineRootFromEnvironment() : Absolute(dir);
+  win::InitMachine(root, profile);
+  out << "machine " << root << " (profile " << win::CurrentMachine().GetProfile().name << ")\n";
+  return 0;
+}
+
+int Path(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 2) {
+    err << kUsage;
+    return 2;
+  }
+  std::string host;
+  if (!win::HostPathOf(args[1], host)) {
+    err << "machine: " << args[1] << ": " << win::SysErrorMessage(win::GetLastError()) << "\n";
+    return 1;
+  }
+  out << host << "\n";
+  return 0;
+}
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() < 2) {
+    err << kUsage;
+    return 2;
+  }
+  std::vector<std::string> words(args.begin() + 1, args.end());
+  if (words[0][0] == '/') {  // a host path: its name on the machine
+    std::string windowsPath = win::WindowsPathOfHost(Absolute(words[0]));
+    if (!windowsPath.empty()) words[0] = windowsPath;
+  }
+  std::string line = WindowsCommandLine(words);
+  win::PROCESS_INFORMATION pi;
+  out.flush();
+  if (!win::CreateProcess(nullptr, line.c_str(), nullptr, nullptr, win::FALSE, 0, nullptr, nullptr, nullptr, &pi)) {
+    err << "machine: cannot run " << words[0] << ": " << win::SysErrorMessage(win::GetLastError()) << "\n";
+    return 127;
+  }
+  win::WaitForSingleObject(pi.hProcess, win::INFINITE);
+  win::DWORD code = 0;
+  win::GetExitCodeProcess(pi.hProcess, &code);
+  win::CloseHandle(pi.hThread);
+  win::CloseHandle(pi.hProcess);
+  return static_cast<int>(code);
+}
+
+}  // namespace
+
+std::string WindowsCommandLine(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& w : words) {
+    if (!line.empty()) line += ' ';
+    line += w.empty() || w.find_first_of(" \t") != std::string::npos ? "\"" + w + "\"" : w;
+  }
+  return line;
+}
+
+int RunMachineCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    err << kUsage;
+    return 2;
+  }
+  const std::string& command = args[0];
+  try {
+    if (command == "--help" || command == "-h" || command == "help") {
+      out << kUsage;
+      return 0;
+    }
+    if (command == "init") return Init(args, out, err);
+    if (command == "path") return Path(args, out, err);
+    if (command == "run") return Run(args, out, err);
+  } catch (const rtl::Exception& e) {
+    err << "machine: " << e.Message() << "\n";
+    return 1;
+  }
+  err << "machine: unknown command \"" << command << "\"\n" << kUsage;
+  return 2;
+}
+
+}  // namespace machine_tool
