@@ -19,3 +19,27 @@ function(tamberly_tests label)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${label} ENVIRONMENT TAMBERLY_HEADLESS=1)
 endfunction()
+
+# tamberly_resources(TARGET NAME=FILE ...): compiles the files into TARGET as named
+# resources (type BITMAP for .bmp files, RCDATA otherwise) and generates
+# RegisterProgramResources() (vcl/resources.h), which the program's main calls first.
+set(TAMBERLY_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/embed_resources.cmake)
+function(tamberly_resources target)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  set(specs "")
+  set(files "")
+  foreach(pair IN LISTS ARGN)
+    string(FIND "${pair}" "=" eq)
+    string(SUBSTRING "${pair}" 0 ${eq} name)
+    math(EXPR start "${eq} + 1")
+    string(SUBSTRING "${pair}" ${start} -1 file)
+    get_filename_component(file "${file}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND files ${file})
+    list(APPEND specs "${name}=${file}")
+  endforeach()
+  string(REPLACE ";" "|" specs "${specs}")
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${out} -DRESOURCES=${specs} -P ${TAMBERLY_EMBED_SCRIPT}
+    DEPENDS ${files} ${TAMBERLY_EMBED_SCRIPT} VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()

@@ -1,0 +1,19 @@
+// State and hooks shared by the class library's own files.
+#pragma once
+#include <map>
+
+#include "vcl/object.h"
+
+namespace vcl {
+class TComponent;
+}
+
+namespace vcl::detail {
+
+extern std::map<AnsiString, TClass>* classRegistry;  // by upper-case name; made at start-up
+
+// Tells the load sessions in progress that a component is being destroyed, so that
+// their Loaded pass skips it.
+void ForgetLoadedComponent(TComponent* component);
+
+}  // namespace vcl::detail

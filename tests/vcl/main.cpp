@@ -1,0 +1,8 @@
+#include "tests/common/test_main.h"
+#include "vcl/module.h"
+#include "vcl/resources.h"
+
+int main(int argc, char** argv) {
+  RegisterProgramResources();
+  return RunAllTests(argc, argv, {rtl::Module(), vcl::Module()});
+}
