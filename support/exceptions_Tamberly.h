@@ -6,10 +6,7 @@
 
 namespace support {
 
-// The macro inherits constructors through the parent's unqualified name.
-using rtl::Exception;
-
-RTL_DECLARE_EXCEPTION(EAI, Exception);
+RTL_DECLARE_EXCEPTION(EAI, rtl::Exception);
 
 // The user confirmed cancelling the installation. Deliberately not an EAbort: it
 // travels up as an ordinary exception until the install driver recognises it. Its
@@ -20,7 +17,7 @@ public:
   const char* ClassName() const noexcept override { return "EAIUserAbort"; }
 };
 
-RTL_DECLARE_EXCEPTION(ECustomTamberlyAbnormal, Exception);
+RTL_DECLARE_EXCEPTION(ECustomTamberlyAbnormal, rtl::Exception);
 RTL_DECLARE_EXCEPTION(ETamberlyAbnormal, ECustomTamberlyAbnormal);
 RTL_DECLARE_EXCEPTION(EVornCompress, ETamberlyAbnormal);
 RTL_DECLARE_EXCEPTION(EvcDiskFull, EVornCompress);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "vcl/string_list.h"
+
 namespace support {
 
 int CountFields(const AnsiString& text, char sep) {
@@ -20,6 +22,18 @@ AnsiString ExtractField(const AnsiString& text, int n, char sep) {
   }
   size_t end = text.find(sep, start);
   return text.substr(start, end == AnsiString::npos ? AnsiString::npos : end - start);
+}
+
+void SplitToList(const AnsiString& text, char sep, vcl::TStrings* list) {
+  list->Clear();
+  const int count = CountFields(text, sep);
+  size_t start = 0;
+  for (int i = 0; i < count; ++i) {
+    size_t end = text.find(sep, start);
+    if (end == AnsiString::npos) end = text.size();
+    list->Add(text.substr(start, end - start));
+    start = end + 1;
+  }
 }
 
 AnsiString AddTrailingBackslash(const AnsiString& path) {

@@ -3,6 +3,10 @@
 #pragma once
 #include <string>
 
+namespace vcl {
+class TStrings;
+}
+
 namespace support {
 
 using AnsiString = std::string;
@@ -14,6 +18,10 @@ int CountFields(const AnsiString& text, char sep);
 // The n-th field (1-based); n of 1 or less gives the first. The last field runs to
 // the end of the text; asking past the last separator gives ''.
 AnsiString ExtractField(const AnsiString& text, int n, char sep);
+
+// Clears list, then adds the CountFields fields of text in order: empty fields as
+// empty lines, but no line for a single trailing separator.
+void SplitToList(const AnsiString& text, char sep, vcl::TStrings* list);
 
 AnsiString AddTrailingBackslash(const AnsiString& path);     // unless empty or ends with '\'
 AnsiString RemoveTrailingBackslash(const AnsiString& path);  // removes one '\' at most

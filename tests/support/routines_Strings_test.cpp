@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "vcl/string_list.h"
+
 namespace support {
 namespace {
 
@@ -27,6 +31,25 @@ TEST(ExtractFieldTest, PicksTheNthFieldCountingFromOne) {
     EXPECT_EQ(ExtractField(c.text, c.n, c.sep), c.expected)
         << "'" << c.text << "' field " << c.n;
   }
+}
+
+TEST(SplitToListTest, ReplacesTheListWithEveryField) {
+  struct Case { const char* text; std::vector<AnsiString> lines; };
+  vcl::TStringList* list = vcl::TStringList::Create();
+  for (const Case& c : std::initializer_list<Case>{
+           {"", {}},
+           {"x;;y", {"x", "", "y"}},
+           {"a;b;", {"a", "b"}},
+           {";", {""}},
+           {";;", {"", ""}},
+           {"C:\\Windows;C:\\Windows\\System", {"C:\\Windows", "C:\\Windows\\System"}}}) {
+    list->Add("left from before");
+    SplitToList(c.text, ';', list);
+    std::vector<AnsiString> lines;
+    for (int i = 0; i < list->Count(); ++i) lines.push_back(list->Get(i));
+    EXPECT_EQ(lines, c.lines) << "'" << c.text << "'";
+  }
+  vcl::Free(list);
 }
 
 TEST(TrailingBackslashTest, AddsAndRemovesAtMostOne) {

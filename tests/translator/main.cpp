@@ -1,7 +1,9 @@
 #include "support/module.h"
 #include "tests/common/test_main.h"
 #include "translator/module.h"
+#include "vcl/module.h"
 
 int main(int argc, char** argv) {
-  return RunAllTests(argc, argv, {rtl::Module(), support::Module(), translator::Module()});
+  return RunAllTests(argc, argv, {rtl::Module(), vcl::Module(), support::Module(),
+                                  translator::Module()});
 }
