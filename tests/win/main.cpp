@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/common/test_main.h"
+#include "tests/win/registry_child.h"
 #include "win/files.h"
 #include "win/module.h"
 
@@ -24,5 +25,6 @@ int HoldOpenFile(const char* path, const char* shareMode, const char* marker) {
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--hold") return HoldOpenFile(argv[2], argv[3], argv[4]);
+  if (argc > 1 && std::string(argv[1]) == tests::kRegistryChildSwitch) return tests::RunRegistryChild(argc, argv);
   return RunAllTests(argc, argv, {rtl::Module(), win::Module()});
 }

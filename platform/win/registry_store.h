@@ -1,0 +1,51 @@
+// The registry's tables in the machine database: one row per key (its parent, the
+// name as created, the name folded to upper case in the machine's code page for
+// lookups and sorting, the rights it grants) and one row per value (row order is
+// creation order). The functions run single statements; callers that change several
+// rows wrap them in one DbTransaction.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "win/registry.h"
+
+namespace win::registry {
+
+using KeyId = int64_t;
+
+// The row of a root handle, or 0 for any other handle.
+KeyId RootKeyId(HKEY root);
+
+// The components of a subkey path; false for a path Windows refuses (a leading "\",
+// an empty component). An empty path has no components; a trailing "\" is ignored.
+bool SplitKeyPath(const std::string& path, std::vector<std::string>& names);
+
+bool KeyRights(KeyId key, REGSAM& rights);  // false when the key no longer exists
+void SetKeyRights(KeyId key, REGSAM rights);
+bool FindSubKey(KeyId parent, const std::string& name, KeyId& key);
+KeyId AddSubKey(KeyId parent, const std::string& name);
+bool HasSubKeys(KeyId key);
+void DeleteKeyTree(KeyId key);  // the key, its values and everything below it
+bool SubKeyAt(KeyId parent, int64_t index, std::string& name);  // in sorted order
+
+struct Value {
+  std::string name;
+  DWORD type = REG_NONE;
+  std::string data;
+};
+bool FindValue(KeyId key, const std::string& name, Value& value);
+// Replaces a value of that name in place (keeping its position), else appends one.
+void SetValue(KeyId key, const std::string& name, DWORD type, const std::string& data);
+bool DeleteValue(KeyId key, const std::string& name);
+bool ValueAt(KeyId key, int64_t index, Value& value);  // in creation order
+
+struct KeyInfo {
+  DWORD subKeys = 0, maxSubKeyLength = 0, values = 0, maxValueNameLength = 0, maxValueLength = 0;
+};
+KeyInfo InfoOf(KeyId key);
+
+// Registers the tables with the machine database on first use.
+void EnsureTables();
+
+}  // namespace win::registry

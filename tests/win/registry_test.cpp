@@ -1,0 +1,361 @@
+#include "win/registry.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/common/temp_machine.h"
+#include "tests/win/registry_child.h"
+#include "win/machine.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace win;
+
+HKEY Create(HKEY root, const std::string& path, REGSAM access = KEY_ALL_ACCESS) {
+  HKEY key = nullptr;
+  EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyEx(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                          access, nullptr, &key, nullptr));
+  return key;
+}
+
+LONG Open(HKEY root, const std::string& path, REGSAM access, HKEY& key) {
+  return RegOpenKeyEx(root, path.c_str(), 0, access, &key);
+}
+
+void SetString(HKEY key, const char* name, const std::string& text) {
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                         static_cast<DWORD>(text.size() + 1)));
+}
+
+std::string GetString(HKEY key, const char* name) {
+  char buffer[256];
+  DWORD size = sizeof buffer, type = 0;
+  if (RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
+    return "<missing>";
+  return std::string(buffer, size ? size - 1 : 0);
+}
+
+std::vector<std::string> SubKeys(HKEY key) {
+  std::vector<std::string> names;
+  char name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = sizeof name;
+    if (RegEnumKeyEx(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.emplace_back(name, size);
+  }
+  return names;
+}
+
+std::vector<std::string> ValueNames(HKEY key) {
+  std::vector<std::string> names;
+  char name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = sizeof name;
+    if (RegEnumValue(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.emplace_back(name, size);
+  }
+  return names;
+}
+
+TEST(Registry, NamesIgnoreCaseAndKeepIt) {
+  tests::TempMachine machine;
+  HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Fjord\\Tool");
+  SetString(key, "InstallDir", "C:\\Tool");
+  HKEY again = nullptr;
+  DWORD disposition = 0;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\FJORD\\tool\\", 0, nullptr, 0,
+                                          KEY_READ, nullptr, &again, &disposition));
+  EXPECT_EQ(REG_OPENED_EXISTING_KEY, disposition);
+  EXPECT_EQ("C:\\Tool", GetString(again, "installdir"));
+  SetString(key, "INSTALLDIR", "D:\\Tool");  // the same value: its name keeps its first case
+  EXPECT_EQ(std::vector<std::string>{"InstallDir"}, ValueNames(again));
+
+  HKEY software = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, "software", KEY_READ, software));
+  EXPECT_EQ(std::vector<std::string>{"Fjord"}, SubKeys(software));
+  for (HKEY k : {key, again, software}) EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(k));
+}
+
+TEST(Registry, SubkeysSortedAndValuesInCreationOrder) {
+  tests::TempMachine machine;
+  HKEY key = Create(HKEY_CURRENT_USER, "Order");
+  for (const char* name : {"delta", "Alpha", "charlie", "Bravo"}) RegCloseKey(Create(key, name));
+  EXPECT_EQ((std::vector<std::string>{"Alpha", "Bravo", "charlie", "delta"}), SubKeys(key));
+
+  for (const char* name : {"Zeta", "alpha", "Mid"}) SetString(key, name, name);
+  SetString(key, "ALPHA", "again");  // an overwrite keeps the value's place
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteValue(key, "zeta"));
+  SetString(key, "Zeta", "new");  // a value made anew goes last
+  EXPECT_EQ((std::vector<std::string>{"alpha", "Mid", "Zeta"}), ValueNames(key));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegDeleteValue(key, "nothing"));
+
+  DWORD subKeys = 0, maxSubKey = 0, values = 0, maxName = 0, maxData = 0;
+  ASSERT_EQ(ERROR_SUCCESS, RegQueryInfoKey(key, nullptr, nullptr, nullptr, &subKeys, &maxSubKey, nullptr,
+                                           &values, &maxName, &maxData, nullptr, nullptr));
+  EXPECT_EQ(4u, subKeys);
+  EXPECT_EQ(7u, maxSubKey);  // "charlie"
+  EXPECT_EQ(3u, values);
+  EXPECT_EQ(5u, maxName);
+  EXPECT_EQ(6u, maxData);  // "again" and its zero
+  RegCloseKey(key);
+}
+
+TEST(Registry, ValueTypesAndBufferSizes) {
+  tests::TempMachine machine;
+  HKEY key = Create(HKEY_LOCAL_MACHINE, "Types");
+  const std::string multi("one\0two\0\0", 9);
+  const DWORD number = 0xDEADBEEF;
+  struct Case {
+    const char* name;
+    DWORD type;
+    std::string data;
+  } cases[] = {
+      {"sz", REG_SZ, std::string("text", 5)},
+      {"expand", REG_EXPAND_SZ, std::string("%windir%\\x", 11)},
+      {"binary", REG_BINARY, std::string("\x00\x01\xFF", 3)},
+      {"dword", REG_DWORD, std::string(reinterpret_cast<const char*>(&number), 4)},
+      {"multi", REG_MULTI_SZ, multi},
+      {"", REG_SZ, std::string("default", 8)},
+  };
+  for (const Case& c : cases)
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, c.name, 0, c.type, reinterpret_cast<const BYTE*>(c.data.data()),
+                                           static_cast<DWORD>(c.data.size())));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DWORD type = 0, size = 0;
+    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueEx(key, c.name, nullptr, &type, nullptr, &size));
+    EXPECT_EQ(c.type, type);
+    ASSERT_EQ(c.data.size(), size);
+    std::string small(size - 1, '?');
+    DWORD smallSize = size - 1;
+    EXPECT_EQ(ERROR_MORE_DATA, RegQueryValueEx(key, c.name, nullptr, nullptr,
+                                               reinterpret_cast<BYTE*>(small.data()), &smallSize));
+    EXPECT_EQ(size, smallSize);
+    std::string data(size, '?');
+    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueEx(key, c.name, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size));
+    EXPECT_EQ(c.data, data);
+  }
+  EXPECT_EQ("default", GetString(key, nullptr));
+  // An enumerated name that does not fit is refused.
+  char name[3];
+  DWORD nameSize = sizeof name;
+  EXPECT_EQ(ERROR_MORE_DATA, RegEnumValue(key, 1, name, &nameSize, nullptr, nullptr, nullptr, nullptr));
+  nameSize = sizeof name;
+  EXPECT_EQ(ERROR_NO_MORE_ITEMS, RegEnumValue(key, 6, name, &nameSize, nullptr, nullptr, nullptr, nullptr));
+  RegCloseKey(key);
+}
+
+TEST(Registry, HandlesAndPathsRefused) {
+  tests::TempMachine machine;
+  HKEY key = nullptr;
+  EXPECT_EQ(ERROR_INVALID_HANDLE, Open(HKEY_PERFORMANCE_DATA, "x", KEY_READ, key));
+  EXPECT_EQ(ERROR_INVALID_HANDLE, Open(reinterpret_cast<HKEY>(uintptr_t{0x1234}), "x", KEY_READ, key));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, Open(HKEY_LOCAL_MACHINE, "Missing\\Key", KEY_READ, key));
+  EXPECT_EQ(nullptr, key);
+  EXPECT_EQ(ERROR_BAD_PATHNAME, Open(HKEY_LOCAL_MACHINE, "\\Software", KEY_READ, key));
+  EXPECT_EQ(ERROR_BAD_PATHNAME, Open(HKEY_LOCAL_MACHINE, "A\\\\B", KEY_READ, key));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, RegDeleteKey(HKEY_LOCAL_MACHINE, ""));
+
+  // Each root is its own tree, and an empty path opens the root itself.
+  RegCloseKey(Create(HKEY_DYN_DATA, "Only"));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, Open(HKEY_CURRENT_CONFIG, "Only", KEY_READ, key));
+  ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_DYN_DATA, "", KEY_READ, key));
+  EXPECT_EQ(std::vector<std::string>{"Only"}, SubKeys(key));
+  RegCloseKey(key);
+
+  // A handle whose key was deleted answers so.
+  HKEY doomed = Create(HKEY_CURRENT_USER, "Doomed");
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteKey(HKEY_CURRENT_USER, "Doomed"));
+  EXPECT_EQ(ERROR_KEY_DELETED, RegSetValueEx(doomed, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1));
+  EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(doomed));
+  EXPECT_EQ(ERROR_INVALID_HANDLE, RegCloseKey(doomed));
+  EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(HKEY_LOCAL_MACHINE));
+}
+
+struct DeleteCase {
+  const char* profile;
+  bool deletesTree;
+};
+
+class RegistryDelete : public testing::TestWithParam<DeleteCase> {};
+
+TEST_P(RegistryDelete, KeyWithSubkeysByProfile) {
+  tests::TempMachine machine(GetParam().profile);
+  RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Tree\\Middle\\Leaf"));
+  HKEY middle = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, "Tree\\Middle", KEY_ALL_ACCESS, middle));
+  SetString(middle, "v", "x");
+  RegCloseKey(middle);
+
+  LONG result = RegDeleteKey(HKEY_LOCAL_MACHINE, "tree");
+  HKEY key = nullptr;
+  if (GetParam().deletesTree) {
+    EXPECT_EQ(ERROR_SUCCESS, result);
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, Open(HKEY_LOCAL_MACHINE, "Tree\\Middle", KEY_READ, key));
+    // Nothing of the tree is left behind: a key made anew under the name is empty.
+    HKEY fresh = Create(HKEY_LOCAL_MACHINE, "Tree\\Middle");
+    EXPECT_TRUE(ValueNames(fresh).empty());
+    EXPECT_TRUE(SubKeys(fresh).empty());
+    RegCloseKey(fresh);
+  } else {
+    EXPECT_EQ(ERROR_ACCESS_DENIED, result);
+    ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, "Tree\\Middle\\Leaf", KEY_READ, key));
+    RegCloseKey(key);
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteKey(HKEY_LOCAL_MACHINE, "Tree\\Middle\\Leaf"));
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteKey(HKEY_LOCAL_MACHINE, "Tree\\Middle"));
+  }
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegDeleteKey(HKEY_LOCAL_MACHINE, "Tree\\Nothing"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, RegistryDelete,
+                         testing::Values(DeleteCase{"win98", true}, DeleteCase{"nt4", false}),
+                         [](const auto& info) { return std::string(info.param.profile); });
+
+TEST(Registry, KeyRightsAreEnforcedAndRequestsLogged) {
+  tests::TempMachine machine;
+  RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Locked\\ReadOnly"));
+  RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Locked\\Hidden"));
+  ASSERT_TRUE(SetRegistryKeyRights(HKEY_LOCAL_MACHINE, "Locked\\ReadOnly", KEY_READ));
+  ASSERT_TRUE(SetRegistryKeyRights(HKEY_LOCAL_MACHINE, "Locked\\Hidden", 0));
+  EXPECT_FALSE(SetRegistryKeyRights(HKEY_LOCAL_MACHINE, "Locked\\Missing", 0));
+  ClearRegistryAccessRequests();
+
+  HKEY key = nullptr;
+  EXPECT_EQ(ERROR_ACCESS_DENIED, Open(HKEY_LOCAL_MACHINE, "Locked\\ReadOnly", KEY_READ | KEY_WRITE, key));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, Open(HKEY_LOCAL_MACHINE, "Locked\\Hidden", KEY_READ, key));
+  ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, "Locked\\ReadOnly", KEY_READ, key));
+  // The handle holds only what was asked for.
+  EXPECT_EQ(ERROR_ACCESS_DENIED, RegSetValueEx(key, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1));
+  // No subkey can be made below it, whatever the handle asks, and it cannot be deleted.
+  HKEY child = nullptr;
+  EXPECT_EQ(ERROR_ACCESS_DENIED, RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Locked\\ReadOnly\\New", 0, nullptr, 0,
+                                                KEY_ALL_ACCESS, nullptr, &child, nullptr));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, Open(HKEY_LOCAL_MACHINE, "Locked\\ReadOnly\\New", KEY_READ, child));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, RegDeleteKey(HKEY_LOCAL_MACHINE, "Locked\\ReadOnly"));
+  // A handle opened for reading cannot make subkeys below itself either.
+  HKEY locked = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, "Locked", KEY_READ, locked));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, RegCreateKeyEx(locked, "Other", 0, nullptr, 0, KEY_READ, nullptr, &child, nullptr));
+  RegCloseKey(locked);
+  RegCloseKey(key);
+
+  std::vector<RegistryAccessRequest> requests = RegistryAccessRequests();
+  ASSERT_EQ(7u, requests.size());
+  EXPECT_EQ("HKEY_LOCAL_MACHINE\\Locked\\ReadOnly", requests[0].path);
+  EXPECT_EQ(KEY_READ | KEY_WRITE, requests[0].desired);
+  EXPECT_EQ(KEY_READ, requests[2].desired);
+  EXPECT_EQ(KEY_ALL_ACCESS, requests[3].desired);
+  EXPECT_EQ("HKEY_LOCAL_MACHINE\\Locked\\Other", requests[6].path);
+}
+
+TEST(Registry, ProfileFoldersAreInTheRegistry) {
+  for (const char* profile : {"win98", "nt4"}) {
+    SCOPED_TRACE(profile);
+    tests::TempMachine machine(profile);
+    WriteProfileRegistry();
+    const Folders& f = CurrentMachine().GetProfile().folders;
+    HKEY shell = nullptr, current = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                                  KEY_READ, shell));
+    EXPECT_EQ(f.desktop, GetString(shell, "Desktop"));
+    EXPECT_EQ(f.programs, GetString(shell, "Programs"));
+    EXPECT_EQ(f.startMenu, GetString(shell, "Start Menu"));
+    EXPECT_EQ(f.startup, GetString(shell, "Startup"));
+    EXPECT_EQ(f.fonts, GetString(shell, "Fonts"));
+    ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", KEY_READ, current));
+    EXPECT_EQ(f.programFiles, GetString(current, "ProgramFilesDir"));
+    EXPECT_EQ(f.commonFiles, GetString(current, "CommonFilesDir"));
+    RegCloseKey(shell);
+    RegCloseKey(current);
+  }
+}
+
+// Other processes of the machine: this test program started again in a child mode.
+class RegistryProcesses : public testing::Test {
+protected:
+  pid_t Start(std::vector<std::string> args) {
+    args.insert(args.begin(), {"/proc/self/exe", tests::kRegistryChildSwitch});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    EXPECT_EQ(0, posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ));
+    return pid;
+  }
+  static int Wait(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::vector<std::string> Lines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  tests::TempMachine machine_;
+};
+
+TEST_F(RegistryProcesses, AValueWrittenByOneIsReadByAnother) {
+  std::string report = machine_.Root() + "/report";
+  ASSERT_EQ(0, Wait(Start({"write", "Shared", "1", report})));
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, "Shared", KEY_ALL_ACCESS, key));
+  EXPECT_EQ("value 0", GetString(key, "v0"));
+  SetString(key, "fromParent", "hello");
+  RegCloseKey(key);
+  ASSERT_EQ(0, Wait(Start({"read", "Shared", "fromParent", report})));
+  EXPECT_EQ("hello", Lines(report).back());
+}
+
+TEST_F(RegistryProcesses, ConcurrentWritersLoseNothing) {
+  const int count = 150;
+  pid_t a = Start({"write", "Writers\\A", std::to_string(count), machine_.Root() + "/a"});
+  pid_t b = Start({"write", "Writers\\B", std::to_string(count), machine_.Root() + "/b"});
+  for (int i = 0; i < count; ++i) {
+    HKEY key = Create(HKEY_LOCAL_MACHINE, "Writers\\Parent");
+    SetString(key, ("p" + std::to_string(i)).c_str(), "x");
+    RegCloseKey(key);
+  }
+  ASSERT_EQ(0, Wait(a));
+  ASSERT_EQ(0, Wait(b));
+  for (const char* path : {"Writers\\A", "Writers\\B", "Writers\\Parent"}) {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, path, KEY_READ, key));
+    EXPECT_EQ(static_cast<size_t>(count), ValueNames(key).size()) << path;
+    RegCloseKey(key);
+  }
+}
+
+TEST_F(RegistryProcesses, AKilledWriterLeavesEveryReportedWrite) {
+  std::string report = machine_.Root() + "/report";
+  pid_t writer = Start({"write", "Crash", "0", report});
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (Lines(report).size() < 200 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::kill(writer, SIGKILL);
+  EXPECT_EQ(-1, Wait(writer));
+  std::vector<std::string> reported = Lines(report);
+  ASSERT_GE(reported.size(), 200u);
+
+  // A fresh connection, as the next program would open it.
+  CloseMachine();
+  CurrentMachine();
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, "Crash", KEY_READ, key));
+  for (const std::string& index : reported) ASSERT_EQ("value " + index, GetString(key, ("v" + index).c_str()));
+  RegCloseKey(key);
+}
+
+}  // namespace
