@@ -6,6 +6,7 @@
 #pragma once
 #include <string>
 
+#include "win/handles.h"  // CloseHandle closes what CreateFile opens
 #include "win/types.h"
 
 namespace win {
@@ -30,7 +31,7 @@ BOOL SetFileAttributes(const char* fileName, DWORD attributes);
 BOOL DeleteFile(const char* fileName);
 BOOL MoveFile(const char* existingFileName, const char* newFileName);
 // MOVEFILE_REPLACE_EXISTING and MOVEFILE_COPY_ALLOWED; MOVEFILE_DELAY_UNTIL_REBOOT
-// fails with ERROR_NOT_SUPPORTED here.
+// records the operation for the next boot (win/restart.h).
 BOOL MoveFileEx(const char* existingFileName, const char* newFileName, DWORD flags);
 BOOL CopyFile(const char* existingFileName, const char* newFileName, BOOL failIfExists);
 BOOL CreateDirectory(const char* pathName, void* security);
