@@ -1,12 +1,16 @@
 #include "support/module.h"
 
+#include "support/cmp_TVersion.h"
 #include "support/translation_hook.h"
 
 namespace support {
 
 namespace {
 void Startup() {}
-void Shutdown() { SetTranslationHook(nullptr); }
+void Shutdown() {
+  FreeGlobalVersionResource();
+  SetTranslationHook(nullptr);
+}
 }  // namespace
 
 rtl::ModuleEntry Module() { return {"support", &Startup, &Shutdown}; }
