@@ -17,6 +17,7 @@
 #include "win/handles.h"
 #include "win/last_error.h"
 #include "win/paths.h"
+#include "win/restart.h"
 #include "win/share_modes.h"
 
 namespace win {
@@ -328,7 +329,7 @@ BOOL MoveFile(const char* existingFileName, const char* newFileName) {
 }
 
 BOOL MoveFileEx(const char* existingFileName, const char* newFileName, DWORD flags) {
-  if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) return Fail(ERROR_NOT_SUPPORTED);
+  if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) return ScheduleFileOperation(existingFileName, newFileName, flags);
   HostPath from, to;
   struct stat st, target;
   if (!ResolveExisting(existingFileName, from, st)) return FALSE;

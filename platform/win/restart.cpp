@@ -1,0 +1,269 @@
+#include "win/restart.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rtl/strings.h"
+#include "win/batch.h"
+#include "win/files.h"
+#include "win/handles.h"
+#include "win/last_error.h"
+#include "win/machine.h"
+#include "win/machine_db.h"
+#include "win/paths.h"
+#include "win/registry.h"
+#include "win/registry_store.h"
+
+namespace win {
+
+namespace {
+
+constexpr DWORD kShutdownPrivilege = 19;
+const char* const kSessionManager = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+const char* const kPendingValue = "PendingFileRenameOperations";
+const char* const kRunOnce = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+const char* const kNtPrefix = "\\??\\";
+
+struct Token : HandleObject {};
+
+bool shutdownPrivilegeEnabled = false;  // of this process's token
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+bool IsNt() { return CurrentMachine().GetProfile().platformId == VER_PLATFORM_WIN32_NT; }
+bool Failing(const char* call) { return CurrentMachine().Failing(call); }
+
+void EnsureRestartTable() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  RegisterSchema("restart", {"CREATE TABLE reboot_request(id INTEGER PRIMARY KEY CHECK(id = 1), "
+                             "flags INTEGER NOT NULL)"});
+}
+
+std::vector<std::string> SplitMultiString(std::string data) {
+  if (!data.empty() && data.back() == '\0') data.pop_back();  // the list's terminator
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (start < data.size()) {
+    size_t end = data.find('\0', start);
+    if (end == std::string::npos) end = data.size();
+    items.push_back(data.substr(start, end - start));
+    start = end + 1;
+  }
+  return items;
+}
+
+std::string StripPrefix(const std::string& path) {
+  return path.compare(0, 4, kNtPrefix) == 0 ? path.substr(4) : path;
+}
+
+std::string FullPath(const char* path) {
+  std::string full;
+  return NormalizePath(path, full) ? full : std::string();
+}
+
+// Deletes a file or an empty directory at boot, whatever its attributes.
+bool DeleteEntry(const std::string& path) {
+  DWORD attributes = GetFileAttributes(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  SetFileAttributes(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return attributes & FILE_ATTRIBUTE_DIRECTORY ? RemoveDirectory(path.c_str()) : DeleteFile(path.c_str());
+}
+
+void Report(std::ostream& out, const std::string& what, bool done) {
+  out << what << (done ? "" : ": " + SysErrorMessage(GetLastError())) << "\n";
+}
+
+void ApplyWininit(std::ostream& out) {
+  std::string windows = CurrentMachine().GetProfile().folders.windows;
+  std::string ini = windows + "\\WININIT.INI", host;
+  if (!HostPathOf(ini, host)) return;
+  std::ifstream in(host, std::ios::binary);
+  if (!in) return;
+  bool inRename = false;
+  for (std::string line; std::getline(in, line);) {
+    line = rtl::Trim(line);
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      inRename = rtl::SameText(line, "[rename]");
+      continue;
+    }
+    size_t eq = line.find('=');
+    if (!inRename || eq == std::string::npos) continue;
+    std::string target = rtl::Trim(line.substr(0, eq)), source = rtl::Trim(line.substr(eq + 1));
+    if (rtl::SameText(target, "NUL")) {
+      Report(out, "WININIT.INI: delete " + source, DeleteEntry(source));
+    } else {
+      if (GetFileAttributes(target.c_str()) != INVALID_FILE_ATTRIBUTES) DeleteEntry(target);
+      Report(out, "WININIT.INI: move " + source + " to " + target,
+             MoveFileEx(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED));
+    }
+  }
+  in.close();
+  MoveFileEx(ini.c_str(), (windows + "\\WININIT.BAK").c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+void ApplyPendingOperations(std::ostream& out) {
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  DWORD size = 0;
+  if (RegQueryValueEx(key, kPendingValue, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+    std::string data(size, '\0');
+    RegQueryValueEx(key, kPendingValue, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size);
+    std::vector<std::string> items = SplitMultiString(data);
+    for (size_t i = 0; i + 1 < items.size(); i += 2) {
+      std::string source = StripPrefix(items[i]), target = items[i + 1];
+      if (target.empty()) {
+        Report(out, "pending: delete " + source, DeleteEntry(source));
+        continue;
+      }
+      bool replace = target[0] == '!';
+      target = StripPrefix(replace ? target.substr(1) : target);
+      Report(out, "pending: move " + source + " to " + target,
+             MoveFileEx(source.c_str(), target.c_str(),
+                        MOVEFILE_COPY_ALLOWED | (replace ? MOVEFILE_REPLACE_EXISTING : 0)));
+    }
+    RegDeleteValue(key, kPendingValue);
+  }
+  RegCloseKey(key);
+}
+
+void RunOnceEntries(std::ostream& out) {
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kRunOnce, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  std::vector<std::string> names;
+  char name[16384];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = sizeof name;
+    if (RegEnumValue(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.emplace_back(name, size);
+  }
+  for (const std::string& valueName : names) {
+    DWORD type = 0, size = 0;
+    if (RegQueryValueEx(key, valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) continue;
+    std::string command(size, '\0');
+    RegQueryValueEx(key, valueName.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(command.data()), &size);
+    command = command.substr(0, command.find('\0'));
+    RegDeleteValue(key, valueName.c_str());
+    RegFlushKey(key);
+    out << "RunOnce " << valueName << ": " << command << "\n";
+    out.flush();
+    if (type == REG_SZ || type == REG_EXPAND_SZ) RunCommand(command, out);
+  }
+  RegCloseKey(key);
+}
+
+}  // namespace
+
+BOOL ExitWindowsEx(UINT flags, DWORD) {
+  if (Failing("ExitWindowsEx")) return Fail(ERROR_ACCESS_DENIED);
+  if (!(flags & (EWX_SHUTDOWN | EWX_REBOOT | EWX_POWEROFF))) return TRUE;  // a logoff ends nothing here
+  if (IsNt() && !shutdownPrivilegeEnabled) return Fail(ERROR_PRIVILEGE_NOT_HELD);
+  EnsureRestartTable();
+  DbStatement("INSERT OR REPLACE INTO reboot_request(id, flags) VALUES(1, ?)").Bind(1, int64_t{flags}).Run();
+  return TRUE;
+}
+
+BOOL OpenProcessToken(HANDLE, DWORD, HANDLE* token) {
+  if (!IsNt()) return Fail(ERROR_CALL_NOT_IMPLEMENTED);
+  if (Failing("OpenProcessToken")) return Fail(ERROR_ACCESS_DENIED);
+  if (!token) return Fail(ERROR_INVALID_PARAMETER);
+  *token = AddHandle(std::make_unique<Token>());
+  return TRUE;
+}
+
+BOOL LookupPrivilegeValue(const char*, const char* name, LUID* luid) {
+  if (!IsNt()) return Fail(ERROR_CALL_NOT_IMPLEMENTED);
+  if (Failing("LookupPrivilegeValue")) return Fail(ERROR_ACCESS_DENIED);
+  if (!name || !luid) return Fail(ERROR_INVALID_PARAMETER);
+  if (!rtl::SameText(name, SE_SHUTDOWN_NAME)) return Fail(ERROR_NO_SUCH_PRIVILEGE);
+  *luid = {kShutdownPrivilege, 0};
+  return TRUE;
+}
+
+BOOL AdjustTokenPrivileges(HANDLE token, BOOL disableAll, const TOKEN_PRIVILEGES* newState, DWORD,
+                           TOKEN_PRIVILEGES* previousState, DWORD* returnLength) {
+  if (!IsNt()) return Fail(ERROR_CALL_NOT_IMPLEMENTED);
+  if (Failing("AdjustTokenPrivileges")) return Fail(ERROR_ACCESS_DENIED);
+  if (!FindHandleOf<Token>(token)) return Fail(ERROR_INVALID_HANDLE);
+  if (previousState) {
+    previousState->PrivilegeCount = 1;
+    previousState->Privileges[0] = {{kShutdownPrivilege, 0}, shutdownPrivilegeEnabled ? SE_PRIVILEGE_ENABLED : 0};
+  }
+  if (returnLength) *returnLength = sizeof(TOKEN_PRIVILEGES);
+  DWORD result = ERROR_SUCCESS;
+  if (disableAll) {
+    shutdownPrivilegeEnabled = false;
+  } else if (newState) {
+    for (DWORD i = 0; i < newState->PrivilegeCount; ++i) {
+      const LUID_AND_ATTRIBUTES& p = newState->Privileges[i];
+      if (p.Luid.LowPart == kShutdownPrivilege && p.Luid.HighPart == 0)
+        shutdownPrivilegeEnabled = (p.Attributes & SE_PRIVILEGE_ENABLED) != 0;
+      else
+        result = ERROR_NOT_ALL_ASSIGNED;
+    }
+  }
+  SetLastError(result);
+  return TRUE;
+}
+
+bool RebootRequested(UINT* flags) {
+  EnsureRestartTable();
+  DbStatement query("SELECT flags FROM reboot_request WHERE id = 1");
+  if (!query.Step()) return false;
+  if (flags) *flags = static_cast<UINT>(query.Int(0));
+  return true;
+}
+
+BOOL ScheduleFileOperation(const char* existingFileName, const char* newFileName, DWORD flags) {
+  if (!IsNt()) return Fail(ERROR_CALL_NOT_IMPLEMENTED);
+  if (!existingFileName) return Fail(ERROR_INVALID_PARAMETER);
+  std::string source = FullPath(existingFileName), target;
+  if (source.empty()) return FALSE;
+  if (newFileName && *newFileName) {
+    target = FullPath(newFileName);
+    if (target.empty()) return FALSE;
+    target = (flags & MOVEFILE_REPLACE_EXISTING ? "!" : "") + std::string(kNtPrefix) + target;
+  }
+  try {
+    registry::EnsureTables();
+    // One transaction, so that operations scheduled by several processes are all kept.
+    DbTransaction transaction;
+    registry::KeyId key = registry::RootKeyId(HKEY_LOCAL_MACHINE);
+    std::vector<std::string> names;
+    registry::SplitKeyPath(kSessionManager, names);
+    for (const std::string& name : names) {
+      registry::KeyId child = 0;
+      key = registry::FindSubKey(key, name, child) ? child : registry::AddSubKey(key, name);
+    }
+    registry::Value pending;
+    std::string data;
+    if (registry::FindValue(key, kPendingValue, pending) && pending.type == REG_MULTI_SZ) {
+      data = pending.data;
+      if (!data.empty() && data.back() == '\0') data.pop_back();
+    }
+    data += kNtPrefix + source + '\0' + target + '\0' + '\0';
+    registry::SetValue(key, kPendingValue, REG_MULTI_SZ, data);
+    transaction.Commit();
+  } catch (const rtl::Exception&) {
+    return Fail(ERROR_ACCESS_DENIED);
+  }
+  return TRUE;
+}
+
+void BootMachine(std::ostream& out) {
+  ApplyWininit(out);
+  ApplyPendingOperations(out);
+  EnsureRestartTable();
+  DbStatement("DELETE FROM reboot_request").Run();
+  RunOnceEntries(out);
+}
+
+}  // namespace win
