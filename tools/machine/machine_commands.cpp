@@ -8,6 +8,9 @@
 #include "win/machine.h"
 #include "win/paths.h"
 #include "win/processes.h"
+#include "win/registry.h"
+#include "win/registry_export.h"
+#include "win/restart.h"
 
 namespace machine_tool {
 
@@ -22,6 +25,10 @@ const char* const kUsage =
     "  path WINPATH                      print the host path that WINPATH maps to\n"
     "  run PROGRAM [ARGS...]             run a program of the machine with its Windows command\n"
     "                                    line and wait for it; its exit status is machine's\n"
+    "  boot                              start the machine as Windows does: WININIT.INI renames,\n"
+    "                                    pending file operations, then the RunOnce entries\n"
+    "  reg export KEY                    print KEY (e.g. HKLM\\Software\\X) and its subkeys as\n"
+    "                                    REGEDIT4 text\n"
     "  --help                            this text\n";
 
 std::string Absolute(const std::string& dir) {
@@ -44,6 +51,7 @@ int Init(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   }
   std::string root = dir.empty() ? win::MachineRootFromEnvironment() : Absolute(dir);
   win::InitMachine(root, profile);
+  win::WriteProfileRegistry();
   out << "machine " << root << " (profile " << win::CurrentMachine().GetProfile().name << ")\n";
   return 0;
 }
@@ -87,6 +95,27 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   return static_cast<int>(code);
 }
 
+int Boot(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 1) {
+    err << kUsage;
+    return 2;
+  }
+  win::BootMachine(out);
+  return 0;
+}
+
+int Reg(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 3 || args[1] != "export") {
+    err << kUsage;
+    return 2;
+  }
+  if (!win::ExportRegistryKey(args[2], out)) {
+    err << "machine: no registry key " << args[2] << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string WindowsCommandLine(const std::vector<std::string>& words) {
@@ -112,6 +141,8 @@ int RunMachineCommand(const std::vector<std::string>& args, std::ostream& out, s
     if (command == "init") return Init(args, out, err);
     if (command == "path") return Path(args, out, err);
     if (command == "run") return Run(args, out, err);
+    if (command == "boot") return Boot(args, out, err);
+    if (command == "reg") return Reg(args, out, err);
   } catch (const rtl::Exception& e) {
     err << "machine: " << e.Message() << "\n";
     return 1;

@@ -1,0 +1,88 @@
+#include "win/registry_export.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "win/registry.h"
+
+namespace win {
+
+namespace {
+
+std::string Quoted(const std::string& text) {
+  std::string result = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"') result += '\\';
+    result += c;
+  }
+  return result + "\"";
+}
+
+std::string Hex(const std::string& data) {
+  std::string result;
+  char byte[4];
+  for (size_t i = 0; i < data.size(); ++i) {
+    std::snprintf(byte, sizeof byte, i ? ",%02x" : "%02x", static_cast<unsigned char>(data[i]));
+    result += byte;
+  }
+  return result;
+}
+
+std::string ValueText(DWORD type, const std::string& data) {
+  if (type == REG_SZ && !data.empty() && data.find('\0') == data.size() - 1)
+    return Quoted(data.substr(0, data.size() - 1));
+  if (type == REG_DWORD && data.size() == 4) {
+    char text[16];
+    DWORD value = static_cast<unsigned char>(data[0]) | static_cast<unsigned char>(data[1]) << 8 |
+                  static_cast<unsigned char>(data[2]) << 16 | static_cast<DWORD>(static_cast<unsigned char>(data[3])) << 24;
+    std::snprintf(text, sizeof text, "dword:%08x", value);
+    return text;
+  }
+  if (type == REG_BINARY) return "hex:" + Hex(data);
+  return "hex(" + std::to_string(type) + "):" + Hex(data);
+}
+
+void Export(HKEY key, const std::string& path, std::ostream& out) {
+  out << "[" << path << "]\r\n";
+  char name[16384];
+  for (DWORD i = 0;; ++i) {
+    DWORD nameSize = sizeof name, type = 0, size = 0;
+    if (RegEnumValue(key, i, name, &nameSize, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+    std::string data(size, '\0');
+    nameSize = sizeof name;
+    RegEnumValue(key, i, name, &nameSize, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size);
+    std::string valueName(name, nameSize);
+    out << (valueName.empty() ? "@" : Quoted(valueName)) << "=" << ValueText(type, data) << "\r\n";
+  }
+  out << "\r\n";
+  std::vector<std::string> subKeys;
+  for (DWORD i = 0;; ++i) {
+    DWORD size = sizeof name;
+    if (RegEnumKeyEx(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    subKeys.emplace_back(name, size);
+  }
+  for (const std::string& subKey : subKeys) {
+    HKEY child = nullptr;
+    if (RegOpenKeyEx(key, subKey.c_str(), 0, KEY_READ, &child) != ERROR_SUCCESS) continue;
+    Export(child, path + "\\" + subKey, out);
+    RegCloseKey(child);
+  }
+}
+
+}  // namespace
+
+bool ExportRegistryKey(const std::string& key, std::ostream& out) {
+  size_t slash = key.find('\\');
+  HKEY root = RootKeyOfName(key.substr(0, slash));
+  if (!root) return false;
+  std::string path = slash == std::string::npos ? "" : key.substr(slash + 1);
+  while (!path.empty() && path.back() == '\\') path.pop_back();
+  HKEY opened = nullptr;
+  if (RegOpenKeyEx(root, path.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+  out << "REGEDIT4\r\n\r\n";
+  Export(opened, RootKeyName(root) + (path.empty() ? "" : "\\" + path), out);
+  RegCloseKey(opened);
+  return true;
+}
+
+}  // namespace win
