@@ -1,0 +1,114 @@
+// TVornCompress, the archive component: pointed at one archive file, it compresses
+// a list of files into it, extracts entries from it under the overwrite rules,
+// copies plain files under the same rules and rewrites an archive as a set of disk
+// files. It keeps the archive's directory, a table from entry ids to entries, and
+// the progress record that every operation hands to its events.
+//
+// Compressing and extracting share one failure policy: cancellation (EvcAborted)
+// fires OnAborted and returns, EAbort returns, any other exception sets Abort and
+// propagates. Spanning treats EAbort like any other exception; the plain copy has
+// no policy of its own.
+#pragma once
+#include <array>
+
+#include "archive/types_FileHeaders.h"
+#include "archive/zlib_Streams.h"
+#include "support/types_Tamberly.h"
+#include "vcl/component.h"
+
+namespace archive {
+
+class TVornCompress;
+
+using TlzhFileStatsEvent = vcl::TEvent<void(TVornCompress* VornCompress, const TlzhFileStats& FileStats)>;
+using TlzhNewDiskEvent = vcl::TEvent<void(TVornCompress* VornCompress, int DiskNumber, AnsiString& Path)>;
+
+// How an install file's archive is written in build mode: lzcOnlyAdd adds to it.
+VCL_ENUM(TlzhCommand, lzcOverwrite, lzcOnlyAdd)
+
+// How a disk file is opened.
+enum class TDiskOpenMode { Read, ReadWrite };
+
+class TVornCompress : public vcl::TComponent {
+  VCL_CLASS(TVornCompress, vcl::TComponent)
+public:
+  static constexpr int MaxID = 1999;
+
+  void Construct(vcl::TComponent* owner) override;
+  void Destroy() override;
+
+  // Fires OnFullDisk when assigned, else raises EvcDiskFull "The disk is full".
+  virtual void DiskFull();
+
+  void ReadHeaders();
+  int FileCount();
+  void GetFileStats(int n, TlzhFileStats& stats);
+  int IndexOfID(int id);  // -1 when no entry carries the id
+
+  void CompressFiles(bool addToExisting, int id);
+  void ExtractFiles();
+  void CopyPlainFile(const AnsiString& source, const AnsiString& dest);
+  void SpanToDisks(const AnsiString& destDir, const AnsiString& destName);
+  // Closes stream, finds disk file `disk` of the archive called name (asking
+  // OnNewDisk for it when missing), updates name to the path found and opens it.
+  void OpenDiskFile(vcl::TStream*& stream, int disk, TDiskOpenMode mode, AnsiString& name);
+
+  const AnsiString& CompressedFile() const { return compressedFile_; }
+  void SetCompressedFile(const AnsiString& value);
+  vcl::TStrings* FilesToProcess() const { return filesToProcess_; }
+  // Drops the blank lines of list itself, then copies it.
+  void SetFilesToProcess(vcl::TStrings* list);
+
+  // Published state.
+  bool Abort;
+  TCompressionLevel CompressionLevel;
+  AnsiString ExtractDirectory;
+  int Offset;
+  support::TOverwriteType Overwrite;
+
+  vcl::TNotifyEvent OnAborted;
+  TlzhFileStatsEvent OnAfterAdding;
+  TlzhFileStatsEvent OnBeforeAdding;
+  TlzhFileStatsEvent OnAfterExtracting;  // declared for compatibility; never fired
+  TlzhFileStatsEvent OnBeforeExtracting;
+  vcl::TNotifyEvent OnFullDisk;
+  TlzhFileStatsEvent OnListing;  // declared for compatibility; never fired
+  TlzhNewDiskEvent OnNewDisk;
+  TlzhFileStatsEvent OnReplace;
+  TlzhFileStatsEvent OnStatus;
+
+  // The name the current entry is extracted under; handlers may change it.
+  AnsiString DestFileName;
+  // Set by a handler to keep the existing target of the current entry.
+  bool SkipFile;
+
+private:
+  enum class TOperationKind { None, Compressing, Extracting };
+
+  void ResetIDs();
+  void EntryStats(const TFileHeader& header);
+  void CompressEntries(vcl::TStream& archive, int id);
+  void AddEntry();
+  void CompressProgress(vcl::TObject* sender);
+  void ExtractEntry(const AnsiString& line);
+  void InflateCurrent(vcl::TStream& target);
+  // One block of the current entry; 0 at its end (sourceLast: its last byte in the source).
+  int64_t CopySpanChunk(int64_t sourceLast, AnsiString& destDir, const AnsiString& destName);
+  void WriteToTarget(vcl::TStream& target, const uint8_t* data, int64_t count);
+  // The failure policy of compressing and extracting, run inside a catch block.
+  void ApplyFailurePolicy();
+
+  AnsiString compressedFile_;
+  vcl::TStrings* filesToProcess_;
+  TFileHeaders* headers_;
+  bool headersLoaded_;
+  TOperationKind operationKind_;
+  std::array<int, MaxID + 1> ids_;
+  TlzhFileStats stats_;
+  TFileHeader* currentHeader_;
+  int currentDisk_;
+  vcl::TStream* source_;
+  vcl::TStream* dest_;
+};
+
+}  // namespace archive

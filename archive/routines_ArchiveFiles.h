@@ -1,0 +1,61 @@
+// The archive component's file access on the machine: file streams with Windows
+// share modes, file dates as DOS date-times, and the target of an
+// extraction or copy, which is written under a temporary name and renamed over the
+// old file only once it is complete.
+#pragma once
+#include <cstdint>
+
+#include "rtl/datetime.h"
+#include "vcl/file_stream.h"
+
+namespace archive {
+
+using rtl::AnsiString;
+
+enum class TFileAccess {
+  ReadShared,       // reading, every kind of sharing allowed
+  ReadWriteShared,  // reading and writing, every kind of sharing allowed
+  Create,           // created or truncated, reading and writing, no sharing
+};
+
+// The file opened as asked; nullptr when it cannot be opened or created.
+vcl::TFileStream* OpenFileStream(const AnsiString& name, TFileAccess access);
+// The last-write time of an open file as local time at DOS resolution; false when
+// DOS cannot hold it (or the system refuses).
+bool GetFileDate(vcl::THandleStream& file, rtl::TDateTime& date);
+bool SetFileDate(vcl::THandleStream& file, rtl::TDateTime date);
+
+struct TSourceFileInfo {
+  rtl::TDateTime Date = 0;
+  int64_t Size = 0;
+};
+// Opens the file for reading (sharing allowed) and takes its date and size.
+bool ReadSourceFileInfo(const AnsiString& name, TSourceFileInfo& info);
+// The file's version text as the process-wide version reader gives it.
+AnsiString FileVersionText(const AnsiString& name);
+
+// An extraction or copy target. The bytes go to a temporary file in the target's
+// folder; Commit dates it and renames it over the target, and a target that is not
+// committed is removed again, leaving what was there untouched.
+class TTargetFile {
+public:
+  // False when the target is in use or cannot be written, or no temporary file can
+  // be made in its folder.
+  bool Create(const AnsiString& target);
+  ~TTargetFile();
+  TTargetFile() = default;
+  TTargetFile(const TTargetFile&) = delete;
+  TTargetFile& operator=(const TTargetFile&) = delete;
+
+  vcl::TStream& Stream() { return *stream_; }
+  bool SetDate(rtl::TDateTime date) { return SetFileDate(*stream_, date); }
+  bool Commit();
+  void Discard();
+
+private:
+  vcl::TFileStream* stream_ = nullptr;
+  AnsiString target_;
+  AnsiString temporary_;
+};
+
+}  // namespace archive

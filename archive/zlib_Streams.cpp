@@ -1,0 +1,172 @@
+#include "archive/zlib_Streams.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "rtl/format.h"
+#include "support/exceptions_Tamberly.h"
+
+namespace archive {
+
+VCL_CLASS_IMPLEMENT(TCustomZlibStream);
+VCL_CLASS_IMPLEMENT(TCompressionStream);
+
+const char* const SSizeMismatch =
+    "The decompressed file's size does not match with the actual size of the file.  The file is %s";
+
+namespace {
+
+voidpf ZAlloc(voidpf, uInt items, uInt size) {
+  if (size != 0 && items > std::numeric_limits<size_t>::max() / size) return Z_NULL;
+  return std::malloc(size_t{items} * size);
+}
+
+void ZFree(voidpf, voidpf address) { std::free(address); }
+
+[[noreturn]] void InvalidOperation() { throw rtl::Exception("Invalid stream operation"); }
+
+[[noreturn]] void Corrupt() { throw rtl::Exception("error"); }
+
+}  // namespace
+
+int ZlibLevel(TCompressionLevel level) {
+  switch (level) {
+    case colNone: return 0;
+    case colFastest: return 1;
+    case colDefault: return Z_DEFAULT_COMPRESSION;
+    case colMax: break;
+  }
+  return 9;
+}
+
+int ZlibCheck(int result) {
+  if (result < 0) Corrupt();
+  return result;
+}
+
+void TCustomZlibStream::Construct(vcl::TStream* dest) {
+  inherited::Construct();
+  dest_ = dest;
+  destPosition_ = dest->Position();
+  zstream_.zalloc = &ZAlloc;
+  zstream_.zfree = &ZFree;
+}
+
+void TCustomZlibStream::Progress(vcl::TObject* sender) {
+  if (OnProgress) OnProgress(sender);
+}
+
+void TCompressionStream::Construct(TCompressionLevel level, vcl::TStream* dest) {
+  inherited::Construct(dest);
+  zstream_.next_out = buffer_;
+  zstream_.avail_out = BufferSize;
+  // The linked library's own version and record size: only the stream format is fixed.
+  ZlibCheck(deflateInit_(&zstream_, ZlibLevel(level), zlibVersion(), sizeof(z_stream)));
+  initialized_ = true;
+}
+
+void TCompressionStream::FlushBuffer() {
+  dest_->WriteBuffer(buffer_, BufferSize);
+  zstream_.next_out = buffer_;
+  zstream_.avail_out = BufferSize;
+  destPosition_ = dest_->Position();
+}
+
+int64_t TCompressionStream::Write(const void* buffer, int64_t count) {
+  if (dest_->Position() != destPosition_) dest_->SetPosition(destPosition_);
+  const Bytef* input = static_cast<const Bytef*>(buffer);
+  int64_t left = count;
+  while (left > 0) {
+    // zlib counts input in 32 bits; feed larger writes in pieces.
+    const uInt piece = static_cast<uInt>(std::min<int64_t>(left, 1 << 30));
+    zstream_.next_in = const_cast<Bytef*>(input);
+    zstream_.avail_in = piece;
+    while (zstream_.avail_in > 0) {
+      ZlibCheck(deflate(&zstream_, Z_NO_FLUSH));
+      if (zstream_.avail_out == 0) {
+        FlushBuffer();
+        Progress(this);
+      }
+    }
+    input += piece;
+    left -= piece;
+  }
+  return count;
+}
+
+void TCompressionStream::Destroy() {
+  if (initialized_) {
+    try {
+      zstream_.next_in = Z_NULL;
+      zstream_.avail_in = 0;
+      if (dest_->Position() != destPosition_) dest_->SetPosition(destPosition_);
+      while (ZlibCheck(deflate(&zstream_, Z_FINISH)) != Z_STREAM_END && zstream_.avail_out == 0)
+        FlushBuffer();
+      if (zstream_.avail_out < BufferSize) dest_->WriteBuffer(buffer_, BufferSize - zstream_.avail_out);
+    } catch (...) {
+      deflateEnd(&zstream_);
+      initialized_ = false;
+      throw;
+    }
+    deflateEnd(&zstream_);
+    initialized_ = false;
+  }
+  inherited::Destroy();
+}
+
+int64_t TCompressionStream::Read(void*, int64_t) { InvalidOperation(); }
+
+int64_t TCompressionStream::Seek(int64_t offset, vcl::TSeekOrigin origin) {
+  if (offset != 0 || origin != vcl::soFromCurrent) InvalidOperation();
+  return static_cast<int64_t>(zstream_.total_in);
+}
+
+void InflateEntry(const TInflateJob& job) {
+  z_stream zs{};
+  zs.zalloc = &ZAlloc;
+  zs.zfree = &ZFree;
+  ZlibCheck(inflateInit_(&zs, zlibVersion(), sizeof(z_stream)));
+  struct End {
+    z_stream& zs;
+    ~End() { inflateEnd(&zs); }
+  } end{zs};
+
+  uint8_t input[65536];
+  uint8_t output[TInflateJob::OutputBlock];
+  int64_t total = 0;
+  bool finished = false;
+  for (int disksLeft = job.DisksLeft; disksLeft > 0;) {
+    zs.next_out = output;
+    zs.avail_out = sizeof output;
+    while (zs.avail_out > 0) {
+      if (zs.avail_in == 0) {
+        const int64_t n = job.ReadInput(input, sizeof input);
+        if (n <= 0) break;
+        zs.next_in = input;
+        zs.avail_in = static_cast<uInt>(n);
+      }
+      const uInt inBefore = zs.avail_in, outBefore = zs.avail_out;
+      const int result = inflate(&zs, Z_NO_FLUSH);
+      if (result == Z_STREAM_END) {
+        finished = true;
+        break;
+      }
+      // Z_NEED_DICT and a call that moves nothing would otherwise loop for ever.
+      if (result != Z_OK || (zs.avail_in == inBefore && zs.avail_out == outBefore)) Corrupt();
+    }
+    const int64_t produced = static_cast<int64_t>(sizeof output - zs.avail_out);
+    job.BlockDone();
+    if (produced > 0) {
+      total += produced;
+      // A hostile entry must not fill the disk before the size check.
+      if (total > job.MaxOutput) throw support::EVornCompress(rtl::Format(SSizeMismatch, {job.Name}));
+      job.WriteOutput(output, produced);
+    }
+    if (finished) break;
+    if (produced > 0) continue;
+    if (--disksLeft > 0) job.NextDisk();
+  }
+}
+
+}  // namespace archive

@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include "tests/archive/archive_fixture.h"
+
+namespace archive_tests {
+namespace {
+
+using archive::TlzhFileStats;
+using archive::TVornCompress;
+
+const rtl::TDateTime kOld = rtl::EncodeDate(1999, 5, 6) + rtl::EncodeTime(7, 8, 10, 0);
+const rtl::TDateTime kNew = rtl::EncodeDate(2003, 1, 2) + rtl::EncodeTime(3, 4, 6, 0);
+const char* const kArchive = "C:\\out\\files.1";
+
+class Extraction : public ArchiveTest {
+protected:
+  void SetUp() override {
+    Put("C:\\src\\small.txt", "0123456789", kNew);
+    Put("C:\\src\\big.bin", RandomBytes(50000, 4) + std::string(50000, 'b'), kNew);
+    Compress(kArchive, {"C:\\src\\small.txt", "C:\\src\\big.bin"});
+  }
+  std::vector<std::string> events_;
+  void Record() {
+    auto note = [this](const char* what) {
+      return [this, what](TVornCompress*, const TlzhFileStats& s) {
+        events_.push_back(std::string(what) + " " + std::to_string(s.FileBytesDone) + " " +
+                          std::to_string(s.FilePercentDone) + (s.FileFinished ? " done" : ""));
+      };
+    };
+    vc_->OnBeforeExtracting = note("before");
+    vc_->OnReplace = note("replace");
+    vc_->OnStatus = note("status");
+  }
+};
+
+TEST_F(Extraction, GivesEveryFileBackWithItsDate) {
+  Extract(kArchive, {"C:\\src\\small.txt", "c:\\SRC\\BIG.BIN;ignored"}, "C:\\dest\\deep\\er");
+  EXPECT_EQ("0123456789", Get("C:\\dest\\deep\\er\\small.txt"));
+  EXPECT_EQ(Get("C:\\src\\big.bin"), Get("C:\\dest\\deep\\er\\big.bin"));
+  EXPECT_DOUBLE_EQ(kNew, DateOf("C:\\dest\\deep\\er\\big.bin"));
+  EXPECT_EQ(std::vector<std::string>({"big.bin", "small.txt"}), List("C:\\dest\\deep\\er"));
+  EXPECT_EQ(0, vc_->FilesToProcess()->Count());
+  EXPECT_EQ("", vc_->DestFileName);
+}
+
+TEST_F(Extraction, ReportsOfATenByteEntry) {
+  Record();
+  Extract(kArchive, {"C:\\src\\small.txt"}, "C:\\dest");
+  EXPECT_EQ(std::vector<std::string>({"before 0 0", "status 10 100", "status 10 100 done"}), events_);
+}
+
+TEST_F(Extraction, OverwriteRulesAndHandlers) {
+  struct Case {
+    const char* name;
+    support::TOverwriteType rule;
+    bool targetExists, skipInBefore, skipInReplace, replaced;
+    std::vector<std::string> events;
+  };
+  const std::vector<Case> cases{
+      {"new target, owNever", support::owNever, false, false, false, true,
+       {"before 0 0", "status 10 100", "status 10 100 done"}},
+      {"owNever keeps", support::owNever, true, false, false, false, {"before 0 0", "status 0 0 done"}},
+      {"owAlways replaces", support::owAlways, true, false, false, true,
+       {"before 0 0", "replace 0 0", "status 10 100", "status 10 100 done"}},
+      {"newer date replaces", support::owDate, true, false, false, true,
+       {"before 0 0", "replace 0 0", "status 10 100", "status 10 100 done"}},
+      {"skip before", support::owAlways, false, true, false, false, {"before 0 0", "status 0 0 done"}},
+      {"skip on replace", support::owAlways, true, false, true, false,
+       {"before 0 0", "replace 0 0", "status 0 0 done"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vcl::DeleteFile("C:\\dest\\small.txt");
+    if (c.targetExists) Put("C:\\dest\\small.txt", "old", kOld);
+    events_.clear();
+    Record();
+    if (c.skipInBefore) {
+      auto before = vc_->OnBeforeExtracting;
+      vc_->OnBeforeExtracting = [before](TVornCompress* v, const TlzhFileStats& s) {
+        before(v, s);
+        v->SkipFile = true;
+      };
+    }
+    if (c.skipInReplace) {
+      auto replace = vc_->OnReplace;
+      vc_->OnReplace = [replace](TVornCompress* v, const TlzhFileStats& s) {
+        replace(v, s);
+        v->SkipFile = true;
+      };
+    }
+    vc_->Overwrite = c.rule;
+    Extract(kArchive, {"C:\\src\\small.txt"}, "C:\\dest");
+    EXPECT_EQ(c.events, events_);
+    const bool exists = vcl::FileExists("C:\\dest\\small.txt");
+    if (c.replaced) {
+      EXPECT_EQ("0123456789", Get("C:\\dest\\small.txt"));
+    } else if (c.targetExists) {
+      EXPECT_EQ("old", Get("C:\\dest\\small.txt"));
+      EXPECT_DOUBLE_EQ(kOld, DateOf("C:\\dest\\small.txt"));
+    } else {
+      EXPECT_FALSE(exists);
+    }
+  }
+}
+
+TEST_F(Extraction, TargetNamesStayInTheExtractDirectory) {
+  struct Case {
+    const char* destName;
+    const char* lands;  // "" when refused
+  };
+  const std::vector<Case> cases{
+      {"D:\\elsewhere\\renamed.txt", "renamed.txt"},
+      {"..\\..\\up.txt", "up.txt"},
+      {"sub/../../slash.txt", "slash.txt"},
+      {"C:drive.txt", "drive.txt"},
+      {"C:\\dir\\..", ""},
+      {"C:\\dir\\.", ""},
+      {"C:\\dir\\", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destName);
+    vc_->SetCompressedFile(kArchive);
+    vc_->ExtractDirectory = "C:\\dest\\in";
+    SetFiles({"C:\\src\\small.txt"});
+    vc_->OnBeforeExtracting = [&](TVornCompress* v, const TlzhFileStats&) { v->DestFileName = c.destName; };
+    const std::string error = MessageOf([&] { vc_->ExtractFiles(); });
+    if (*c.lands) {
+      EXPECT_EQ("", error);
+      EXPECT_EQ("0123456789", Get(std::string("C:\\dest\\in\\") + c.lands));
+    } else {
+      EXPECT_NE(std::string::npos, error.find("is not a valid target name")) << error;
+      EXPECT_TRUE(vc_->Abort);
+    }
+  }
+  EXPECT_EQ(std::vector<std::string>({"drive.txt", "renamed.txt", "slash.txt", "up.txt"}), List("C:\\dest\\in"));
+  EXPECT_TRUE(List("C:\\dest").empty());
+}
+
+TEST_F(Extraction, AMissingEntryStopsAfterTheEarlierOnes) {
+  const std::string error = MessageOf([&] { Extract(kArchive, {"C:\\src\\small.txt", "C:\\src\\none.txt"}, "C:\\dest"); });
+  EXPECT_EQ("EVornCompress: The file <C:\\src\\none.txt> was not found in the archive <C:\\out\\files.1>", error);
+  EXPECT_TRUE(vc_->Abort);
+  EXPECT_EQ("0123456789", Get("C:\\dest\\small.txt"));
+  EXPECT_EQ(0, vc_->FilesToProcess()->Count());
+}
+
+TEST_F(Extraction, AnArchiveInsideAnotherFileAtItsOffset) {
+  Put("C:\\out\\setup.exe", std::string(40000, 'M') + Get(kArchive));
+  vc_->Offset = 40000;
+  Extract("C:\\out\\setup.exe", {"C:\\src\\big.bin", "C:\\src\\small.txt"}, "C:\\dest");
+  EXPECT_EQ(Get("C:\\src\\big.bin"), Get("C:\\dest\\big.bin"));
+  EXPECT_EQ("0123456789", Get("C:\\dest\\small.txt"));
+}
+
+TEST_F(Extraction, CancellingKeepsTheOldFileAndLeavesNoPartOfTheNew) {
+  Put("C:\\dest\\big.bin", "old contents", kOld);
+  bool aborted = false;
+  vc_->OnAborted = [&](vcl::TObject*) { aborted = true; };
+  vc_->OnStatus = [](TVornCompress* v, const TlzhFileStats& s) {
+    if (s.FileBytesDone > 8000) v->Abort = true;
+  };
+  EXPECT_EQ("", MessageOf([&] { Extract(kArchive, {"C:\\src\\big.bin"}, "C:\\dest"); }));
+  EXPECT_TRUE(aborted);
+  EXPECT_TRUE(vc_->Abort);
+  EXPECT_EQ("old contents", Get("C:\\dest\\big.bin"));
+  EXPECT_DOUBLE_EQ(kOld, DateOf("C:\\dest\\big.bin"));
+  EXPECT_EQ(std::vector<std::string>({"big.bin"}), List("C:\\dest"));
+}
+
+TEST_F(Extraction, FailurePolicy) {
+  struct Case {
+    const char* name;
+    std::function<void()> raise;
+    bool propagates, abortAfter, abortedEvent;
+  };
+  const std::vector<Case> cases{
+      {"cancel", [&] { vc_->Abort = true; }, false, true, true},
+      {"EAbort", [] { throw rtl::EAbort("Operation aborted"); }, false, false, false},
+      {"other", [] { throw rtl::Exception("boom"); }, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool aborted = false;
+    vc_->OnAborted = [&](vcl::TObject*) { aborted = true; };
+    vc_->OnStatus = [&](TVornCompress*, const TlzhFileStats& s) {
+      if (!s.FileFinished) c.raise();
+    };
+    EXPECT_EQ(c.propagates ? "Exception: boom" : "", MessageOf([&] { Extract(kArchive, {"C:\\src\\big.bin"}, "C:\\d"); }));
+    EXPECT_EQ(c.abortAfter, vc_->Abort);
+    EXPECT_EQ(c.abortedEvent, aborted);
+    EXPECT_EQ(0, vc_->FilesToProcess()->Count());
+    EXPECT_TRUE(List("C:\\d").empty());
+  }
+}
+
+// Rewrites one field of the first header record of the archive.
+void Patch32(const std::string& path, size_t at, int32_t value) {
+  Owned<vcl::TFileStream> f(vcl::TFileStream::Create(path, vcl::fmOpenReadWrite));
+  f->SetPosition(static_cast<int64_t>(at));
+  uint8_t b[4];
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+  f->WriteBuffer(b, 4);
+}
+
+TEST_F(Extraction, CorruptEntriesFailWithoutLeavingFiles) {
+  Put("C:\\src\\zeros.bin", std::string(1 << 20, '\0'));
+  Compress("C:\\out\\z.1", {"C:\\src\\zeros.bin"});
+  // An entry that claims 10 bytes but inflates to a megabyte.
+  Patch32("C:\\out\\z.1", 5 + 132, 10);
+  Put("C:\\dest\\zeros.bin", "precious", kOld);
+  EXPECT_EQ("EVornCompress: The decompressed file's size does not match with the actual size of the file.  The "
+            "file is C:\\src\\zeros.bin",
+            MessageOf([&] { Extract("C:\\out\\z.1", {"C:\\src\\zeros.bin"}, "C:\\dest"); }));
+  EXPECT_EQ("precious", Get("C:\\dest\\zeros.bin"));
+
+  // Flipped data bytes are zlib's error.
+  std::string a = Get(kArchive);
+  for (size_t i = 0; i < 40; ++i) a[5 + 176 + 10 + 176 + 100 + i] ^= 0x55;
+  Put("C:\\out\\bad.1", a);
+  EXPECT_EQ("Exception: error", MessageOf([&] { Extract("C:\\out\\bad.1", {"C:\\src\\big.bin"}, "C:\\dest"); }));
+  EXPECT_EQ(std::vector<std::string>({"zeros.bin"}), List("C:\\dest"));
+}
+
+TEST_F(Extraction, AnEntryEndingEarlyIsTheSizeError) {
+  // EndPos cut short: the stream ends before the file does.
+  Put("C:\\out\\cut.1", Get(kArchive));
+  Patch32("C:\\out\\cut.1", 5 + 20, 5 + 176 + 5);  // first entry: only 6 data bytes
+  EXPECT_NE(std::string::npos, MessageOf([&] { Extract("C:\\out\\cut.1", {"C:\\src\\small.txt"}, "C:\\dest"); })
+                                   .find("size does not match"));
+  EXPECT_TRUE(List("C:\\dest").empty());
+}
+
+}  // namespace
+}  // namespace archive_tests
+
+namespace archive_tests {
+namespace {
+
+using archive::TlzhFileStats;
+using archive::TVornCompress;
+
+// Drive D: holds 60,000 bytes.
+class SmallDrive : public ArchiveTest {
+protected:
+  SmallDrive() : ArchiveTest({{"Drives", "D", "drive_d"}, {"Capacity", "D", "60000"}}) {}
+  void SetUp() override {
+    Put("C:\\src\\data.bin", RandomBytes(30000, 5), kNew);
+    Compress("C:\\out\\files.1", {"C:\\src\\data.bin"});
+  }
+};
+
+TEST_F(SmallDrive, ADriveTooSmallForOldAndNewKeepsTheOld) {
+  Put("D:\\data.bin", std::string(25000, 'o'), kOld);
+  Put("D:\\ballast", std::string(10000, 'x'));
+  EXPECT_EQ("EvcDiskFull: The disk is full", MessageOf([&] { Extract("C:\\out\\files.1", {"C:\\src\\data.bin"}, "D:\\"); }));
+  EXPECT_TRUE(vc_->Abort);
+  EXPECT_EQ(std::string(25000, 'o'), Get("D:\\data.bin"));
+  EXPECT_EQ(std::vector<std::string>({"ballast", "data.bin"}), List("D:"));
+}
+
+TEST_F(SmallDrive, FullDiskHandlerThatMakesRoomLetsTheRestBeWritten) {
+  Put("D:\\ballast", std::string(40000, 'x'));
+  int calls = 0;
+  vc_->OnFullDisk = [&](vcl::TObject*) {
+    ++calls;
+    vcl::DeleteFile("D:\\ballast");
+  };
+  Extract("C:\\out\\files.1", {"C:\\src\\data.bin"}, "D:\\");
+  EXPECT_EQ(1, calls);
+  EXPECT_EQ(Get("C:\\src\\data.bin"), Get("D:\\data.bin"));
+
+  // A handler that frees nothing does not turn the shortfall into a short file.
+  vcl::DeleteFile("D:\\data.bin");
+  Put("D:\\ballast", std::string(40000, 'x'));
+  vc_->OnFullDisk = [&](vcl::TObject*) { ++calls; };
+  EXPECT_EQ("EvcDiskFull: The disk is full", MessageOf([&] { Extract("C:\\out\\files.1", {"C:\\src\\data.bin"}, "D:\\"); }));
+  EXPECT_EQ(2, calls);
+  EXPECT_EQ(std::vector<std::string>({"ballast"}), List("D:"));
+}
+
+class PlainCopy : public ArchiveTest {
+protected:
+  void SetUp() override {
+    Put("C:\\src\\two.bin", RandomBytes(16384, 6), kNew);
+    vcl::ForceDirectories("C:\\dest");
+  }
+};
+
+TEST_F(PlainCopy, CopiesInBlocksAndDatesAfterTheLast) {
+  std::vector<std::string> reports;
+  vc_->OnStatus = [&](TVornCompress*, const TlzhFileStats& s) {
+    reports.push_back(std::to_string(s.FileBytesDone) + " " + std::to_string(s.FilePercentDone) +
+                      (s.FileFinished ? " done" : "") + " " + s.FileName);
+  };
+  vc_->CopyPlainFile("C:\\src\\two.bin", "C:\\dest\\copy.bin");
+  const std::string src = " C:\\src\\two.bin";
+  EXPECT_EQ(std::vector<std::string>({"8192 50" + src, "16384 100" + src, "16384 100" + src, "16384 100 done" + src}),
+            reports);
+  EXPECT_EQ(Get("C:\\src\\two.bin"), Get("C:\\dest\\copy.bin"));
+  EXPECT_DOUBLE_EQ(kNew, DateOf("C:\\dest\\copy.bin"));
+  EXPECT_EQ("C:\\dest\\", vc_->ExtractDirectory);
+}
+
+TEST_F(PlainCopy, ACancelledCopyIsAnErrorAndLeavesTheOldTarget) {
+  Put("C:\\dest\\copy.bin", "old", kOld);
+  vc_->OnStatus = [](TVornCompress* v, const TlzhFileStats&) { v->Abort = true; };
+  bool abortedEvent = false;
+  vc_->OnAborted = [&](vcl::TObject*) { abortedEvent = true; };
+  EXPECT_EQ("EvcAborted: Operation aborted by user",
+            MessageOf([&] { vc_->CopyPlainFile("C:\\src\\two.bin", "C:\\dest\\copy.bin"); }));
+  EXPECT_FALSE(abortedEvent);
+  EXPECT_EQ("old", Get("C:\\dest\\copy.bin"));
+  EXPECT_DOUBLE_EQ(kOld, DateOf("C:\\dest\\copy.bin"));
+  EXPECT_EQ(std::vector<std::string>({"copy.bin"}), List("C:\\dest"));
+}
+
+TEST_F(PlainCopy, OverwriteRules) {
+  Put("C:\\dest\\copy.bin", "old", kOld);
+  vc_->Overwrite = support::owNever;
+  int replaces = 0, reports = 0;
+  vc_->OnReplace = [&](TVornCompress*, const TlzhFileStats& s) {
+    ++replaces;
+    EXPECT_EQ("", s.FileName);  // a cleared record
+  };
+  vc_->OnStatus = [&](TVornCompress*, const TlzhFileStats&) { ++reports; };
+  vc_->CopyPlainFile("C:\\src\\two.bin", "C:\\dest\\copy.bin");
+  EXPECT_EQ("old", Get("C:\\dest\\copy.bin"));
+  EXPECT_EQ(0, replaces + reports);
+
+  vc_->Overwrite = support::owAlways;
+  vc_->OnReplace = [&](TVornCompress* v, const TlzhFileStats&) { v->DestFileName = "X:\\other\\renamed.bin"; };
+  vc_->CopyPlainFile("C:\\src\\two.bin", "C:\\dest\\copy.bin");
+  EXPECT_EQ("old", Get("C:\\dest\\copy.bin"));
+  EXPECT_EQ(Get("C:\\src\\two.bin"), Get("C:\\dest\\renamed.bin"));
+
+  EXPECT_EQ("EVornCompress: Cannot open the file C:\\src\\none", MessageOf([&] { vc_->CopyPlainFile("C:\\src\\none", "C:\\dest\\n"); }));
+  EXPECT_FALSE(vc_->Abort);  // no failure policy of its own
+}
+
+}  // namespace
+}  // namespace archive_tests
