@@ -178,6 +178,7 @@ std::string Connection::UrlBase() const {
 void Connection::Configure(Exchange& ex, const std::string& url) {
   ex = Exchange();
   ex.http = !Ftp();
+  ex.receiveTimeoutMs = ReceiveTimeoutMs();
   curl_easy_reset(easy_);
   curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
@@ -208,7 +209,7 @@ void Connection::Configure(Exchange& ex, const std::string& url) {
   if (Ftp()) {
     curl_easy_setopt(easy_, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(easy_, CURLOPT_SERVER_RESPONSE_TIMEOUT,
-                     std::max(1L, (ReceiveTimeoutMs() + 999) / 1000));
+                     std::max(1L, (ex.receiveTimeoutMs + 999) / 1000));
   } else {
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, session.agent.c_str());
     curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
@@ -261,7 +262,7 @@ void Connection::PollOnce(Exchange& ex, bool wait) {
     return;
   }
   auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ex.lastActivity);
-  long left = ReceiveTimeoutMs() - static_cast<long>(idle.count());
+  long left = ex.receiveTimeoutMs - static_cast<long>(idle.count());
   if (left <= 0) {
     ex.done = true;
     ex.result = CURLE_OPERATION_TIMEDOUT;
@@ -336,6 +337,8 @@ bool Connection::Start(Transfer& transfer, const std::string& url, DWORD& error)
       transfer.requestHeaders = curl_slist_append(transfer.requestHeaders, line.c_str());
     curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, transfer.requestHeaders);
   }
+  transfer.failingRead = FirstFailingRead();
+  transfer.reads = 0;
   active_ = &transfer;
   Attach(transfer.ex);
   if (transfer.ex.done) {  // failed before it started

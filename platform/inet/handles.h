@@ -61,6 +61,7 @@ struct Exchange {
   std::vector<std::string> headers;  // of the latest response, without line ends
   bool hasLocation = false;
   std::string workingDirectory;      // from the server's last 257 reply
+  long receiveTimeoutMs = 0;         // the machine's, when the exchange started
   std::chrono::steady_clock::time_point lastActivity;
   size_t Buffered() const { return data.size() - readPos; }
 };
@@ -128,6 +129,7 @@ public:
   Exchange ex;
   bool sent = false;
   int reads = 0;
+  int failingRead = 0;  // the fault switch's, when the transfer started
   DWORD flags = 0;
   // HTTP request parts.
   std::string verb, object;

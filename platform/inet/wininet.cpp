@@ -325,8 +325,7 @@ BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD bytesToRead, DWORD* by
   if (!t) return FALSE;
   if (!bytesRead || (!buffer && bytesToRead)) return Fail(ERROR_INVALID_PARAMETER);
   *bytesRead = 0;
-  int failing = FirstFailingRead();
-  if (failing > 0 && ++t->reads >= failing) return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
+  if (t->failingRead > 0 && ++t->reads >= t->failingRead) return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
   Exchange& ex = t->ex;
   ex.want = bytesToRead;
   t->GetConnection()->Pump(ex, [&ex, bytesToRead] { return ex.Buffered() >= bytesToRead; });

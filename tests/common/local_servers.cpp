@@ -1,9 +1,11 @@
 #include "tests/common/local_servers.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,6 +95,22 @@ std::unique_ptr<ServerProcess> StartFtpServer(const std::string& anonHome,
       "ftp_server.py",
       std::vector<std::string>{anonHome, kServerUser, kServerPassword, userHome});
 }
+
+SilentPort::SilentPort() {
+  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 8) != 0 ||
+      getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+    throw std::runtime_error("cannot listen on loopback");
+  port_ = ntohs(a.sin_port);
+}
+
+SilentPort::~SilentPort() { close(fd_); }
+
+int ClosedPort() { return SilentPort().Port(); }
 
 std::string PatternBytes(size_t size, unsigned seed) {
   std::string bytes(size, '\0');

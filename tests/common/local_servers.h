@@ -50,6 +50,23 @@ std::unique_ptr<ServerProcess> StartHttpServer(const std::string& root);
 std::unique_ptr<ServerProcess> StartFtpServer(const std::string& anonHome,
                                               const std::string& userHome);
 
+// A loopback port that accepts connections and never answers.
+class SilentPort {
+public:
+  SilentPort();
+  ~SilentPort();
+  SilentPort(const SilentPort&) = delete;
+  SilentPort& operator=(const SilentPort&) = delete;
+  int Port() const { return port_; }
+
+private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+// A loopback port nobody listens on (one just released).
+int ClosedPort();
+
 // A file of the given size whose bytes follow a pattern that no shift repeats.
 std::string PatternBytes(size_t size, unsigned seed = 1);
 

@@ -1,9 +1,6 @@
 #include "inet/wininet.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -44,34 +41,6 @@ struct Served {
     ftp = StartFtpServer(dir.Path() + "/anon", dir.Path() + "/user");
   }
 };
-
-// A loopback port that takes connections and never answers.
-class SilentPort {
-public:
-  SilentPort() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd_, 4);
-    socklen_t len = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-  }
-  ~SilentPort() { close(fd_); }
-  int Port() const { return port_; }
-
-private:
-  int fd_;
-  int port_;
-};
-
-// A loopback port nobody listens on.
-int ClosedPort() {
-  SilentPort p;
-  return p.Port();
-}
 
 class WinInetTest : public testing::Test {
 protected:
