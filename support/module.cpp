@@ -6,9 +6,10 @@
 namespace support {
 
 namespace {
-void Startup() {}
+void Startup() { vcl::RegisterClass(TVersionResource::StaticClass()); }
 void Shutdown() {
   FreeGlobalVersionResource();
+  vcl::UnregisterClass(TVersionResource::StaticClass());
   SetTranslationHook(nullptr);
 }
 }  // namespace

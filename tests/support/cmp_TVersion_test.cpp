@@ -11,6 +11,9 @@
 #include "tests/common/temp_machine.h"
 #include "win/files.h"
 #include "win/handles.h"
+#include "vcl/reader.h"
+#include "vcl/streams.h"
+#include "vcl/writer.h"
 #include "win/system_info.h"
 
 namespace {
@@ -187,6 +190,46 @@ TEST_F(VersionTest, NewComponentReadsTheProgramsOwnFile) {
   r->SetFileName(own);
   EXPECT_FALSE(vcl::IsStoredProp(r, *fileName));
   vcl::Free(r);
+}
+
+std::string FormText(vcl::TComponent* root) {
+  vcl::TMemoryStream* stream = vcl::TMemoryStream::Create();
+  vcl::WriteComponentText(*stream, root);
+  std::string text(reinterpret_cast<const char*>(stream->Memory()),
+                   static_cast<size_t>(stream->Size()));
+  vcl::Free(stream);
+  return text;
+}
+
+TEST_F(VersionTest, FormStoresTheFileNameOnlyWhenItIsAnotherFile) {
+  VersionResourceSpec spec;
+  spec.tables = {{0x0415, 1250, {{"CompanyName", u"Fjord"}}}};
+  Write("C:\\Fix\\tool.exe", tests::WritePe(spec).bytes);
+
+  vcl::TComponent* form = vcl::TComponent::Create(nullptr);
+  form->SetName("Form1");
+  TVersionResource* r = TVersionResource::Create(form);
+  r->SetName("Version1");
+  EXPECT_EQ(std::string::npos, FormText(form).find("FileName"));
+  r->SetFileName("C:\\Fix\\tool.exe");
+  r->SetLanguage(support::lnPolish);
+  r->SetCharacterSet(support::csLatin2);
+  const std::string text = FormText(form);
+  EXPECT_NE(std::string::npos, text.find("FileName = 'C:\\Fix\\tool.exe'")) << text;
+  vcl::Free(form);
+
+  // Read back, the component reads its file again.
+  vcl::TMemoryStream* stream = vcl::TMemoryStream::Create();
+  stream->Write(text.data(), static_cast<int64_t>(text.size()));
+  stream->SetPosition(0);
+  form = vcl::TComponent::Create(nullptr);
+  vcl::ReadComponentText(*stream, form);
+  vcl::Free(stream);
+  auto* read = static_cast<TVersionResource*>(form->FindComponent("Version1"));
+  ASSERT_NE(nullptr, read);
+  EXPECT_EQ(support::lnPolish, read->Language());
+  EXPECT_EQ("Fjord", read->VersionInfo()->CompanyName());
+  vcl::Free(form);
 }
 
 // The overwrite decision for each rule against each state of the target. The
