@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "win/last_error.h"
 #include "win/machine.h"
@@ -82,7 +83,23 @@ DWORD GetModuleFileName(HMODULE module, char* fileName, DWORD size) {
   return static_cast<DWORD>(copied);
 }
 
-const char* GetCommandLine() { return commandLine.c_str(); }
+const char* GetCommandLine() {
+  if (!lineFromParent && commandLine.empty()) {
+    // Started from outside the machine: the host arguments, quoted as Windows quotes them.
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string arg;
+    bool first = true;
+    while (std::getline(in, arg, '\0')) {
+      if (first) {
+        char module[MAX_PATH];
+        if (GetModuleFileName(nullptr, module, MAX_PATH)) arg = module;
+      }
+      commandLine += (first ? "" : " ") + Quoted(arg);
+      first = false;
+    }
+  }
+  return commandLine.c_str();
+}
 
 void TakeCommandLineFromParent() {
   if (const char* passed = std::getenv("TAMBERLY_COMMAND_LINE")) {
@@ -90,13 +107,6 @@ void TakeCommandLineFromParent() {
     lineFromParent = true;
     ::unsetenv("TAMBERLY_COMMAND_LINE");  // it is this program's, not its children's
   }
-}
-
-void SetCommandLineFromHost(int argc, char** argv) {
-  if (lineFromParent) return;
-  char module[MAX_PATH];
-  commandLine = GetModuleFileName(nullptr, module, MAX_PATH) ? Quoted(module) : Quoted(argc ? argv[0] : "");
-  for (int i = 1; i < argc; ++i) commandLine += " " + Quoted(argv[i]);
 }
 
 int GetScreenWidth() { return CurrentMachine().GetProfile().screenWidth; }

@@ -13,11 +13,9 @@ BOOL GetVersionEx(OSVERSIONINFO* info);             // "GetVersionEx" fault
 LANGID GetUserDefaultLangID();
 // hModule nullptr: the program's own file as a Windows path.
 DWORD GetModuleFileName(HMODULE module, char* fileName, DWORD size);
-// The Windows command line the program was started with (passed verbatim by the
-// layer's process start), else one built from the host arguments.
+// The Windows command line the program was started with: passed verbatim by the
+// layer's process start, else made from the host arguments.
 const char* GetCommandLine();
-// A program's entry calls it; a line passed by the parent stays.
-void SetCommandLineFromHost(int argc, char** argv);
 void TakeCommandLineFromParent();  // at start-up
 int GetScreenWidth();
 int GetScreenHeight();

@@ -89,6 +89,8 @@ TEST(System, ResultBuffersFollowWindowsRules) {
   DWORD n = GetModuleFileName(nullptr, buffer, sizeof buffer);
   ASSERT_GT(n, 0u);
   EXPECT_EQ(std::string(buffer, 3), "Z:\\");  // a test program lies outside drive C:
+  // Started from outside the machine, the command line is made from the host's.
+  EXPECT_NE(std::string(GetCommandLine()).find(buffer), std::string::npos);
   EXPECT_EQ(GetModuleFileName(nullptr, small, sizeof small), 3u);
   EXPECT_STREQ(small, "Z:\\");
 }
