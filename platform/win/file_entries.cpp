@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -57,17 +58,27 @@ void AliasBasis(const std::string& longName, std::string& base, std::string& ext
   if (base.empty()) base = "_";
 }
 
-std::string NewAlias(const std::string& hostDir, const std::string& hostName) {
-  std::string ansi = AnsiName(hostName);
-  if (IsValidShortName(ansi)) return rtl::AnsiUpperCase(ansi);
-  std::string base, ext;
-  AliasBasis(ansi, base, ext);
-  std::set<std::string> taken = TakenNames(hostDir);
-  for (int n = 1;; ++n) {
-    std::string tail = "~" + std::to_string(n);
-    std::string candidate = base.substr(0, 8 - tail.size()) + tail + (ext.empty() ? "" : "." + ext);
-    if (!taken.count(candidate)) return candidate;
+// An alias for the name that none of the taken names has; it joins them.
+std::string MakeAlias(const std::string& ansi, std::set<std::string>& taken) {
+  std::string alias;
+  if (IsValidShortName(ansi)) {
+    alias = rtl::AnsiUpperCase(ansi);
+  } else {
+    std::string base, ext;
+    AliasBasis(ansi, base, ext);
+    for (int n = 1;; ++n) {
+      std::string tail = "~" + std::to_string(n);
+      alias = base.substr(0, 8 - tail.size()) + tail + (ext.empty() ? "" : "." + ext);
+      if (!taken.count(alias)) break;
+    }
   }
+  taken.insert(alias);
+  return alias;
+}
+
+std::string NewAlias(const std::string& hostDir, const std::string& hostName) {
+  std::set<std::string> taken = TakenNames(hostDir);
+  return MakeAlias(AnsiName(hostName), taken);
 }
 
 bool StoredAlias(const std::string& hostDir, const std::string& hostName, std::string& alias) {
@@ -110,35 +121,54 @@ std::string ShortNameOf(const std::string& hostDir, const std::string& hostName)
   return AssignAlias(hostDir, hostName);
 }
 
-bool FindByShortName(const std::string& hostDir, const std::string& shortName, std::string& hostName) {
-  std::string upper = rtl::AnsiUpperCase(shortName);
-  auto lookup = [&] {
-    DbStatement q("SELECT name FROM file_entries WHERE dir = ? AND short_name = ?");
-    q.Bind(1, hostDir).Bind(2, upper);
-    if (!q.Step()) return false;
-    hostName = q.Text(0);
-    return true;
-  };
-  if (lookup()) return true;
-  // Entries made outside the machine get their aliases now, in directory order.
-  std::set<std::string> known;
+std::map<std::string, std::string> DirectoryAliases(const std::string& hostDir) {
+  std::map<std::string, std::string> aliases;
+  DbTransaction transaction;
   {
-    DbStatement q("SELECT name FROM file_entries WHERE dir = ?");
+    DbStatement q("SELECT name, short_name FROM file_entries WHERE dir = ?");
     q.Bind(1, hostDir);
-    while (q.Step()) known.insert(q.Text(0));
+    while (q.Step()) aliases[q.Text(0)] = q.Text(1);
   }
   std::vector<std::string> missing;
+  std::set<std::string> taken;
   if (DIR* d = ::opendir(hostDir.c_str())) {
     while (dirent* e = ::readdir(d)) {
       std::string name = e->d_name;
-      if (name != "." && name != ".." && !known.count(name)) missing.push_back(name);
+      taken.insert(rtl::AnsiUpperCase(AnsiName(name)));
+      if (name != "." && name != ".." && !aliases.count(name)) missing.push_back(name);
     }
     ::closedir(d);
   }
-  if (missing.empty()) return false;
+  if (missing.empty()) return aliases;
+  for (const auto& [name, alias] : aliases) taken.insert(alias);
   std::sort(missing.begin(), missing.end());
-  for (const std::string& name : missing) AssignAlias(hostDir, name);
-  return lookup();
+  DbStatement insert("INSERT INTO file_entries(dir, name, short_name) VALUES(?, ?, ?)");
+  for (const std::string& name : missing) {
+    aliases[name] = MakeAlias(AnsiName(name), taken);
+    insert.Reset();
+    insert.Bind(1, hostDir).Bind(2, name).Bind(3, aliases[name]).Run();
+  }
+  transaction.Commit();
+  return aliases;
+}
+
+bool FindByShortName(const std::string& hostDir, const std::string& shortName, std::string& hostName) {
+  std::string upper = rtl::AnsiUpperCase(shortName);
+  {
+    DbStatement q("SELECT name FROM file_entries WHERE dir = ? AND short_name = ?");
+    q.Bind(1, hostDir).Bind(2, upper);
+    if (q.Step()) {
+      hostName = q.Text(0);
+      return true;
+    }
+  }
+  // Entries made outside the machine get their aliases now.
+  for (const auto& [name, alias] : DirectoryAliases(hostDir))
+    if (alias == upper) {
+      hostName = name;
+      return true;
+    }
+  return false;
 }
 
 bool StoredAttributes(const std::string& hostDir, const std::string& hostName, DWORD& attributes) {

@@ -3,6 +3,7 @@
 // for an entry made outside the machine), and the file attributes. Entries are keyed
 // by host directory and host name; names of aliases are bytes of the ANSI code page.
 #pragma once
+#include <map>
 #include <string>
 
 #include "win/types.h"
@@ -15,6 +16,9 @@ bool IsValidShortName(const std::string& name);
 
 // The alias of an entry; assigns and keeps one when it has none.
 std::string ShortNameOf(const std::string& hostDir, const std::string& hostName);
+// The aliases of every entry of a directory by host name, assigning the missing ones
+// in one transaction.
+std::map<std::string, std::string> DirectoryAliases(const std::string& hostDir);
 // The host name of the entry whose alias is shortName (any case), assigning the
 // aliases of the directory's entries that have none first.
 bool FindByShortName(const std::string& hostDir, const std::string& shortName, std::string& hostName);

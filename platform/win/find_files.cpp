@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "rtl/codepage.h"
@@ -123,9 +124,11 @@ HANDLE FindFirstFile(const char* fileName, WIN32_FIND_DATA* findData) {
     }
     entries.clear();
   }
+  std::map<std::string, std::string> aliases;
+  if (!entries.empty()) aliases = DirectoryAliases(dir.host);
   for (const auto& [upper, host] : entries) {
     std::string ansi = rtl::FromUtf8(host, rtl::GetACP());
-    std::string alias = IsValidShortName(ansi) ? rtl::AnsiUpperCase(ansi) : ShortNameOf(dir.host, host);
+    const std::string& alias = aliases[host];
     if (!NameMatches(pattern, ansi) && !NameMatches(pattern, alias)) continue;
     search->found.push_back(DataOf(prefix + ansi, ansi, alias));
   }
