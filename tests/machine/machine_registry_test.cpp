@@ -80,7 +80,7 @@ TEST(MachineRegistry, InitWritesTheShellFoldersAndBootRunsRunOnce) {
   HKEY key = nullptr;
   ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
                                           0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
-  Set(key, "Job", REG_SZ, std::string("C:\\WINDOWS\\TEMP\\job.bat", 25));
+  Set(key, "Job", REG_SZ, std::string("C:\\WINDOWS\\TEMP\\job.bat") + '\0');
   RegCloseKey(key);
   win::CloseMachine();
   ::setenv("TAMBERLY_MACHINE", scratch.Root().c_str(), 1);
