@@ -122,7 +122,7 @@ void TVornCompress::DiskFull() {
 
 void TVornCompress::ReadHeaders() {
   vcl::TFileStream* stream =
-      vcl::FileExists(compressedFile_) ? OpenFileStream(compressedFile_, TFileAccess::ReadShared) : nullptr;
+      Exists(compressedFile_) ? OpenFileStream(compressedFile_, TFileAccess::ReadShared) : nullptr;
   if (!stream) throw EVornCompress(rtl::Format(SCannotOpenArchive, {compressedFile_}));
   try {
     ResetIDs();
@@ -196,7 +196,7 @@ void TVornCompress::CompressFiles(bool addToExisting, int id) {
   bool oldPrefixRead = false;
   try {
     ForceFolderOf(compressedFile_);
-    const bool adding = addToExisting && vcl::FileExists(compressedFile_);
+    const bool adding = addToExisting && Exists(compressedFile_);
     archive = OpenFileStream(compressedFile_, adding ? TFileAccess::ReadWriteShared : TFileAccess::Create);
     if (!archive) throw EVornCompress(rtl::Format(SCannotCreate, {compressedFile_}));
     if (adding) {
@@ -360,7 +360,8 @@ void TVornCompress::ExtractEntry(const AnsiString& line) {
   AnsiString target = JoinPath(ExtractDirectory, DestFileName);
 
   bool replace = true;
-  if (vcl::FileExists(target)) {
+  bool targetExists = Exists(target);
+  if (targetExists) {
     const int decision = support::TVersionResource::IsFileNewer(header.FileVersion, target, Overwrite, header.FileDate);
     if (decision == 0) throw EVornCompress(SCompareError);
     if (decision == 1 || decision == 3) {
@@ -368,7 +369,9 @@ void TVornCompress::ExtractEntry(const AnsiString& line) {
     } else if (OnReplace) {
       OnReplace(this, stats_);
       DestFileName = TargetName(DestFileName);
-      target = JoinPath(ExtractDirectory, DestFileName);
+      const AnsiString renamed = JoinPath(ExtractDirectory, DestFileName);
+      if (renamed != target) targetExists = Exists(renamed);
+      target = renamed;
     }
   }
   if (SkipFile) replace = false;
@@ -383,7 +386,7 @@ void TVornCompress::ExtractEntry(const AnsiString& line) {
   currentDisk_ = header.StartDisk;
   ForceFolderOf(target);
   TTargetFile out;
-  if (!out.Create(target)) throw EVornCompress(rtl::Format(SCannotCreate, {target}));
+  if (!out.Create(target, targetExists)) throw EVornCompress(rtl::Format(SCannotCreate, {target}));
   source_->SetPosition(int64_t{Offset} + header.DataStart);
   InflateCurrent(out.Stream());
   stats_.FileFinished = true;
@@ -450,7 +453,8 @@ void TVornCompress::CopyPlainFile(const AnsiString& source, const AnsiString& de
   AnsiString target = JoinPath(ExtractDirectory, DestFileName);
 
   bool replace = true;
-  if (vcl::FileExists(target)) {
+  bool targetExists = Exists(target);
+  if (targetExists) {
     const int decision = support::TVersionResource::IsFileNewerByName(source, target, Overwrite);
     if (decision == 0) throw EVornCompress(SCompareError);
     if (decision == 1 || decision == 3) {
@@ -458,7 +462,9 @@ void TVornCompress::CopyPlainFile(const AnsiString& source, const AnsiString& de
     } else if (OnReplace) {
       OnReplace(this, TlzhFileStats{});
       DestFileName = TargetName(DestFileName);
-      target = JoinPath(ExtractDirectory, DestFileName);
+      const AnsiString renamed = JoinPath(ExtractDirectory, DestFileName);
+      if (renamed != target) targetExists = Exists(renamed);
+      target = renamed;
     }
   }
   if (SkipFile || !replace) return;
@@ -474,7 +480,7 @@ void TVornCompress::CopyPlainFile(const AnsiString& source, const AnsiString& de
     stats.FileSize = static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX));
     stats.TotalSize = size;
     TTargetFile out;
-    if (!out.Create(target)) throw EVornCompress(rtl::Format(SCannotCreate, {target}));
+    if (!out.Create(target, targetExists)) throw EVornCompress(rtl::Format(SCannotCreate, {target}));
     uint8_t buffer[CopyBlock];
     int64_t copied = 0;
     for (;;) {
@@ -512,14 +518,14 @@ void TVornCompress::OpenDiskFile(vcl::TStream*& stream, int disk, TDiskOpenMode 
   for (int attempt = 0; attempt < 4; ++attempt) {
     vcl::FreeAndNil(stream);
     if (headers_->AllHeadersFirst) name = DiskFileName(name, disk);
-    bool found = vcl::FileExists(name);
+    bool found = Exists(name);
     if (!found) {
       if (!OnNewDisk) throw EVornCompress(rtl::Format("Could not open the correct disk file %d", {disk}));
       AnsiString folder = support::RemoveTrailingBackslash(vcl::ExtractFilePath(name));
       OnNewDisk(this, disk, folder);
       if (Abort) throw EvcAborted(SAborted);
       name = JoinPath(folder, vcl::ExtractFileName(name));
-      found = vcl::FileExists(name);
+      found = Exists(name);
     }
     if (found) {
       stream = OpenFileStream(name, access);

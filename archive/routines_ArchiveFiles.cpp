@@ -6,12 +6,18 @@
 
 namespace archive {
 
+bool Exists(const AnsiString& name) {
+  const win::DWORD attributes = win::GetFileAttributes(name.c_str());
+  return attributes != win::INVALID_FILE_ATTRIBUTES && !(attributes & win::FILE_ATTRIBUTE_DIRECTORY);
+}
+
 vcl::TFileStream* OpenFileStream(const AnsiString& name, TFileAccess access) {
   uint16_t mode = vcl::fmCreate;
   switch (access) {
     case TFileAccess::ReadShared: mode = vcl::fmOpenRead | vcl::fmShareDenyNone; break;
     case TFileAccess::ReadWriteShared: mode = vcl::fmOpenReadWrite | vcl::fmShareDenyNone; break;
     case TFileAccess::Create: break;
+    case TFileAccess::Rewrite: mode = vcl::fmOpenReadWrite | vcl::fmShareExclusive; break;
   }
   try {
     return vcl::TFileStream::Create(name, mode);
@@ -46,19 +52,24 @@ AnsiString FileVersionText(const AnsiString& name) {
   return reader->VersionInfo()->FileVersion();
 }
 
-bool TTargetFile::Create(const AnsiString& target) {
+bool TTargetFile::Create(const AnsiString& target, bool exists) {
   target_ = target;
-  if (vcl::FileExists(target)) {
-    // The old file must be writable now: the rename at the end would fail anyway.
-    win::HANDLE probe = win::CreateFile(target.c_str(), win::GENERIC_WRITE, 0, nullptr, win::OPEN_EXISTING, 0, nullptr);
-    if (probe == win::INVALID_HANDLE_VALUE) return false;
-    vcl::FileClose(probe);
+  if (!exists) {
+    // Nothing to keep: the file is written in place and removed again on failure.
+    stream_ = OpenFileStream(target, TFileAccess::Create);
+    if (stream_) temporary_ = target;
+    return stream_ != nullptr;
   }
+  // The old file must be writable now: the rename at the end would fail anyway.
+  win::HANDLE probe = win::CreateFile(target.c_str(), win::GENERIC_WRITE, 0, nullptr, win::OPEN_EXISTING, 0, nullptr);
+  if (probe == win::INVALID_HANDLE_VALUE) return false;
+  vcl::FileClose(probe);
   const AnsiString folder = vcl::ExtractFilePath(target);
   char name[win::MAX_PATH];
   if (win::GetTempFileName(folder.c_str(), "~vc", 0, name) == 0) return false;
   temporary_ = name;
-  stream_ = OpenFileStream(temporary_, TFileAccess::Create);
+  // The new file is empty already; truncating it again would make its close flush it.
+  stream_ = OpenFileStream(temporary_, TFileAccess::Rewrite);
   if (!stream_) Discard();
   return stream_ != nullptr;
 }
@@ -68,7 +79,7 @@ TTargetFile::~TTargetFile() { Discard(); }
 bool TTargetFile::Commit() {
   vcl::FreeAndNil(stream_);
   // No sync per file: the rename is the atomic step.
-  if (!win::MoveFileEx(temporary_.c_str(), target_.c_str(), win::MOVEFILE_REPLACE_EXISTING)) {
+  if (temporary_ != target_ && !win::MoveFileEx(temporary_.c_str(), target_.c_str(), win::MOVEFILE_REPLACE_EXISTING)) {
     Discard();
     return false;
   }

@@ -16,8 +16,11 @@ enum class TFileAccess {
   ReadShared,       // reading, every kind of sharing allowed
   ReadWriteShared,  // reading and writing, every kind of sharing allowed
   Create,           // created or truncated, reading and writing, no sharing
+  Rewrite,          // an existing file kept as it is, reading and writing, no sharing
 };
 
+// Whether a file (not a folder) of that name exists; cheaper than a directory search.
+bool Exists(const AnsiString& name);
 // The file opened as asked; nullptr when it cannot be opened or created.
 vcl::TFileStream* OpenFileStream(const AnsiString& name, TFileAccess access);
 // The last-write time of an open file as local time at DOS resolution; false when
@@ -34,14 +37,15 @@ bool ReadSourceFileInfo(const AnsiString& name, TSourceFileInfo& info);
 // The file's version text as the process-wide version reader gives it.
 AnsiString FileVersionText(const AnsiString& name);
 
-// An extraction or copy target. The bytes go to a temporary file in the target's
-// folder; Commit dates it and renames it over the target, and a target that is not
-// committed is removed again, leaving what was there untouched.
+// An extraction or copy target. When a file is there already, the bytes go to a
+// temporary file in its folder that Commit renames over it; otherwise they go to the
+// target itself. A target that is not committed is removed again, leaving what was
+// there untouched.
 class TTargetFile {
 public:
   // False when the target is in use or cannot be written, or no temporary file can
-  // be made in its folder.
-  bool Create(const AnsiString& target);
+  // be made in its folder. exists: whether the target is there (the caller knows).
+  bool Create(const AnsiString& target, bool exists);
   ~TTargetFile();
   TTargetFile() = default;
   TTargetFile(const TTargetFile&) = delete;

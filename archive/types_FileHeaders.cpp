@@ -196,8 +196,11 @@ void TFileHeaders::AddFromFileList(const vcl::TStrings& lines, bool keepLoaded) 
 
 int TFileHeaders::IndexOfName(const AnsiString& line) const {
   const AnsiString key = support::ExtractField(line, 1, ';');
-  for (int i = 0; i < Count(); ++i)
-    if (rtl::SameText(headers_[static_cast<size_t>(i)]->FileName, key)) return i;
+  for (int i = 0; i < Count(); ++i) {
+    const AnsiString& name = headers_[static_cast<size_t>(i)]->FileName;
+    // Names of another length never match: the comparison is skipped for them.
+    if (name.size() == key.size() && rtl::SameText(name, key)) return i;
+  }
   return -1;
 }
 

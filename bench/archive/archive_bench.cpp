@@ -1,0 +1,116 @@
+// Compresses a corpus into an archive and extracts it again with the archive
+// component, and compresses the same bytes with raw zlib at the same level, each the
+// best of a few runs. Prints, in the form the run script reads:
+//   zlib <seconds> <input bytes> <output bytes>
+//   compress <seconds> <archive bytes>
+//   extract <seconds>
+// Usage: archive_bench CORPUS_DIR LIST_FILE WORK_DIR RUNS (directories as Windows paths;
+// LIST_FILE is a host file naming one corpus file a line, relative to CORPUS_DIR)
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "archive/cmp_TVornCompress.h"
+#include "archive/module.h"
+#include "rtl/module.h"
+#include "support/module.h"
+#include "vcl/file_stream.h"
+#include "vcl/module.h"
+#include "vcl/string_list.h"
+#include "vcl/sysutils_files.h"
+#include "win/module.h"
+
+namespace {
+
+template <class F> double BestSeconds(int runs, F&& f) {
+  double best = 1e9;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (took.count() < best) best = took.count();
+  }
+  return best;
+}
+
+// Each file read through the machine's file layer, deflated at level 9 as one zlib
+// stream, and written behind the others into one output file.
+void RawZlib(const std::vector<std::string>& files, const std::string& out, long long& in, long long& outBytes) {
+  vcl::TFileStream* dest = vcl::TFileStream::Create(out, vcl::fmCreate);
+  std::vector<uint8_t> source, packed;
+  in = outBytes = 0;
+  for (const std::string& name : files) {
+    vcl::TFileStream* f = vcl::TFileStream::Create(name, vcl::fmOpenRead | vcl::fmShareDenyNone);
+    source.resize(static_cast<size_t>(f->Size()));
+    f->ReadBuffer(source.data(), static_cast<int64_t>(source.size()));
+    vcl::Free(f);
+    uLongf len = compressBound(source.size());
+    packed.resize(len);
+    if (compress2(packed.data(), &len, source.data(), source.size(), 9) != Z_OK) throw rtl::Exception("zlib failed");
+    dest->WriteBuffer(packed.data(), static_cast<int64_t>(len));
+    in += static_cast<long long>(source.size());
+    outBytes += static_cast<long long>(len);
+  }
+  vcl::Free(dest);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: archive_bench CORPUS_DIR LIST_FILE WORK_DIR RUNS\n");
+    return 2;
+  }
+  const std::string corpus = argv[1], work = argv[3];
+  const int runs = std::atoi(argv[4]);
+  try {
+    rtl::ModuleChain modules({rtl::Module(), win::Module(), vcl::Module(), support::Module(), archive::Module()});
+    std::vector<std::string> files;
+    std::ifstream list(argv[2]);
+    for (std::string line; std::getline(list, line);)
+      if (!line.empty()) files.push_back(corpus + "\\" + line);
+    vcl::ForceDirectories(work);
+
+    long long in = 0, out = 0;
+    const double zlib = BestSeconds(runs, [&] { RawZlib(files, work + "\\raw.z", in, out); });
+    std::printf("zlib %.6f %lld %lld\n", zlib, in, out);
+
+    archive::TVornCompress* vc = archive::TVornCompress::Create(nullptr);
+    vcl::TStringList* lines = vcl::TStringList::Create();
+    const std::string archiveName = work + "\\files.1";
+    const double compress = BestSeconds(runs, [&] {
+      lines->Clear();
+      for (const std::string& f : files) lines->Add(f);
+      vc->SetCompressedFile(archiveName);
+      vc->SetFilesToProcess(lines);
+      vc->CompressFiles(false, 0);
+    });
+    vcl::TFileStream* a = vcl::TFileStream::Create(archiveName, vcl::fmOpenRead | vcl::fmShareDenyNone);
+    std::printf("compress %.6f %lld\n", compress, static_cast<long long>(a->Size()));
+    vcl::Free(a);
+
+    // Entries are found by their stored names; each goes to the folder of its own.
+    const double extract = BestSeconds(runs, [&] {
+      for (const std::string& f : files) {
+        lines->Clear();
+        lines->Add(f);
+        vc->SetFilesToProcess(lines);
+        const std::string relative = f.substr(corpus.size() + 1);
+        vc->ExtractDirectory = work + "\\out\\" + vcl::ExtractFilePath(relative);
+        vc->ExtractFiles();
+      }
+    });
+    std::printf("extract %.6f\n", extract);
+    vcl::Free(lines);
+    vcl::Free(vc);
+  } catch (const rtl::Exception& e) {
+    std::fprintf(stderr, "archive_bench: %s: %s\n", e.ClassName(), e.Message().c_str());
+    return 1;
+  }
+  return 0;
+}
