@@ -1,6 +1,8 @@
 #include "vcl/graphics.h"
 
+#include "rtl/codepage.h"
 #include "rtl/numbers.h"
+#include "rtl/settings.h"
 
 namespace vcl {
 
@@ -46,6 +48,31 @@ std::span<const TIdentMapEntry> CharsetIdents() { return kCharsets; }
 
 bool IdentToColor(const AnsiString& ident, int32_t& color) { return IdentToInt(&ColorIdents, ident, color); }
 bool ColorToIdent(int32_t color, AnsiString& ident) { return IntToIdent(&ColorIdents, color, ident); }
+
+unsigned CharsetCodePage(int charset) {
+  switch (charset) {
+    case ANSI_CHARSET: return 1252;
+    case 77: return 10000;
+    case 128: return 932;
+    case 129: return 949;
+    case 130: return 1361;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    case OEM_CHARSET: return rtl::GetOEMCP();
+    default: return rtl::GetACP();
+  }
+}
+
+AnsiString TFont::ScreenText(const AnsiString& text) const { return rtl::ToUtf8(text, CodePage()); }
 
 void TFont::Construct() {
   TPersistent::Construct();

@@ -48,6 +48,11 @@ std::span<const TIdentMapEntry> CharsetIdents();  // ANSI_CHARSET ... OEM_CHARSE
 
 constexpr uint8_t ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2, OEM_CHARSET = 255;
 
+// The code page of text shown in a font of that character set (238 is 1250, 204 is
+// 1251, 128 is 932, ...); the default and unknown sets mean the machine's ANSI code
+// page, the OEM set its OEM code page.
+unsigned CharsetCodePage(int charset);
+
 VCL_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 using TFontStyles = TSet<TFontStyle>;
 VCL_ENUM(TFontPitch, fpDefault, fpVariable, fpFixed)
@@ -73,6 +78,10 @@ public:
   void SetStyle(TFontStyles style);
   TFontPitch Pitch() const { return pitch_; }
   void SetPitch(TFontPitch pitch);
+
+  unsigned CodePage() const { return CharsetCodePage(charset_); }
+  // Text in this font as the screen shows it (UTF-8 from the charset's code page).
+  AnsiString ScreenText(const AnsiString& text) const;
 
   static constexpr int PixelsPerInch = 96;
   TNotifyEvent OnChange;

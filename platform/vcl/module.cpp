@@ -1,7 +1,10 @@
 #include "vcl/module.h"
 
 #include "vcl/application.h"
+#include "vcl/buttons.h"
 #include "vcl/collection.h"
+#include "vcl/com_ctrls.h"
+#include "vcl/forms.h"
 #include "vcl/graphics.h"
 #include "vcl/internal.h"
 #include "vcl/list.h"
@@ -18,6 +21,16 @@ void Startup() {
                    TStrings::StaticClass(), TStringList::StaticClass(), TCollection::StaticClass(),
                    TCollectionItem::StaticClass(), TFont::StaticClass(),
                    TMemoryStream::StaticClass(), TApplication::StaticClass()});
+  // The control model: graphics and every control a stored form may hold.
+  RegisterClasses({TPen::StaticClass(), TBrush::StaticClass(), TCanvas::StaticClass(),
+                   TBitmap::StaticClass(), TIcon::StaticClass(), TPicture::StaticClass(),
+                   TControl::StaticClass(), TWinControl::StaticClass(), TLabel::StaticClass(),
+                   TButton::StaticClass(), TBitBtn::StaticClass(), TEdit::StaticClass(),
+                   TMemo::StaticClass(), TRichEdit::StaticClass(), TListBox::StaticClass(),
+                   TComboBox::StaticClass(), TCheckBox::StaticClass(), TGroupBox::StaticClass(),
+                   TRadioGroup::StaticClass(), TPanel::StaticClass(), TBevel::StaticClass(),
+                   TImage::StaticClass(), TProgressBar::StaticClass(), TListView::StaticClass(),
+                   TListColumn::StaticClass(), TForm::StaticClass()});
   Application = TApplication::Create(nullptr);
 }
 

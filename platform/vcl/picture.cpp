@@ -1,0 +1,205 @@
+#include "vcl/picture.h"
+
+#include "rtl/format.h"
+#include "vcl/reader.h"
+#include "vcl/resources.h"
+#include "vcl/streams.h"
+#include "vcl/writer.h"
+
+namespace vcl {
+
+VCL_CLASS_IMPLEMENT(TGraphic);
+VCL_CLASS_IMPLEMENT(TBitmap);
+VCL_CLASS_IMPLEMENT(TIcon);
+VCL_CLASS_IMPLEMENT(TPicture);
+
+namespace {
+
+uint32_t U16(const AnsiString& b, size_t at) {
+  return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8;
+}
+uint32_t U32(const AnsiString& b, size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
+
+AnsiString ReadAll(TStream& stream, int64_t count) {
+  AnsiString bytes(static_cast<size_t>(count), '\0');
+  stream.ReadBuffer(bytes.data(), count);
+  return bytes;
+}
+
+}  // namespace
+
+// --- TGraphic ---
+
+void TGraphic::LoadFromData(const AnsiString& bytes) {
+  int width = 0, height = 0;
+  if (!bytes.empty() && !Parse(bytes, width, height))
+    throw EInvalidGraphic(rtl::Format("Invalid %s data", {AnsiString(ClassName())}));
+  data_ = bytes;
+  width_ = width;
+  height_ = height;
+  Changed();
+}
+
+void TGraphic::LoadFromStream(TStream& stream) { LoadFromData(stream.ReadRemaining()); }
+
+void TGraphic::SaveToStream(TStream& stream) const { stream.WriteString(data_); }
+
+void TGraphic::Assign(TPersistent* source) {
+  if (source && source->ClassType() == ClassType()) {
+    auto* g = static_cast<TGraphic*>(source);
+    data_ = g->data_;
+    width_ = g->width_;
+    height_ = g->height_;
+    Changed();
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+void TGraphic::Changed() {
+  if (OnChange) OnChange(this);
+}
+
+void TGraphic::DefineProperties(TFiler& filer) {
+  filer.DefineBinaryProperty(
+      "Data", [this](TStream& s) { ReadData(s); }, [this](TStream& s) { WriteData(s); }, !Empty());
+}
+
+void TGraphic::ReadData(TStream& stream) { LoadFromStream(stream); }
+void TGraphic::WriteData(TStream& stream) const { SaveToStream(stream); }
+
+// --- TBitmap ---
+
+bool TBitmap::Parse(const AnsiString& b, int& width, int& height) const {
+  if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return false;
+  uint32_t headerSize = U32(b, 14);
+  if (headerSize == 12) {  // OS/2 core header
+    width = static_cast<int>(U16(b, 18));
+    height = static_cast<int>(U16(b, 20));
+    return true;
+  }
+  if (headerSize < 40 || b.size() < 14 + 40) return false;
+  width = static_cast<int32_t>(U32(b, 18));
+  int32_t h = static_cast<int32_t>(U32(b, 22));
+  height = h < 0 ? -h : h;  // a negative height is a top-down bitmap
+  return width >= 0;
+}
+
+void TBitmap::ReadData(TStream& stream) {
+  int32_t size = 0;
+  stream.ReadBuffer(&size, 4);
+  if (size < 0) throw EInvalidGraphic("Invalid TBitmap data");
+  LoadFromData(ReadAll(stream, size));
+}
+
+void TBitmap::WriteData(TStream& stream) const {
+  int32_t size = static_cast<int32_t>(Data().size());
+  stream.WriteBuffer(&size, 4);
+  SaveToStream(stream);
+}
+
+void TBitmap::LoadFromResourceName(const AnsiString& name) {
+  TResourceStream* stream = TResourceStream::Create(name, AnsiString("BITMAP"));
+  try {
+    LoadFromStream(*stream);
+  } catch (...) {
+    stream->Free();
+    throw;
+  }
+  stream->Free();
+}
+
+// --- TIcon ---
+
+bool TIcon::Parse(const AnsiString& b, int& width, int& height) const {
+  if (b.size() < 6 + 16 || U16(b, 0) != 0 || U16(b, 2) != 1 || U16(b, 4) == 0) return false;
+  width = static_cast<uint8_t>(b[6]) ? static_cast<uint8_t>(b[6]) : 256;
+  height = static_cast<uint8_t>(b[7]) ? static_cast<uint8_t>(b[7]) : 256;
+  return true;
+}
+
+// --- TPicture ---
+
+void TPicture::Destroy() {
+  FreeAndNil(graphic_);
+  TPersistent::Destroy();
+}
+
+void TPicture::Replace(TGraphic* graphic) {
+  TGraphic* old = graphic_;
+  graphic_ = graphic;
+  if (graphic_) graphic_->OnChange = [this](TObject*) { Changed(); };
+  vcl::Free(old);
+}
+
+void TPicture::SetGraphic(TGraphic* graphic) {
+  TGraphic* copy = nullptr;
+  if (graphic) {
+    copy = CreateInstance<TGraphic>(graphic->ClassType());
+    try {
+      copy->Assign(graphic);
+    } catch (...) {
+      copy->Free();
+      throw;
+    }
+  }
+  Replace(copy);
+  Changed();
+}
+
+template <class G> G* TPicture::GraphicOf() {
+  if (!graphic_ || !graphic_->Is<G>()) {
+    Replace(G::Create());
+    Changed();
+  }
+  return static_cast<G*>(graphic_);
+}
+
+TBitmap* TPicture::Bitmap() { return GraphicOf<TBitmap>(); }
+TIcon* TPicture::Icon() { return GraphicOf<TIcon>(); }
+
+void TPicture::Assign(TPersistent* source) {
+  if (!source) {
+    SetGraphic(nullptr);
+  } else if (source->Is<TPicture>()) {
+    SetGraphic(static_cast<TPicture*>(source)->graphic_);
+  } else if (source->Is<TGraphic>()) {
+    SetGraphic(static_cast<TGraphic*>(source));
+  } else {
+    TPersistent::Assign(source);
+  }
+}
+
+void TPicture::Changed() {
+  if (OnChange) OnChange(this);
+}
+
+void TPicture::DefineProperties(TFiler& filer) {
+  filer.DefineBinaryProperty(
+      "Data",
+      [this](TStream& s) {
+        uint8_t length = 0;
+        s.ReadBuffer(&length, 1);
+        AnsiString name = ReadAll(s, length);
+        TClass cls = FindClass(name);
+        TGraphic* graphic = CreateInstance<TGraphic>(cls);
+        try {
+          graphic->ReadData(s);
+        } catch (...) {
+          graphic->Free();
+          throw;
+        }
+        Replace(graphic);
+        Changed();
+      },
+      [this](TStream& s) {
+        AnsiString name = graphic_->ClassName();
+        uint8_t length = static_cast<uint8_t>(name.size());
+        s.WriteBuffer(&length, 1);
+        s.WriteString(name);
+        graphic_->WriteData(s);
+      },
+      graphic_ && !graphic_->Empty());
+}
+
+}  // namespace vcl
