@@ -1,16 +1,25 @@
 #include "translator/module.h"
 
 #include "support/translation_hook.h"
+#include "translator/cmp_TTranslator.h"
 #include "translator/routines_Translator.h"
 
 namespace translator {
 
 namespace {
-// The support library's messages go through the global translator too.
-void Startup() { support::SetTranslationHook(&TranslateString); }
+// Registers the streamed classes; the support library's messages go through the
+// global translator too.
+void Startup() {
+  vcl::RegisterClasses({TTranslator::StaticClass(), TTranslateLabel::StaticClass(),
+                        TTranslateBitBtn::StaticClass()});
+  support::SetTranslationHook(&TranslateString);
+}
 void Shutdown() {
   support::SetTranslationHook(nullptr);
   GlobalTranslator = nullptr;
+  vcl::UnregisterClass(TTranslateBitBtn::StaticClass());
+  vcl::UnregisterClass(TTranslateLabel::StaticClass());
+  vcl::UnregisterClass(TTranslator::StaticClass());
 }
 }  // namespace
 

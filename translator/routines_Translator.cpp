@@ -22,4 +22,20 @@ AnsiString TranslateFormat(const AnsiString& format, const rtl::FormatArgs& args
   return format;
 }
 
+void ApplyGlobalFont(vcl::TControl* control, bool force) {
+  if (GlobalTranslator) GlobalTranslator->ApplyFont(control, force);
+}
+
+void ApplyGlobalFontInto(TVornLanguage language, vcl::TControl* control, bool force) {
+  if (GlobalTranslator) GlobalTranslator->ApplyFontInto(language, control, force);
+}
+
+TVornLanguage TranslateGlobal(TVornLanguage source, vcl::TComponent* component) {
+  return GlobalTranslator ? GlobalTranslator->TranslateComponent(source, component) : source;
+}
+
+TVornLanguage TranslateGlobalInto(TVornLanguage source, TVornLanguage intoLanguage, vcl::TComponent* component) {
+  return GlobalTranslator ? GlobalTranslator->TranslateComponentInto(source, intoLanguage, component) : source;
+}
+
 }  // namespace translator

@@ -7,6 +7,11 @@
 #include "rtl/format.h"
 #include "translator/types_Translator.h"
 
+namespace vcl {
+class TComponent;
+class TControl;
+}  // namespace vcl
+
 namespace translator {
 
 using AnsiString = std::string;
@@ -18,6 +23,14 @@ public:
   // Text looked up in the source language's table and replaced by the target
   // language's entry of the same number; Text itself when either is missing.
   virtual AnsiString TranslateText(TVornLanguage source, const AnsiString& text) = 0;
+  // Translates the texts of component and of what it owns from source into the
+  // target language; returns the language they are in afterwards.
+  virtual TVornLanguage TranslateComponent(TVornLanguage source, vcl::TComponent* component) = 0;
+  virtual TVornLanguage TranslateComponentInto(TVornLanguage source, TVornLanguage intoLanguage,
+                                               vcl::TComponent* component) = 0;
+  // Applies the target language's font settings to control and the controls in it.
+  virtual void ApplyFont(vcl::TControl* control, bool force) = 0;
+  virtual void ApplyFontInto(TVornLanguage language, vcl::TControl* control, bool force) = 0;
 
 protected:
   ~TranslatorInterface() = default;
@@ -35,5 +48,12 @@ AnsiString TranslateString(const AnsiString& text);
 // when that does not fit either, the English format is returned as it stands, so
 // a faulty table never replaces the message being reported.
 AnsiString TranslateFormat(const AnsiString& format, const rtl::FormatArgs& args);
+
+// The global translator's font and component operations; without one they change
+// nothing, and the two translations return source.
+void ApplyGlobalFont(vcl::TControl* control, bool force);
+void ApplyGlobalFontInto(TVornLanguage language, vcl::TControl* control, bool force);
+TVornLanguage TranslateGlobal(TVornLanguage source, vcl::TComponent* component);
+TVornLanguage TranslateGlobalInto(TVornLanguage source, TVornLanguage intoLanguage, vcl::TComponent* component);
 
 }  // namespace translator

@@ -1,41 +1,15 @@
 // The translator's languages. The order is fixed: the installation definition
 // stores a value by its name, the install record by its ordinal.
 #pragma once
-#include <array>
-#include <cstdint>
+#include "vcl/typinfo.h"
 
 namespace translator {
 
-enum TVornLanguage : uint8_t {
-  vlChineseSimplified,
-  vlChineseTraditional,
-  vlCzech,
-  vlDanish,
-  vlDutch,
-  vlEnglish,
-  vlFrench,
-  vlGerman,
-  vlGreek,
-  vlHebrew,
-  vlItalian,
-  vlJapanese,
-  vlKorean,
-  vlNorwegianBokmal,
-  vlNorwegianNynorsk,
-  vlPolish,
-  vlPortugese,
-  vlRussian,
-  vlSpanish,
-  vlUser,  // the language of the user's Windows, resolved when needed
-  vlVietnamese,
-};
+// vlUser stands for the language of the user's Windows, resolved when needed.
+VCL_ENUM(TVornLanguage, vlChineseSimplified, vlChineseTraditional, vlCzech, vlDanish, vlDutch, vlEnglish,
+         vlFrench, vlGerman, vlGreek, vlHebrew, vlItalian, vlJapanese, vlKorean, vlNorwegianBokmal,
+         vlNorwegianNynorsk, vlPolish, vlPortugese, vlRussian, vlSpanish, vlUser, vlVietnamese)
 
-inline constexpr std::array<const char*, vlVietnamese + 1> VornLanguageNames = {
-    "vlChineseSimplified", "vlChineseTraditional", "vlCzech",      "vlDanish",
-    "vlDutch",             "vlEnglish",            "vlFrench",     "vlGerman",
-    "vlGreek",             "vlHebrew",             "vlItalian",    "vlJapanese",
-    "vlKorean",            "vlNorwegianBokmal",    "vlNorwegianNynorsk",
-    "vlPolish",            "vlPortugese",          "vlRussian",    "vlSpanish",
-    "vlUser",              "vlVietnamese"};
+inline constexpr int VornLanguageCount = vlVietnamese + 1;
 
 }  // namespace translator

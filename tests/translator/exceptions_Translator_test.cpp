@@ -37,6 +37,12 @@ public:
     }
     return text;
   }
+  TVornLanguage TranslateComponent(TVornLanguage source, vcl::TComponent*) override { return source; }
+  TVornLanguage TranslateComponentInto(TVornLanguage source, TVornLanguage, vcl::TComponent*) override {
+    return source;
+  }
+  void ApplyFont(vcl::TControl*, bool) override {}
+  void ApplyFontInto(TVornLanguage, vcl::TControl*, bool) override {}
 };
 
 class TranslatedExceptionTest : public testing::Test {

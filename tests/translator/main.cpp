@@ -2,8 +2,9 @@
 #include "tests/common/test_main.h"
 #include "translator/module.h"
 #include "vcl/module.h"
+#include "win/module.h"
 
 int main(int argc, char** argv) {
-  return RunAllTests(argc, argv, {rtl::Module(), vcl::Module(), support::Module(),
+  return RunAllTests(argc, argv, {rtl::Module(), win::Module(), vcl::Module(), support::Module(),
                                   translator::Module()});
 }
