@@ -167,11 +167,13 @@ void TFileHeaders::AddHeader(TFileHeader* header) {
     throw EVornCompress("Tried to add an invalid file header");
   }
   headers_.push_back(header);
+  nameIndexBuilt_ = false;
 }
 
 void TFileHeaders::Clear() { Truncate(0); }
 
 void TFileHeaders::Truncate(int count) {
+  nameIndexBuilt_ = false;
   while (Count() > std::max(count, 0)) {
     TFileHeader* header = headers_.back();
     headers_.pop_back();
@@ -195,13 +197,14 @@ void TFileHeaders::AddFromFileList(const vcl::TStrings& lines, bool keepLoaded) 
 }
 
 int TFileHeaders::IndexOfName(const AnsiString& line) const {
-  const AnsiString key = support::ExtractField(line, 1, ';');
-  for (int i = 0; i < Count(); ++i) {
-    const AnsiString& name = headers_[static_cast<size_t>(i)]->FileName;
-    // Names of another length never match: the comparison is skipped for them.
-    if (name.size() == key.size() && rtl::SameText(name, key)) return i;
+  // Extraction looks up one name per file: an index keeps that from walking the list.
+  if (!nameIndexBuilt_) {
+    nameIndex_.clear();
+    for (int i = 0; i < Count(); ++i) nameIndex_.emplace(rtl::UpperCase(headers_[static_cast<size_t>(i)]->FileName), i);
+    nameIndexBuilt_ = true;
   }
-  return -1;
+  const auto found = nameIndex_.find(rtl::UpperCase(support::ExtractField(line, 1, ';')));
+  return found == nameIndex_.end() ? -1 : found->second;
 }
 
 void TFileHeaders::ReadHeaderList(vcl::TStream& stream, int64_t offset) {

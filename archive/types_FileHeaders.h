@@ -9,6 +9,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "rtl/datetime.h"
@@ -119,6 +120,9 @@ public:
 
 private:
   std::vector<TFileHeader*> headers_;
+  // Upper-cased names to the first index carrying them, built on the first lookup.
+  mutable std::unordered_map<AnsiString, int> nameIndex_;
+  mutable bool nameIndexBuilt_;
 };
 
 }  // namespace archive

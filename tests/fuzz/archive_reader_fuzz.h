@@ -10,6 +10,7 @@
 #include "archive/types_FileHeaders.h"
 #include "archive/zlib_Streams.h"
 #include "rtl/exceptions.h"
+#include "rtl/strings.h"
 
 inline int FuzzArchiveReader(const uint8_t* data, size_t size) {
   vcl::TMemoryStream* input = vcl::TMemoryStream::Create();
@@ -32,6 +33,14 @@ inline int FuzzArchiveReader(const uint8_t* data, size_t size) {
     original[24] = std::min<uint8_t>(original[24], archive::MaxFileNameLength);
     original[152] = std::min<uint8_t>(original[152], archive::MaxFileVersionLength);
     if (std::memcmp(bytes, original, archive::HeaderSize) != 0) std::abort();
+    // Lookup by name finds this entry or an earlier one of the same name (a lookup
+    // line ends its name at the first ";").
+    if (header->FileName.find(';') == rtl::AnsiString::npos) {
+      const int found = headers->IndexOfName(header->FileName);
+      if (found < 0 || found > i ||
+          rtl::UpperCase(headers->GetFileHeaders(found)->FileName) != rtl::UpperCase(header->FileName))
+        std::abort();
+    }
     position = header->NextHeader;
   }
   for (int i = 0; i < headers->Count() && i < 16; ++i) {
