@@ -1,12 +1,20 @@
 #include "archive/module.h"
 
+#include "archive/cmp_TNetInstallLocation.h"
 #include "archive/cmp_TVornCompress.h"
 
 namespace archive {
 
 namespace {
-void Startup() { vcl::RegisterClass(TVornCompress::StaticClass()); }
-void Shutdown() { vcl::UnregisterClass(TVornCompress::StaticClass()); }
+void Startup() {
+  vcl::RegisterClasses({TVornCompress::StaticClass(), TCustomNetInstallLocation::StaticClass()});
+  StartNetLocations();
+}
+void Shutdown() {
+  StopNetLocations();
+  vcl::UnregisterClass(TCustomNetInstallLocation::StaticClass());
+  vcl::UnregisterClass(TVornCompress::StaticClass());
+}
 }  // namespace
 
 rtl::ModuleEntry Module() { return {"archive", &Startup, &Shutdown}; }
