@@ -54,10 +54,14 @@ std::vector<Entry> Matches(const std::string& pattern) {
   return entries;
 }
 
+// A link (reparse point) goes by itself: the tree it points into stays.
 bool DeleteTree(const std::string& path) {
+  DWORD attributes = GetFileAttributes(path.c_str());
   SetFileAttributes(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (!IsDirectory(path)) return DeleteFile(path.c_str());
-  for (const Entry& e : Matches(path + "\\*")) DeleteTree(e.path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return DeleteFile(path.c_str());
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    for (const Entry& e : Matches(path + "\\*")) DeleteTree(e.path);
   return RemoveDirectory(path.c_str());
 }
 

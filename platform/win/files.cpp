@@ -70,13 +70,19 @@ timespec ToTimespec(const FILETIME& t) {
   return ts;
 }
 
-// The attributes of an existing entry: stored bits, the host's directory flag.
+bool IsHostLink(const HostPath& p) {
+  struct stat st;
+  return !p.IsRoot() && ::lstat(p.host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The attributes of an existing entry: stored bits, the host's directory and link flags.
 DWORD AttributesOf(const HostPath& p, const struct stat& st) {
   DWORD attributes = 0;
   bool dir = S_ISDIR(st.st_mode);
   if (p.IsRoot() || !StoredAttributes(p.HostDir(), p.names.back(), attributes))
     attributes = dir ? 0 : FILE_ATTRIBUTE_ARCHIVE;
   if (dir) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if (IsHostLink(p)) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
   return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
@@ -86,11 +92,12 @@ bool IsReadOnly(const HostPath& p) {
          (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
-// Resolves a path that must exist; sets the not-found error otherwise.
+// Resolves a path that must exist; sets the not-found error otherwise. A link's
+// status is its target's; a dangling link's its own.
 bool ResolveExisting(const char* name, HostPath& p, struct stat& st) {
   if (!name) return Fail(ERROR_INVALID_PARAMETER);
   if (!ResolvePath(name, p)) return false;
-  if (!p.exists || ::stat(p.host.c_str(), &st) != 0) {
+  if (!p.exists || (::stat(p.host.c_str(), &st) != 0 && ::lstat(p.host.c_str(), &st) != 0)) {
     SetNotFoundError(p);
     return false;
   }
@@ -317,8 +324,9 @@ BOOL DeleteFile(const char* fileName) {
   if (!ResolveExisting(fileName, p, st)) return FALSE;
   if (S_ISDIR(st.st_mode) || IsReadOnly(p)) return Fail(ERROR_ACCESS_DENIED);
   if (DWORD conflict = RemovalConflict(p, false)) return Fail(conflict);
+  bool link = IsHostLink(p);  // removes the link alone, whose target was never counted here
   if (::unlink(p.host.c_str()) != 0) return FailErrno();
-  AddDriveUsage(p.drive->letter, -static_cast<int64_t>(st.st_size));
+  if (!link) AddDriveUsage(p.drive->letter, -static_cast<int64_t>(st.st_size));
   EntryDeleted(p.HostDir(), p.names.back());
   ForgetResolvedPaths();
   return TRUE;
@@ -410,7 +418,8 @@ BOOL RemoveDirectory(const char* pathName) {
   if (!ResolveExisting(pathName, p, st)) return FALSE;
   if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
   if (p.IsRoot() || IsReadOnly(p)) return Fail(ERROR_ACCESS_DENIED);
-  if (::rmdir(p.host.c_str()) != 0) return FailErrno();
+  // A link to a directory goes as a junction does: the link, never its target.
+  if ((IsHostLink(p) ? ::unlink(p.host.c_str()) : ::rmdir(p.host.c_str())) != 0) return FailErrno();
   EntryDeleted(p.HostDir(), p.names.back());
   ForgetResolvedPaths();
   return TRUE;

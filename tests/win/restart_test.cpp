@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/common/temp_machine.h"
+#include "win/batch.h"
 #include "win/files.h"
 #include "win/last_error.h"
 #include "win/registry.h"
@@ -186,6 +187,27 @@ TEST(Restart, BootAppliesWininitAndRunsRunOnceBatchesOnce) {
 
   // Each value was deleted: the next boot runs nothing.
   EXPECT_EQ("", Boot());
+}
+
+TEST(Restart, DeltreeRemovesLinksWithoutFollowingThem) {
+  tests::TempMachine machine("win98");
+  std::string outside = machine.Root() + "/outside";
+  WriteFile(outside + "/keep.txt", "keep");
+  WriteFile(machine.Host("C:\\Tree\\a.txt"), "a");
+  std::filesystem::create_directory_symlink(outside, machine.Host("C:\\Tree") + "/DirLink");
+  std::filesystem::create_symlink(outside + "/keep.txt", machine.Host("C:\\Tree") + "/FileLink");
+  std::filesystem::create_symlink(outside + "/missing", machine.Host("C:\\Tree") + "/Dangling");
+  EXPECT_EQ(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT,
+            GetFileAttributes("C:\\Tree\\DirLink") & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+  EXPECT_EQ(FILE_ATTRIBUTE_REPARSE_POINT,
+            GetFileAttributes("C:\\Tree\\FileLink") & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+  WriteFile(machine.Host("C:\\clean.bat"), "DELTREE /Y C:\\Tree\r\n");
+
+  std::ostringstream out;
+  RunBatchFile("C:\\clean.bat", out);
+  EXPECT_EQ("", out.str());
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(machine.Host("C:\\Tree"))));
+  EXPECT_EQ("keep", ReadFile(outside + "/keep.txt"));
 }
 
 }  // namespace
