@@ -103,7 +103,7 @@ private:
       }
       if (digits == 0) ParseError("Invalid integer value", line_);
       t.Kind = TokenKind::Integer;
-      t.Int = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+      t.Int = static_cast<int64_t>(negative ? 0 - value : value);  // two's complement, as the writer's hex
       return;
     }
     bool isFloat = false;
@@ -155,15 +155,20 @@ private:
         }
       } else if (p_ < s_.size() && s_[p_] == '#') {
         ++p_;
-        int code = 0;
-        size_t digits = 0;
+        int base = 10;
         if (p_ < s_.size() && s_[p_] == '$') {
           ++p_;
-          while (p_ < s_.size() && HexValue(s_[p_]) >= 0 && digits < 8) code = code * 16 + HexValue(s_[p_++]), ++digits;
-        } else {
-          while (p_ < s_.size() && IsDigit(s_[p_]) && digits < 8) code = code * 10 + (s_[p_++] - '0'), ++digits;
+          base = 16;
         }
-        if (digits == 0 || code > 255) ParseError("Invalid string constant", line_);
+        int code = 0;
+        size_t digits = 0;
+        for (; p_ < s_.size(); ++p_, ++digits) {
+          int digit = base == 16 ? HexValue(s_[p_]) : IsDigit(s_[p_]) ? s_[p_] - '0' : -1;
+          if (digit < 0) break;
+          code = code * base + digit;
+          if (code > 255) ParseError("Invalid string constant", line_);
+        }
+        if (digits == 0) ParseError("Invalid string constant", line_);
         result += static_cast<char>(code);
       } else {
         // A "+" continues the string with the next one.

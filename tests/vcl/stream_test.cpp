@@ -190,6 +190,8 @@ TEST_F(Streams, ABadStreamNamesItsLine) {
       {head + "    Shape = shHexagon\n  end\nend\n", "Invalid property value on line 3"},
       {head + "    Shapes = [shCircle, shNone]\n  end\nend\n", "Invalid property value on line 3"},
       {head + "    Enabled = Maybe\n  end\nend\n", "Invalid property value on line 3"},
+      {head + "    Count = -$8000000000000000\n  end\nend\n", "Invalid property value on line 3"},
+      {head + "    Caption = 'a'#$FFFFFFFF\n  end\nend\n", "Invalid string constant on line 3"},
       {head + "    Count = 1\n\n    Partner = Nobody\n  end\nend\n",
        "Unresolved reference to component Nobody on line 5"},
       {head + "    OnPing = NoHandler\n  end\nend\n", "Method NoHandler not found on line 3"},
