@@ -6,6 +6,7 @@
 
 namespace vcl {
 class TComponent;
+class TPersistent;
 }
 
 namespace vcl::detail {
@@ -15,5 +16,8 @@ extern std::map<AnsiString, TClass>* classRegistry;  // by upper-case name; made
 // Tells the load sessions in progress that a component is being destroyed, so that
 // their Loaded pass skips it.
 void ForgetLoadedComponent(TComponent* component);
+// Tells the readers alive that an object is being destroyed, so that they drop the
+// component references still pending for it (vcl/reader.h).
+void ForgetReferenceFixups(TPersistent* instance);
 
 }  // namespace vcl::detail

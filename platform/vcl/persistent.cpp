@@ -1,11 +1,17 @@
 #include "vcl/persistent.h"
 
 #include "rtl/format.h"
+#include "vcl/internal.h"
 
 namespace vcl {
 
 VCL_CLASS_IMPLEMENT(TFiler);
 VCL_CLASS_IMPLEMENT(TPersistent);
+
+void TPersistent::Destroy() {
+  detail::ForgetReferenceFixups(this);
+  TObject::Destroy();
+}
 
 void TPersistent::Assign(TPersistent* source) {
   if (!source) AssignError(nullptr);

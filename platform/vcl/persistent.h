@@ -27,6 +27,7 @@ public:
 class TPersistent : public TObject {
   VCL_CLASS(TPersistent, TObject)
 public:
+  void Destroy() override;
   // Copies source into this object: source->AssignTo(this), which raises
   // EConvertError "Cannot assign a %s to a %s" when neither side knows the other.
   virtual void Assign(TPersistent* source);

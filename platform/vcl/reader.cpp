@@ -217,6 +217,7 @@ private:
 };
 
 LoadSession* activeSessions = nullptr;
+TReader* activeReaders = nullptr;
 
 }  // namespace
 
@@ -265,14 +266,27 @@ void detail::ForgetLoadedComponent(TComponent* component) { LoadSession::ForgetE
 
 // --- TReader ---
 
+void detail::ForgetReferenceFixups(TPersistent* instance) {
+  for (TReader* r = activeReaders; r; r = r->nextReader_)
+    for (TReader::Fixup& f : *r->fixups_)
+      if (f.Instance == instance) f.Instance = nullptr;
+}
+
 void TReader::Construct(TStream& stream) {
   TFiler::Construct();
   AnsiString text = stream.ReadRemaining();
   tokens_ = new std::vector<TextToken>(Tokenizer(text).Run());
   fixups_ = new std::vector<Fixup>();
+  nextReader_ = activeReaders;
+  activeReaders = this;
 }
 
 void TReader::Destroy() {
+  for (TReader** r = &activeReaders; *r; r = &(*r)->nextReader_)
+    if (*r == this) {
+      *r = nextReader_;
+      break;
+    }
   delete tokens_;
   tokens_ = nullptr;
   delete fixups_;
@@ -609,9 +623,10 @@ TComponent* TReader::FindReference(const AnsiString& name) const {
 }
 
 void TReader::ResolveFixups() {
-  std::vector<Fixup> pending;
-  pending.swap(*fixups_);
-  for (const Fixup& f : pending) {
+  // By index: a setter may destroy an instance whose fixup comes later.
+  for (size_t i = 0; i < fixups_->size(); ++i) {
+    Fixup f = (*fixups_)[i];
+    if (!f.Instance) continue;
     TComponent* ref = FindReference(f.Name);
     if (!ref) ParseError(rtl::Format("Unresolved reference to component %s", {f.Name}), f.Line);
     if (!ref->InheritsFrom(f.Prop->PropClass)) ParseError("Invalid property value", f.Line);
@@ -622,6 +637,7 @@ void TReader::ResolveFixups() {
       throw;
     }
   }
+  fixups_->clear();
 }
 
 void TReader::DefineProperty(const AnsiString& name, const std::function<void(TReader&)>& read,

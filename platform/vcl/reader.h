@@ -13,7 +13,7 @@
 // Each component is created with the root as owner and the enclosing component as
 // parent component, named through SetName, and given its properties. A component
 // reference is resolved at once when the named component exists, otherwise after
-// the whole stream. Then Loaded runs on the root and every component the reader
+// the whole stream (unless the object holding it is destroyed first). Then Loaded runs on the root and every component the reader
 // created, in creation order, skipping any freed meanwhile; csLoading stays set on
 // each until its Loaded. Errors raise EReadError naming the line.
 #pragma once
@@ -29,6 +29,10 @@ class TStream;
 class TCollection;
 struct TextToken;
 class LoadSession;
+
+namespace detail {
+void ForgetReferenceFixups(TPersistent* instance);
+}
 
 class TReader : public TFiler {
   VCL_CLASS(TReader, TFiler)
@@ -66,6 +70,7 @@ public:
 
 private:
   struct Fixup;
+  friend void detail::ForgetReferenceFixups(TPersistent* instance);
   const TextToken& Peek() const;
   TextToken Next();
   bool PeekSymbol(const char* word) const;
@@ -86,7 +91,8 @@ private:
   TComponent* root_;
   TComponent* parent_;
   LoadSession* session_;
-  std::vector<Fixup>* fixups_;
+  std::vector<Fixup>* fixups_;  // a fixup of a destroyed instance has a null Instance
+  TReader* nextReader_;  // the reader created before this one and still alive
   AnsiString definedName_;  // the property DefineProperty is asked for; empty once read
   int definedLine_;
 };

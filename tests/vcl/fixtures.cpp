@@ -28,7 +28,9 @@ VCL_CLASS_IMPLEMENT(TWidget, Property<&TWidget::Count>("Count").Default(0),
                     Property<&TWidget::ParentFont>("ParentFont").Default(true),
                     Property<&TWidget::Lines>("Lines"),
                     Property<&TWidget::Partner, &TWidget::SetPartner>("Partner"),
-                    Property<&TWidget::Victim>("Victim"), Property<&TWidget::Items>("Items"),
+                    Property<&TWidget::Victim>("Victim"),
+                    Property<&TWidget::Disposed, &TWidget::SetDisposed>("Disposed"),
+                    Property<&TWidget::Items>("Items"),
                     Property<&TWidget::OnPing>("OnPing"));
 
 void TWidget::Construct(TComponent* owner) {
@@ -76,6 +78,8 @@ void TWidget::SetPartner(TWidget* partner) {
   partner_ = partner;
   if (partner) partner->FreeNotification(this);
 }
+
+void TWidget::SetDisposed(TComponent* victim) { vcl::Free(victim); }
 
 void TWidget::SetParentComponent(TComponent* parent) {
   parent_ = parent && parent->Is<TWidget>() ? parent : nullptr;

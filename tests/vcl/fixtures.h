@@ -43,6 +43,9 @@ public:
 
   void SetPartner(TWidget* partner);
   TWidget* Partner() const { return partner_; }
+  // Frees the component it is given while the stream is read.
+  void SetDisposed(vcl::TComponent* victim);
+  vcl::TComponent* Disposed() const { return nullptr; }
   vcl::TFont* Font() const { return font_; }
   vcl::TStrings* Lines() const { return lines_; }
   vcl::TCollection* Items() const { return items_; }

@@ -177,6 +177,31 @@ TEST_F(Streams, LoadedSkipsAComponentFreedByAnEarlierLoaded) {
   root->Free();
 }
 
+TEST_F(Streams, AReferenceStillPendingDiesWithItsObject) {
+  // The first item of Items, waiting for Later, is cleared away by the second assignment;
+  // A, waiting for Later too, is freed by B's setter.
+  TTestRoot* root = Load(
+      "object Root1: TTestRoot\n"
+      "  object A: TWidget\n    Partner = Later\n"
+      "    Items = <\n      item\n        Caption = 'gone'\n        Target = Later\n      end>\n"
+      "    Items = <\n      item\n        Caption = 'kept'\n      end>\n  end\n"
+      "  object B: TWidget\n    Disposed = A\n  end\n"
+      "  object Later: TWidget\n  end\nend\n");
+  EXPECT_EQ(root->FindComponent("A"), nullptr);
+  EXPECT_EQ(trace, (Lines{"destroy A", "loaded Root1 (loading)", "loaded B (loading)", "loaded Later (loading)"}));
+  root->Free();
+
+  root = Load(
+      "object Root1: TTestRoot\n  object A: TWidget\n"
+      "    Items = <\n      item\n        Caption = 'gone'\n        Target = Later\n      end>\n"
+      "    Items = <\n      item\n        Caption = 'kept'\n      end>\n  end\n"
+      "  object Later: TWidget\n  end\nend\n");
+  auto* a = static_cast<TWidget*>(root->FindComponent("A"));
+  ASSERT_EQ(a->Items()->Count(), 1);
+  EXPECT_EQ(static_cast<TWidgetItem*>(a->Items()->Items(0))->Target, nullptr);
+  root->Free();
+}
+
 TEST_F(Streams, ABadStreamNamesItsLine) {
   const std::string head = "object R: TTestRoot\n  object X: TWidget\n";
   struct Case {
