@@ -1,7 +1,10 @@
 #include "vcl/writer.h"
 
 #include <charconv>
+#include <cmath>
 
+#include "rtl/exceptions.h"
+#include "rtl/format.h"
 #include "rtl/strings.h"
 #include "vcl/collection.h"
 #include "vcl/streams.h"
@@ -116,10 +119,12 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropInfo& prop, const 
       if (!prop.SetObj) return;
       auto* ref = static_cast<TComponent*>(prop.GetObj(instance));
       if (ref->Name().empty()) return;
-      AnsiString refName = ref->Name();
-      if (ref != root_ && ref->Owner() && ref->Owner() != root_) refName = ref->Owner()->Name() + "." + refName;
+      // The reader finds the root and the root's components only.
+      if (ref != root_ && ref->Owner() != root_)
+        throw rtl::EWriteError(rtl::Format("Cannot write %s: %s does not belong to %s",
+                                           {name, ref->Name(), root_->Name()}));
       BeginProperty(name);
-      WriteIdent(refName);
+      WriteIdent(ref->Name());
       return;
     }
     case TTypeKind::Method: {
@@ -200,6 +205,9 @@ void TWriter::WriteInteger(int64_t value) {
 void TWriter::WriteBoolean(bool value) { WriteIdent(value ? "True" : "False"); }
 
 void TWriter::WriteFloat(double value) {
+  if (!std::isfinite(value))  // the text form has no infinities nor NaNs
+    throw rtl::EWriteError(rtl::Format("Cannot write the floating point value %s",
+                                       {AnsiString(std::isnan(value) ? "NaN" : value > 0 ? "INF" : "-INF")}));
   WriteValuePrefix();
   char buffer[64];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

@@ -1,6 +1,8 @@
 // The writer of the text form of component streams (the reader's format): a root
 // with its published properties that differ from their defaults, its defined
-// properties, and the components it lists as children, nested by parent.
+// properties, and the components it lists as children, nested by parent. What the
+// reader could not read back raises EWriteError: a reference to a component the
+// root does not own, an infinite or NaN float.
 #pragma once
 #include <functional>
 

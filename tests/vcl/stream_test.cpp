@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -85,7 +88,12 @@ TTestRoot* Load(const std::string& text) {
 
 std::string Save(TComponent* root) {
   TMemoryStream* stream = TMemoryStream::Create();
-  WriteComponentText(*stream, root);
+  try {
+    WriteComponentText(*stream, root);
+  } catch (...) {
+    stream->Free();
+    throw;
+  }
   stream->SetPosition(0);
   std::string text = stream->ReadRemaining();
   stream->Free();
@@ -200,6 +208,38 @@ TEST_F(Streams, AReferenceStillPendingDiesWithItsObject) {
   ASSERT_EQ(a->Items()->Count(), 1);
   EXPECT_EQ(static_cast<TWidgetItem*>(a->Items()->Items(0))->Target, nullptr);
   root->Free();
+}
+
+TEST_F(Streams, TheWriterRefusesWhatTheReaderCouldNotReadBack) {
+  TTestRoot* other = TTestRoot::Create(nullptr);
+  other->SetName("Other");
+  auto* foreign = TWidget::Create(other);
+  foreign->SetName("Foreign");
+  auto* unowned = TWidget::Create(nullptr);
+  unowned->SetName("Unowned");
+  struct Case {
+    std::function<void(TWidget*)> set;
+    const char* message;
+  } cases[] = {
+      {[&](TWidget* w) { w->SetPartner(foreign); }, "Cannot write Partner: Foreign does not belong to Root1"},
+      {[&](TWidget* w) { w->SetPartner(unowned); }, "Cannot write Partner: Unowned does not belong to Root1"},
+      {[](TWidget* w) { w->Ratio = std::numeric_limits<double>::infinity(); },
+       "Cannot write the floating point value INF"},
+      {[](TWidget* w) { w->Ratio = std::nan(""); }, "Cannot write the floating point value NaN"},
+  };
+  for (const Case& c : cases) {
+    TTestRoot* root = Load("object Root1: TTestRoot\n  object First: TWidget\n  end\nend\n");
+    c.set(root->First);
+    try {
+      Save(root);
+      ADD_FAILURE() << c.message;
+    } catch (const rtl::EWriteError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+    root->Free();
+  }
+  unowned->Free();
+  other->Free();
 }
 
 TEST_F(Streams, ABadStreamNamesItsLine) {
