@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "inet/exports.h"
 #include "rtl/strings.h"
 #include "support/routines_Strings.h"
 #include "vcl/application.h"
 #include "vcl/file_stream.h"
 #include "win/last_error.h"
+#include "win/libraries.h"
 
 namespace archive {
 
@@ -79,15 +79,18 @@ void TCustomNetInstallLocation::Construct(vcl::TComponent* owner) {
   inherited::Construct(owner);
   WinInetLoaded = false;
   LoginInformation = TLoginInformation::Create();
-  holdsWinInet_ = false;
+  winInet_ = nullptr;
   internet_ = connection_ = remoteFile_ = nullptr;
   GlobalNetLocationList->Add(this);
 }
 
 void TCustomNetInstallLocation::Destroy() {
   if (ConnectingNetLocation == this) ConnectingNetLocation = nullptr;
-  if (holdsWinInet_) Disconnect();
-  holdsWinInet_ = false;
+  if (winInet_) {
+    Disconnect();
+    win::FreeLibrary(winInet_);
+    winInet_ = nullptr;
+  }
   vcl::FreeAndNil(LoginInformation);
   if (DefaultNetLocation == this) DefaultNetLocation = nullptr;
   if (GlobalNetLocationList) GlobalNetLocationList->Remove(this);
@@ -95,8 +98,8 @@ void TCustomNetInstallLocation::Destroy() {
 }
 
 void TCustomNetInstallLocation::LoadWinInet() {
-  // WININET.DLL is built into this machine; its entry points are found by name.
-  holdsWinInet_ = true;
+  if (!winInet_) winInet_ = win::LoadLibrary("WININET.DLL");
+  if (!winInet_) throw ENIL_FailLoadWININET();
   TInternetGetLastResponseInfo response = nullptr;
   struct Entry {
     const char* name;
@@ -116,7 +119,7 @@ void TCustomNetInstallLocation::LoadWinInet() {
       {"FtpGetCurrentDirectoryA", &FtpGetCurrentDirectoryA_},
   };
   for (const Entry& e : entries) {
-    inet::EntryPoint proc = inet::FindEntryPoint(e.name);
+    win::FARPROC proc = win::GetProcAddress(winInet_, e.name);
     if (!proc) {
       AnsiString name = e.name;
       if (name.back() == 'A') name.pop_back();

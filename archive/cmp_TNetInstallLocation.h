@@ -61,7 +61,7 @@ public:
 
   // "/" for a blank text, else the text with every "\" turned into "/".
   static AnsiString ToServerPath(const AnsiString& text);
-  bool HoldsWinInet() const { return holdsWinInet_; }
+  bool HoldsWinInet() const { return winInet_ != nullptr; }
 
   TLoginInformation* LoginInformation;
   bool WinInetLoaded;
@@ -85,7 +85,7 @@ private:
   // Closes the remote file; a failing close raises unless another error is on its way.
   void CloseRemoteFile(bool raise);
 
-  bool holdsWinInet_;  // WININET was loaded for this location
+  win::HMODULE winInet_;  // kept from the first successful LoadLibrary until destruction
   inet::HINTERNET internet_;
   inet::HINTERNET connection_;
   inet::HINTERNET remoteFile_;

@@ -1,43 +1,31 @@
 #include "inet/exports.h"
 
-#include <cstring>
-
 #include "inet/wininet.h"
+#include "win/libraries.h"
 
 namespace inet {
 
 namespace {
-
-struct Export {
-  const char* name;
-  EntryPoint function;
-};
-
-template <class F>
-Export Entry(const char* name, F* function) {
-  return {name, reinterpret_cast<EntryPoint>(function)};
+constexpr char kModuleName[] = "WININET.DLL";
 }
 
-}  // namespace
-
-EntryPoint FindEntryPoint(const char* name) {
-  static const Export kExports[] = {
-      Entry("InternetOpenA", &InternetOpenA),
-      Entry("InternetConnectA", &InternetConnectA),
-      Entry("FtpSetCurrentDirectoryA", &FtpSetCurrentDirectoryA),
-      Entry("FtpGetCurrentDirectoryA", &FtpGetCurrentDirectoryA),
-      Entry("FtpOpenFileA", &FtpOpenFileA),
-      Entry("HttpOpenRequestA", &HttpOpenRequestA),
-      Entry("HttpSendRequestA", &HttpSendRequestA),
-      Entry("HttpQueryInfoA", &HttpQueryInfoA),
-      Entry("InternetQueryDataAvailable", &InternetQueryDataAvailable),
-      Entry("InternetReadFile", &InternetReadFile),
-      Entry("InternetCloseHandle", &InternetCloseHandle),
-      Entry("InternetGetLastResponseInfoA", &InternetGetLastResponseInfoA),
-  };
-  for (const Export& e : kExports)
-    if (std::strcmp(e.name, name) == 0) return e.function;
-  return nullptr;
+void RegisterWinInetModule() {
+  win::RegisterBuiltInModule(kModuleName, {
+      win::Export("InternetOpenA", &InternetOpenA),
+      win::Export("InternetConnectA", &InternetConnectA),
+      win::Export("FtpSetCurrentDirectoryA", &FtpSetCurrentDirectoryA),
+      win::Export("FtpGetCurrentDirectoryA", &FtpGetCurrentDirectoryA),
+      win::Export("FtpOpenFileA", &FtpOpenFileA),
+      win::Export("HttpOpenRequestA", &HttpOpenRequestA),
+      win::Export("HttpSendRequestA", &HttpSendRequestA),
+      win::Export("HttpQueryInfoA", &HttpQueryInfoA),
+      win::Export("InternetQueryDataAvailable", &InternetQueryDataAvailable),
+      win::Export("InternetReadFile", &InternetReadFile),
+      win::Export("InternetCloseHandle", &InternetCloseHandle),
+      win::Export("InternetGetLastResponseInfoA", &InternetGetLastResponseInfoA),
+  });
 }
+
+void UnregisterWinInetModule() { win::UnregisterBuiltInModule(kModuleName); }
 
 }  // namespace inet

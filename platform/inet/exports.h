@@ -1,11 +1,10 @@
-// The entry points of WININET.DLL by name, as a loader of this machine offers them.
+// WININET.DLL as a built-in module of the machine's library loader (win/libraries.h):
+// registered while the layer runs, its entry points found by GetProcAddress.
 #pragma once
 
 namespace inet {
 
-using EntryPoint = void (*)();
-
-// The entry point of that name (exact case, as GetProcAddress takes it), or nullptr.
-EntryPoint FindEntryPoint(const char* name);
+void RegisterWinInetModule();
+void UnregisterWinInetModule();
 
 }  // namespace inet

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include "inet/exports.h"
 #include "inet/handles.h"
 #include "rtl/exceptions.h"
 
@@ -15,9 +16,11 @@ void Startup() {
   if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
     throw rtl::Exception("Cannot initialise the internet client library");
   state = new State();
+  RegisterWinInetModule();
 }
 
 void Shutdown() {
+  UnregisterWinInetModule();
   state->handles.CloseAll();
   delete state;
   state = nullptr;

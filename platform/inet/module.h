@@ -1,5 +1,6 @@
 // Start-up and shutdown of the WININET layer: libcurl's global state, the handle
-// table. Shutdown closes every handle still open.
+// table, WININET.DLL registered with the library loader. Shutdown closes every
+// handle still open.
 #pragma once
 #include "rtl/module.h"
 

@@ -8,6 +8,7 @@
 #include "win/disk_space.h"
 #include "win/file_entries.h"
 #include "win/handles.h"
+#include "win/libraries.h"
 #include "win/machine.h"
 #include "win/system_info.h"
 
@@ -18,6 +19,7 @@ namespace {
 void Startup() {
   RegisterFileEntriesSchema();
   RegisterDiskSpaceSchema();
+  StartLibraries();
   TakeCommandLineFromParent();
   // A program started inside a machine applies its profile at once; any other
   // opens (and creates) its machine on first use.
@@ -26,6 +28,7 @@ void Startup() {
 }
 
 void Shutdown() {
+  StopLibraries();
   CloseAllHandles();
   CloseMachine();
 }

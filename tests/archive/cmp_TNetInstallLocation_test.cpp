@@ -418,6 +418,39 @@ TEST_F(NetLocationTest, ConnectionFailuresAndRetries) {
   EXPECT_NE(Failure(*unresolved, "big.bin").find("ERROR_INTERNET_NAME_NOT_RESOLVED"), std::string::npos);
 }
 
+TEST_F(NetLocationTest, MissingWinInetOrEntryPointsFailTheLoadUntilTheyAreThere) {
+  Reconfigure({{"Faults", "MissingModule.WININET.DLL", "1"}});
+  LocationPtr loc = Location(ipHTTP);
+  EXPECT_EQ(Failure(*loc, "big.bin"),
+            "ENIL_FailLoadWININET: Failed to load the Wininet.dll. If this is a hybrid installation, you might "
+            "want to include the WININET.DLL file in the PresetupFiles property of the TInstall component");
+  EXPECT_FALSE(loc->WinInetLoaded);
+  EXPECT_FALSE(loc->HoldsWinInet());
+
+  // The first missing entry point in load order is named, without its final "A".
+  struct Case {
+    std::vector<MachineSetting> missing;
+    const char* failure;
+  } cases[] = {
+      {{{"Faults", "MissingExport.WININET.DLL.InternetGetLastResponseInfoA", "1"}}, "InternetGetLastResponseInfo"},
+      {{{"Faults", "MissingExport.WININET.DLL.HttpQueryInfoA", "1"},
+        {"Faults", "MissingExport.WININET.DLL.InternetOpenA", "1"}}, "InternetOpen"},
+      {{{"Faults", "MissingExport.WININET.DLL.InternetCloseHandle", "1"}}, "InternetCloseHandle"},
+  };
+  for (const Case& c : cases) {
+    Reconfigure(c.missing);
+    EXPECT_EQ(Failure(*loc, "big.bin"),
+              std::string("ENIL_FailLoadDLLProc: Failed to load the procedure ") + c.failure + " from WININET.DLL");
+    EXPECT_FALSE(loc->WinInetLoaded);
+    EXPECT_TRUE(loc->HoldsWinInet());
+  }
+  // The next connection tries again.
+  Reconfigure({});
+  EXPECT_EQ(Failure(*loc, "big.bin"), "");
+  EXPECT_TRUE(loc->WinInetLoaded);
+  EXPECT_TRUE(ReadHostFile(Local()) == served->big);
+}
+
 TEST_F(NetLocationTest, ALocalFileThatCannotBeCreatedRaisesTheFileError) {
   LocationPtr loc = Location(ipHTTP);
   EXPECT_EQ(Failure(*loc, "big.bin", "missing\\out.bin").substr(0, 36), "EFCreateError: Cannot create file C:");
