@@ -7,21 +7,13 @@ namespace support {
 
 using namespace win;
 
-bool IsRelativeKey(const AnsiString& key) { return key.empty() || key[0] != '\\'; }
+bool IsRelativeKey(const AnsiString& key) { return vcl::TRegistry::IsRelative(key); }
 
 VCL_CLASS_IMPLEMENT(TvornRegistry);
 
-HKEY TvornRegistry::OpenHandle(const AnsiString& key, REGSAM access) {
-  bool relative = false;
-  AnsiString path = SplitKey(key, relative);
-  HKEY result = nullptr;
-  RegOpenKeyEx(GetBaseKey(relative), path.c_str(), 0, access, &result);
-  return result;
-}
+HKEY TvornRegistry::GetKeyHandle(const AnsiString& key) { return GetKey(key); }
 
-HKEY TvornRegistry::GetKeyHandle(const AnsiString& key) { return OpenHandle(key, KEY_ALL_ACCESS); }
-
-HKEY TvornRegistry::GetKeyHandleReadOnly(const AnsiString& key) { return OpenHandle(key, KEY_READ); }
+HKEY TvornRegistry::GetKeyHandleReadOnly(const AnsiString& key) { return OpenKeyAccess(key, KEY_READ, false); }
 
 bool TvornRegistry::KeyExistsReadOnly(const AnsiString& key) {
   HKEY handle = GetKeyHandleReadOnly(key);
@@ -31,18 +23,9 @@ bool TvornRegistry::KeyExistsReadOnly(const AnsiString& key) {
 
 bool TvornRegistry::OpenKey(const AnsiString& key, bool canCreate) {
   bool relative = false;
-  AnsiString path = SplitKey(key, relative);
-  HKEY opened = nullptr;
-  LONG result;
-  if (!canCreate || path.empty() || KeyExistsReadOnly(key))
-    result = RegOpenKeyEx(GetBaseKey(relative), path.c_str(), 0, KEY_READ | KEY_WRITE, &opened);
-  else
-    result = RegCreateKeyEx(GetBaseKey(relative), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_ALL_ACCESS, nullptr, &opened, nullptr);
-  if (result != ERROR_SUCCESS) return false;
-  if (CurrentKey() && relative) path = CurrentPath() + "\\" + path;
-  ChangeKey(opened, path);
-  return true;
+  if (canCreate && !SplitKey(key, relative).empty() && !KeyExistsReadOnly(key))
+    return OpenCurrentKey(key, KEY_ALL_ACCESS, true);
+  return OpenCurrentKey(key, KEY_READ | KEY_WRITE, false);
 }
 
 bool TvornRegistry::DeleteKeyTree(const AnsiString& key) {

@@ -25,9 +25,6 @@ public:
   // Deletes the key's subkeys depth first, then the key; true when the key itself was
   // deleted. An empty path (or "\") names a root, which is never deleted: false.
   bool DeleteKeyTree(const AnsiString& key);
-
-private:
-  win::HKEY OpenHandle(const AnsiString& key, win::REGSAM access);
 };
 
 }  // namespace support

@@ -92,7 +92,8 @@ int RegReadInteger(int root, const AnsiString& key, const AnsiString& ident, int
 }
 
 void RegDeleteKeyTree(int root, const AnsiString& key) {
-  if ((IsRelativeKey(key) ? key : key.substr(1)).empty()) return;  // a root is never deleted
+  bool relative = false;
+  if (vcl::TRegistry::SplitKey(key, relative).empty()) return;  // a root is never deleted
   try {
     Owned<vcl::TStringList> names(vcl::TStringList::Create());
     {

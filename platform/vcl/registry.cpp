@@ -75,48 +75,34 @@ AnsiString TRegistry::SplitKey(const AnsiString& key, bool& relative) {
   return relative ? key : key.substr(1);
 }
 
-HKEY TRegistry::GetKey(const AnsiString& key) {
-  bool relative = false;
-  AnsiString path = SplitKey(key, relative);
-  HKEY result = nullptr;
-  RegOpenKeyEx(GetBaseKey(relative), path.c_str(), 0, KEY_ALL_ACCESS, &result);
-  return result;
-}
-
-bool TRegistry::OpenKey(const AnsiString& key, bool canCreate) {
+HKEY TRegistry::OpenKeyAccess(const AnsiString& key, REGSAM access, bool create) const {
   bool relative = false;
   AnsiString path = SplitKey(key, relative);
   HKEY opened = nullptr;
-  LONG result;
-  if (!canCreate || path.empty())
-    result = RegOpenKeyEx(GetBaseKey(relative), path.c_str(), 0, KEY_ALL_ACCESS, &opened);
+  if (create && !path.empty())
+    RegCreateKeyEx(GetBaseKey(relative), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr,
+                   &opened, nullptr);
   else
-    result = RegCreateKeyEx(GetBaseKey(relative), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_ALL_ACCESS, nullptr, &opened, nullptr);
-  if (result != ERROR_SUCCESS) return false;
-  if (currentKey_ && relative) path = currentPath_ + "\\" + path;
-  ChangeKey(opened, path);
+    RegOpenKeyEx(GetBaseKey(relative), path.c_str(), 0, access, &opened);
+  return opened;
+}
+
+bool TRegistry::OpenCurrentKey(const AnsiString& key, REGSAM access, bool create) {
+  HKEY opened = OpenKeyAccess(key, access, create);
+  if (!opened) return false;
+  bool relative = false;
+  AnsiString path = SplitKey(key, relative);
+  ChangeKey(opened, currentKey_ && relative ? currentPath_ + "\\" + path : path);
   return true;
 }
 
-bool TRegistry::OpenKeyReadOnly(const AnsiString& key) {
-  bool relative = false;
-  AnsiString path = SplitKey(key, relative);
-  HKEY opened = nullptr;
-  if (RegOpenKeyEx(GetBaseKey(relative), path.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
-    return false;
-  if (currentKey_ && relative) path = currentPath_ + "\\" + path;
-  ChangeKey(opened, path);
-  return true;
-}
+bool TRegistry::OpenKey(const AnsiString& key, bool canCreate) { return OpenCurrentKey(key, KEY_ALL_ACCESS, canCreate); }
+
+bool TRegistry::OpenKeyReadOnly(const AnsiString& key) { return OpenCurrentKey(key, KEY_READ, false); }
 
 bool TRegistry::CreateKey(const AnsiString& key) {
-  bool relative = false;
-  AnsiString path = SplitKey(key, relative);
-  HKEY created = nullptr;
-  if (RegCreateKeyEx(GetBaseKey(relative), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                     KEY_ALL_ACCESS, nullptr, &created, nullptr) != ERROR_SUCCESS)
-    throw ERegistryException("Failed to create key " + key);
+  HKEY created = OpenKeyAccess(key, KEY_ALL_ACCESS, true);
+  if (!created) throw ERegistryException("Failed to create key " + key);
   RegCloseKey(created);
   return true;
 }

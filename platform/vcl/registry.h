@@ -69,18 +69,24 @@ public:
   void WriteFloat(const AnsiString& name, double value);
 
   static bool IsRelative(const AnsiString& key) { return key.empty() || key[0] != '\\'; }
+  // The path without its leading "\" and whether it was relative.
+  static AnsiString SplitKey(const AnsiString& key, bool& relative);
 
 protected:
   // The current key becomes value (the previous one closed), with its path.
   void ChangeKey(win::HKEY value, const AnsiString& path);
   // The key a path is taken below: the current key for a relative path, else the root.
   win::HKEY GetBaseKey(bool relative) const;
+  // The key opened with access, or null; with create a missing key is created with
+  // access (an empty path is only ever opened).
+  win::HKEY OpenKeyAccess(const AnsiString& key, win::REGSAM access, bool create) const;
+  // OpenKeyAccess, then the opened key becomes the current key, its path taken below
+  // the current path when key is relative.
+  bool OpenCurrentKey(const AnsiString& key, win::REGSAM access, bool create);
   // The key opened with KEY_ALL_ACCESS, or null.
-  win::HKEY GetKey(const AnsiString& key);
+  win::HKEY GetKey(const AnsiString& key) const { return OpenKeyAccess(key, win::KEY_ALL_ACCESS, false); }
   // Replaces the current key handle without closing the previous one.
   void SetCurrentKey(win::HKEY value) { currentKey_ = value; }
-  // The path without its leading "\" and whether it was relative.
-  static AnsiString SplitKey(const AnsiString& key, bool& relative);
 
 private:
   int GetData(const AnsiString& name, void* buffer, int bufferSize, TRegDataType& type);
