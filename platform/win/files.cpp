@@ -206,16 +206,16 @@ BOOL WriteFile(HANDLE h, const void* buffer, DWORD bytesToWrite, DWORD* bytesWri
   if (!(f->access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED);
   const Drive* drive = CurrentMachine().FindDrive(f->drive);
   size_t allowed = bytesToWrite;
-  struct stat st;
-  off_t position = ::lseek(f->fd, 0, SEEK_CUR);
-  if (::fstat(f->fd, &st) != 0 || position < 0) return FailErrno();
-  int64_t growth = std::max<int64_t>(0, position + static_cast<int64_t>(bytesToWrite) - st.st_size);
-  if (drive && drive->capacity >= 0) {
+  // Only a drive with a capacity counts what a write adds to the file.
+  bool counted = drive && drive->capacity >= 0;
+  struct stat st = {};
+  off_t position = 0;
+  if (counted) {
+    position = ::lseek(f->fd, 0, SEEK_CUR);
+    if (::fstat(f->fd, &st) != 0 || position < 0) return FailErrno();
+    int64_t growth = std::max<int64_t>(0, position + static_cast<int64_t>(bytesToWrite) - st.st_size);
     int64_t room = DriveRoom(*drive);
-    if (growth > room) {
-      allowed = static_cast<size_t>(bytesToWrite - (growth - room));
-      growth = room;
-    }
+    if (growth > room) allowed = static_cast<size_t>(bytesToWrite - (growth - room));
   }
   size_t done = 0;
   while (done < allowed) {
@@ -226,7 +226,7 @@ BOOL WriteFile(HANDLE h, const void* buffer, DWORD bytesToWrite, DWORD* bytesWri
   }
   DWORD error = done < allowed ? ErrorFromErrno(errno) : ERROR_SUCCESS;
   if (done < bytesToWrite && error == ERROR_SUCCESS) error = ERROR_DISK_FULL;
-  AddDriveUsage(f->drive, std::max<int64_t>(0, position + static_cast<int64_t>(done) - st.st_size));
+  if (counted) AddDriveUsage(f->drive, std::max<int64_t>(0, position + static_cast<int64_t>(done) - st.st_size));
   if (bytesWritten) *bytesWritten = static_cast<DWORD>(done);
   return error == ERROR_SUCCESS ? TRUE : Fail(error);
 }
