@@ -10,6 +10,8 @@
 #include "win/handles.h"
 #include "win/libraries.h"
 #include "win/machine.h"
+#include "win/registry_store.h"
+#include "win/restart.h"
 #include "win/system_info.h"
 
 namespace win {
@@ -19,6 +21,8 @@ namespace {
 void Startup() {
   RegisterFileEntriesSchema();
   RegisterDiskSpaceSchema();
+  registry::RegisterRegistrySchema();
+  RegisterRestartSchema();
   StartLibraries();
   TakeCommandLineFromParent();
   // A program started inside a machine applies its profile at once; any other
@@ -31,6 +35,7 @@ void Shutdown() {
   StopLibraries();
   CloseAllHandles();
   CloseMachine();
+  ResetRestartState();
 }
 
 }  // namespace

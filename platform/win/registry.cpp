@@ -72,7 +72,6 @@ LONG Use(HKEY handle, REGSAM needed, KeyRef& ref) {
 template <class F>
 LONG Guarded(LONG onFailure, F body) {
   try {
-    registry::EnsureTables();
     return body();
   } catch (const rtl::Exception&) {
     return onFailure;
@@ -304,7 +303,6 @@ LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD*, DWORD* 
 }
 
 bool SetRegistryKeyRights(HKEY root, const std::string& path, REGSAM rights) {
-  registry::EnsureTables();
   KeyId id = registry::RootKeyId(root);
   std::vector<std::string> names;
   if (!id || !registry::SplitKeyPath(path, names)) return false;

@@ -145,10 +145,7 @@ KeyInfo InfoOf(KeyId key) {
   return info;
 }
 
-void EnsureTables() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
+void RegisterRegistrySchema() {
   win::RegisterSchema(
       "registry",
       {"CREATE TABLE registry_keys("

@@ -45,7 +45,7 @@ struct KeyInfo {
 };
 KeyInfo InfoOf(KeyId key);
 
-// Registers the tables with the machine database on first use.
-void EnsureTables();
+// Registers the tables with the machine database; called from win's start-up.
+void RegisterRegistrySchema();
 
 }  // namespace win::registry

@@ -39,14 +39,6 @@ BOOL Fail(DWORD error) {
 bool IsNt() { return CurrentMachine().GetProfile().platformId == VER_PLATFORM_WIN32_NT; }
 bool Failing(const char* call) { return CurrentMachine().Failing(call); }
 
-void EnsureRestartTable() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  RegisterSchema("restart", {"CREATE TABLE reboot_request(id INTEGER PRIMARY KEY CHECK(id = 1), "
-                             "flags INTEGER NOT NULL)"});
-}
-
 std::vector<std::string> SplitMultiString(std::string data) {
   if (!data.empty() && data.back() == '\0') data.pop_back();  // the list's terminator
   std::vector<std::string> items;
@@ -166,7 +158,6 @@ BOOL ExitWindowsEx(UINT flags, DWORD) {
   if (Failing("ExitWindowsEx")) return Fail(ERROR_ACCESS_DENIED);
   if (!(flags & (EWX_SHUTDOWN | EWX_REBOOT | EWX_POWEROFF))) return TRUE;  // a logoff ends nothing here
   if (IsNt() && !shutdownPrivilegeEnabled) return Fail(ERROR_PRIVILEGE_NOT_HELD);
-  EnsureRestartTable();
   DbStatement("INSERT OR REPLACE INTO reboot_request(id, flags) VALUES(1, ?)").Bind(1, int64_t{flags}).Run();
   return TRUE;
 }
@@ -215,7 +206,6 @@ BOOL AdjustTokenPrivileges(HANDLE token, BOOL disableAll, const TOKEN_PRIVILEGES
 }
 
 bool RebootRequested(UINT* flags) {
-  EnsureRestartTable();
   DbStatement query("SELECT flags FROM reboot_request WHERE id = 1");
   if (!query.Step()) return false;
   if (flags) *flags = static_cast<UINT>(query.Int(0));
@@ -230,10 +220,9 @@ BOOL ScheduleFileOperation(const char* existingFileName, const char* newFileName
   if (newFileName && *newFileName) {
     target = FullPath(newFileName);
     if (target.empty()) return FALSE;
-    target = (flags & MOVEFILE_REPLACE_EXISTING ? "!" : "") + std::string(kNtPrefix) + target;
+    target = std::string(flags & MOVEFILE_REPLACE_EXISTING ? "!" : "") + kNtPrefix + target;
   }
   try {
-    registry::EnsureTables();
     // One transaction, so that operations scheduled by several processes are all kept.
     DbTransaction transaction;
     registry::KeyId key = registry::RootKeyId(HKEY_LOCAL_MACHINE);
@@ -261,9 +250,15 @@ BOOL ScheduleFileOperation(const char* existingFileName, const char* newFileName
 void BootMachine(std::ostream& out) {
   ApplyWininit(out);
   ApplyPendingOperations(out);
-  EnsureRestartTable();
   DbStatement("DELETE FROM reboot_request").Run();
   RunOnceEntries(out);
 }
+
+void RegisterRestartSchema() {
+  RegisterSchema("restart", {"CREATE TABLE reboot_request(id INTEGER PRIMARY KEY CHECK(id = 1), "
+                             "flags INTEGER NOT NULL)"});
+}
+
+void ResetRestartState() { shutdownPrivilegeEnabled = false; }
 
 }  // namespace win

@@ -65,4 +65,9 @@ BOOL ScheduleFileOperation(const char* existingFileName, const char* newFileName
 // reboot request. What it does is written to out.
 void BootMachine(std::ostream& out);
 
+// For win's start-up and shutdown: the reboot request's table; the process's token
+// back to the shutdown privilege disabled.
+void RegisterRestartSchema();
+void ResetRestartState();
+
 }  // namespace win

@@ -11,6 +11,7 @@
 #include "win/batch.h"
 #include "win/files.h"
 #include "win/last_error.h"
+#include "win/module.h"
 #include "win/registry.h"
 
 namespace {
@@ -187,6 +188,16 @@ TEST(Restart, BootAppliesWininitAndRunsRunOnceBatchesOnce) {
 
   // Each value was deleted: the next boot runs nothing.
   EXPECT_EQ("", Boot());
+}
+
+TEST(Restart, TheShutdownPrivilegeEndsWithTheModule) {
+  tests::TempMachine machine("nt4");
+  ASSERT_TRUE(EnableShutdownPrivilege(TRUE));
+  rtl::ModuleEntry module = win::Module();
+  module.Shutdown();
+  module.Startup();
+  EXPECT_FALSE(ExitWindowsEx(EWX_REBOOT, 0));
+  EXPECT_EQ(ERROR_PRIVILEGE_NOT_HELD, GetLastError());
 }
 
 TEST(Restart, DeltreeRemovesLinksWithoutFollowingThem) {
