@@ -54,16 +54,14 @@ AnsiString FileVersionText(const AnsiString& name) {
 
 bool TTargetFile::Create(const AnsiString& target, bool exists) {
   target_ = target;
-  if (!exists) {
-    // Nothing to keep: the file is written in place and removed again on failure.
-    stream_ = OpenFileStream(target, TFileAccess::Create);
-    if (stream_) temporary_ = target;
-    return stream_ != nullptr;
+  if (exists) {
+    // The old file must be writable now: the rename at the end would fail anyway.
+    win::HANDLE probe = win::CreateFile(target.c_str(), win::GENERIC_WRITE, 0, nullptr, win::OPEN_EXISTING, 0, nullptr);
+    if (probe == win::INVALID_HANDLE_VALUE) return false;
+    vcl::FileClose(probe);
   }
-  // The old file must be writable now: the rename at the end would fail anyway.
-  win::HANDLE probe = win::CreateFile(target.c_str(), win::GENERIC_WRITE, 0, nullptr, win::OPEN_EXISTING, 0, nullptr);
-  if (probe == win::INVALID_HANDLE_VALUE) return false;
-  vcl::FileClose(probe);
+  // Even a new target is written under another name: a process killed mid-write must
+  // not leave a partial file under the real one.
   const AnsiString folder = vcl::ExtractFilePath(target);
   char name[win::MAX_PATH];
   if (win::GetTempFileName(folder.c_str(), "~vc", 0, name) == 0) return false;
@@ -79,7 +77,7 @@ TTargetFile::~TTargetFile() { Discard(); }
 bool TTargetFile::Commit() {
   vcl::FreeAndNil(stream_);
   // No sync per file: the rename is the atomic step.
-  if (temporary_ != target_ && !win::MoveFileEx(temporary_.c_str(), target_.c_str(), win::MOVEFILE_REPLACE_EXISTING)) {
+  if (!win::MoveFileEx(temporary_.c_str(), target_.c_str(), win::MOVEFILE_REPLACE_EXISTING)) {
     Discard();
     return false;
   }

@@ -167,6 +167,34 @@ TEST_F(Extraction, CancellingKeepsTheOldFileAndLeavesNoPartOfTheNew) {
   EXPECT_EQ(std::vector<std::string>({"big.bin"}), List("C:\\dest"));
 }
 
+// A process killed mid-write must find no partial file under the target's name.
+TEST_F(Extraction, ANewTargetShowsUnderItsNameOnlyWhenComplete) {
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+  };
+  const std::vector<Case> cases{
+      {"extraction", [&] { Extract(kArchive, {"C:\\src\\big.bin"}, "C:\\dest"); }},
+      {"copy", [&] { vc_->CopyPlainFile("C:\\src\\big.bin", "C:\\dest\\big.bin"); }},
+  };
+  vcl::ForceDirectories("C:\\dest");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vcl::DeleteFile("C:\\dest\\big.bin");
+    int reports = 0;
+    vc_->OnStatus = [&](TVornCompress*, const TlzhFileStats&) {
+      ++reports;
+      const std::vector<std::string> files = List("C:\\dest");
+      ASSERT_EQ(1u, files.size());
+      EXPECT_NE("big.bin", files[0]);
+    };
+    c.write();
+    EXPECT_LT(0, reports);
+    EXPECT_EQ(Get("C:\\src\\big.bin"), Get("C:\\dest\\big.bin"));
+    EXPECT_EQ(std::vector<std::string>({"big.bin"}), List("C:\\dest"));
+  }
+}
+
 TEST_F(Extraction, FailurePolicy) {
   struct Case {
     const char* name;
