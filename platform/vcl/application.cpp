@@ -22,6 +22,9 @@ void TApplication::Dispatch(const std::function<void()>& handler, TObject* sende
   } catch (std::exception& e) {
     rtl::Exception wrapped(e.what());
     HandleException(sender, wrapped);
+  } catch (...) {
+    rtl::Exception unknown("Unknown exception");
+    HandleException(sender, unknown);
   }
 }
 

@@ -16,7 +16,8 @@ class TApplication : public TComponent {
 public:
   void Destroy() override;
 
-  // Calls handler; an exception it raises goes to HandleException (EAbort silently).
+  // Calls handler; an exception it raises goes to HandleException (EAbort silently),
+  // anything else thrown as "Unknown exception".
   void Dispatch(const std::function<void()>& handler, TObject* sender = nullptr);
   void HandleException(TObject* sender, rtl::Exception& e);
   void ShowException(const rtl::Exception& e);

@@ -173,8 +173,10 @@ TEST(Application, HandlersAndPostedMessagesGoThroughTheDispatcher) {
     throw rtl::EConvertError("bad");
   });
   Application->PostMessage([&] { rtl::Abort(); });  // silent
+  Application->PostMessage([&] { throw 42; });
   Application->ProcessMessages();
-  EXPECT_EQ(seen, (std::vector<std::string>{"hook", "first", "error: bad", "posted meanwhile"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"hook", "first", "error: bad", "error: Unknown exception",
+                                            "posted meanwhile"}));
 
   Application->OnException = nullptr;
   std::string shown;
