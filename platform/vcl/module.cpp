@@ -15,29 +15,35 @@ namespace vcl {
 
 namespace {
 
-void Startup() {
-  detail::classRegistry = new std::map<AnsiString, TClass>();
-  RegisterClasses({TPersistent::StaticClass(), TComponent::StaticClass(), TList::StaticClass(),
-                   TStrings::StaticClass(), TStringList::StaticClass(), TCollection::StaticClass(),
-                   TCollectionItem::StaticClass(), TFont::StaticClass(),
-                   TMemoryStream::StaticClass(), TApplication::StaticClass()});
-  // The control model: graphics and every control a stored form may hold.
-  RegisterClasses({TPen::StaticClass(), TBrush::StaticClass(), TCanvas::StaticClass(),
-                   TBitmap::StaticClass(), TIcon::StaticClass(), TPicture::StaticClass(),
-                   TControl::StaticClass(), TWinControl::StaticClass(), TLabel::StaticClass(),
-                   TButton::StaticClass(), TBitBtn::StaticClass(), TEdit::StaticClass(),
-                   TMemo::StaticClass(), TRichEdit::StaticClass(), TListBox::StaticClass(),
-                   TComboBox::StaticClass(), TCheckBox::StaticClass(), TGroupBox::StaticClass(),
-                   TRadioGroup::StaticClass(), TPanel::StaticClass(), TBevel::StaticClass(),
-                   TImage::StaticClass(), TProgressBar::StaticClass(), TListView::StaticClass(),
-                   TListColumn::StaticClass(), TForm::StaticClass()});
-  Application = TApplication::Create(nullptr);
-}
-
 void Shutdown() {
   FreeAndNil(Application);
   delete detail::classRegistry;
   detail::classRegistry = nullptr;
+}
+
+// A failed start-up undoes itself: the module chain shuts down only the modules started.
+void Startup() {
+  try {
+    detail::classRegistry = new std::map<AnsiString, TClass>();
+    RegisterClasses({TPersistent::StaticClass(), TComponent::StaticClass(), TList::StaticClass(),
+                     TStrings::StaticClass(), TStringList::StaticClass(), TCollection::StaticClass(),
+                     TCollectionItem::StaticClass(), TFont::StaticClass(),
+                     TMemoryStream::StaticClass(), TApplication::StaticClass()});
+    // The control model: graphics and every control a stored form may hold.
+    RegisterClasses({TPen::StaticClass(), TBrush::StaticClass(), TCanvas::StaticClass(),
+                     TBitmap::StaticClass(), TIcon::StaticClass(), TPicture::StaticClass(),
+                     TControl::StaticClass(), TWinControl::StaticClass(), TLabel::StaticClass(),
+                     TButton::StaticClass(), TBitBtn::StaticClass(), TEdit::StaticClass(),
+                     TMemo::StaticClass(), TRichEdit::StaticClass(), TListBox::StaticClass(),
+                     TComboBox::StaticClass(), TCheckBox::StaticClass(), TGroupBox::StaticClass(),
+                     TRadioGroup::StaticClass(), TPanel::StaticClass(), TBevel::StaticClass(),
+                     TImage::StaticClass(), TProgressBar::StaticClass(), TListView::StaticClass(),
+                     TListColumn::StaticClass(), TForm::StaticClass()});
+    Application = TApplication::Create(nullptr);
+  } catch (...) {
+    Shutdown();
+    throw;
+  }
 }
 
 }  // namespace
