@@ -75,7 +75,7 @@ void CheckArchiveSize(int64_t size, const AnsiString& archive) {
     throw EVornCompress(rtl::Format("The archive %s would grow to 2 GB or more", {archive}));
 }
 
-AnsiString DiskFileName(const AnsiString& name, int disk) { return vcl::ChangeFileExt(name, "." + rtl::IntToStr(disk)); }
+AnsiString DiskFileName(const AnsiString& name, int disk) { return vcl::ChangeFileExt(name, '.' + rtl::IntToStr(disk)); }
 
 }  // namespace
 

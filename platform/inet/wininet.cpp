@@ -58,7 +58,8 @@ std::string DirectoryUrlPath(const std::string& directory) {
   size_t start = directory.find_first_not_of('/');
   bool absolute = !directory.empty() && directory[0] == '/';
   std::string rest = start == std::string::npos ? std::string() : directory.substr(start);
-  std::string path = "/" + std::string(absolute ? "%2F" : "") + Escape(rest, true);
+  std::string path = absolute ? "/%2F" : "/";
+  path += Escape(rest, true);
   if (path.back() != '/') path += '/';
   return path;
 }

@@ -104,7 +104,9 @@ private:
       case 'D': {
         int64_t v = IntArg();
         uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-        return (v < 0 ? "-" : "") + ZeroPad(std::to_string(magnitude), precision);
+        AnsiString text = ZeroPad(std::to_string(magnitude), precision);
+        if (v < 0) text.insert(text.begin(), '-');
+        return text;
       }
       case 'U':
         return ZeroPad(std::to_string(UnsignedArg()), precision);
@@ -187,7 +189,7 @@ private:
     };
     AnsiString text;
     for (int k = 0; k < integerDigits; ++k) text += digit(k);
-    if (text.empty()) text = "0";
+    if (text.empty()) text = '0';
     if (precision > 0) text += '.';
     for (int k = 0; k < precision; ++k) text += digit(integerDigits + k);
     // A negative value that rounds to zero shows no sign.

@@ -33,7 +33,7 @@ AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& ide
 int TIniFile::ReadInteger(const AnsiString& section, const AnsiString& ident, int defaultValue) {
   AnsiString text = ReadString(section, ident, "");
   // A hexadecimal "0x" value reads as the class library reads "$" values.
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text = "$" + text.substr(2);
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.replace(0, 2, 1, '$');
   return rtl::StrToIntDef(text, defaultValue);
 }
 

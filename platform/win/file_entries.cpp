@@ -55,7 +55,7 @@ void AliasBasis(const std::string& longName, std::string& base, std::string& ext
   };
   base = clean(upper.substr(0, dot), 6);
   ext = dot == std::string::npos ? "" : clean(upper.substr(dot + 1), 3);
-  if (base.empty()) base = "_";
+  if (base.empty()) base = '_';
 }
 
 // An alias for the name that none of the taken names has; it joins them.
@@ -67,7 +67,7 @@ std::string MakeAlias(const std::string& ansi, std::set<std::string>& taken) {
     std::string base, ext;
     AliasBasis(ansi, base, ext);
     for (int n = 1;; ++n) {
-      std::string tail = "~" + std::to_string(n);
+      std::string tail = '~' + std::to_string(n);
       alias = base.substr(0, 8 - tail.size()) + tail + (ext.empty() ? "" : "." + ext);
       if (!taken.count(alias)) break;
     }

@@ -168,7 +168,7 @@ FARPROC GetProcAddress(HMODULE module, const char* procName) {
   const LoadedModule& loaded = it->second;
   bool byOrdinal = IS_INTRESOURCE(procName);
   WORD ordinal = static_cast<WORD>(reinterpret_cast<uintptr_t>(procName));
-  std::string exportName = byOrdinal ? "#" + std::to_string(ordinal) : std::string(procName);
+  std::string exportName = byOrdinal ? '#' + std::to_string(ordinal) : std::string(procName);
   FARPROC function = nullptr;
   if (!Failing("MissingExport." + loaded.fileName + "." + exportName)) {
     if (loaded.host) {

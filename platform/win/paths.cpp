@@ -215,7 +215,10 @@ std::string WindowsPathOfHost(const std::string& hostPath) {
     size_t slash = rest.find('/', start);
     if (slash == std::string::npos) slash = rest.size();
     std::string part = rest.substr(start, slash - start);
-    if (!part.empty()) ansiPath += "\\" + ToAnsiName(part);
+    if (!part.empty()) {
+      ansiPath += '\\';
+      ansiPath += ToAnsiName(part);
+    }
     start = slash + 1;
   }
   return result + (ansiPath.empty() ? "\\" : ansiPath);
@@ -275,7 +278,8 @@ DWORD RebuiltPath(const char* path, char* buffer, DWORD bufferLength, bool short
   std::string result = p.full.substr(0, 2);
   std::string dir = p.drive->hostRoot;
   for (const std::string& name : p.names) {
-    result += "\\" + (shortForm ? ShortNameOf(dir, name) : ToAnsiName(name));
+    result += '\\';
+    result += shortForm ? ShortNameOf(dir, name) : ToAnsiName(name);
     dir = JoinHost(dir, name);
   }
   if (p.names.empty()) result += "\\";

@@ -94,7 +94,8 @@ const char* GetCommandLine() {
         char module[MAX_PATH];
         if (GetModuleFileName(nullptr, module, MAX_PATH)) arg = module;
       }
-      commandLine += (first ? "" : " ") + Quoted(arg);
+      if (!first) commandLine += ' ';
+      commandLine += Quoted(arg);
       first = false;
     }
   }

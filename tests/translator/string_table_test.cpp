@@ -34,7 +34,10 @@ protected:
     for (int i = 0; i < language->MemoCount(); ++i) {
       TLanguageMemo* m = language->MemoElements(i);
       AnsiString lines;
-      for (int j = 0; j < m->Lines->Count(); ++j) lines += (j ? "|" : "") + m->Lines->Get(j);
+      for (int j = 0; j < m->Lines->Count(); ++j) {
+        if (j) lines += '|';
+        lines += m->Lines->Get(j);
+      }
       result += rtl::Format("M %d@%d [%s] ", {m->GLID, m->LineIndex, lines});
     }
     return rtl::TrimRight(result);

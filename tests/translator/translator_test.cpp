@@ -43,7 +43,8 @@ AnsiString Quoted(const AnsiString& s) {
     } else {
       if (open) out += '\'';
       open = false;
-      out += "#" + rtl::IntToStr(c);
+      out += '#';
+      out += rtl::IntToStr(c);
     }
   }
   return open ? out + "'" : out.empty() ? "''" : out;
@@ -51,7 +52,11 @@ AnsiString Quoted(const AnsiString& s) {
 
 template <size_t N> AnsiString Table(const char* name, const char* const (&lines)[N]) {
   AnsiString out = AnsiString("    ") + name + ".Strings.Strings = (\n";
-  for (const char* line : lines) out += "      " + Quoted(line) + "\n";
+  for (const char* line : lines) {
+    out += "      ";
+    out += Quoted(line);
+    out += '\n';
+  }
   return out + "    )\n";
 }
 

@@ -26,7 +26,7 @@ int Write(const std::string& path, long count, int report) {
                      nullptr) != ERROR_SUCCESS)
     return 1;
   for (long i = 0; count == 0 || i < count; ++i) {
-    std::string name = "v" + std::to_string(i), text = "value " + std::to_string(i);
+    std::string name = 'v' + std::to_string(i), text = "value " + std::to_string(i);
     if (RegSetValueEx(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                       static_cast<DWORD>(text.size() + 1)) != ERROR_SUCCESS)
       return 1;

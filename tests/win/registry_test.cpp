@@ -325,7 +325,7 @@ TEST_F(RegistryProcesses, ConcurrentWritersLoseNothing) {
   pid_t b = Start({"write", "Writers\\B", std::to_string(count), machine_.Root() + "/b"});
   for (int i = 0; i < count; ++i) {
     HKEY key = Create(HKEY_LOCAL_MACHINE, "Writers\\Parent");
-    SetString(key, ("p" + std::to_string(i)).c_str(), "x");
+    SetString(key, ('p' + std::to_string(i)).c_str(), "x");
     RegCloseKey(key);
   }
   ASSERT_EQ(0, Wait(a));
