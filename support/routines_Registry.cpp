@@ -12,8 +12,8 @@ using namespace win;
 
 namespace {
 
-const HKEY kRoots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_CONFIG, HKEY_CURRENT_USER,
-                       HKEY_DYN_DATA,     HKEY_LOCAL_MACHINE,  HKEY_USERS};
+constexpr PredefinedKey kRoots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_CONFIG, HKEY_CURRENT_USER,
+                                     HKEY_DYN_DATA,     HKEY_LOCAL_MACHINE,  HKEY_USERS};
 
 const char* const kRunOnceKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 

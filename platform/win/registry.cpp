@@ -155,8 +155,8 @@ void ClearClassAndTime(char* keyClass, DWORD* classSize, FILETIME* lastWriteTime
   if (lastWriteTime) *lastWriteTime = {0, 0};
 }
 
-const struct {
-  HKEY root;
+constexpr struct {
+  PredefinedKey root;
   const char* name;
   const char* shortName;
 } kRoots[] = {

@@ -15,13 +15,20 @@ namespace win {
 using HKEY = HANDLE;
 using REGSAM = DWORD;
 
-inline const HKEY HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(uintptr_t{0x80000000});
-inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(uintptr_t{0x80000001});
-inline const HKEY HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(uintptr_t{0x80000002});
-inline const HKEY HKEY_USERS = reinterpret_cast<HKEY>(uintptr_t{0x80000003});
-inline const HKEY HKEY_PERFORMANCE_DATA = reinterpret_cast<HKEY>(uintptr_t{0x80000004});
-inline const HKEY HKEY_CURRENT_CONFIG = reinterpret_cast<HKEY>(uintptr_t{0x80000005});
-inline const HKEY HKEY_DYN_DATA = reinterpret_cast<HKEY>(uintptr_t{0x80000006});
+// A predefined root key: a constant expression (so that tables of roots need no
+// start-up work) that converts to the HKEY it stands for where it is used.
+struct PredefinedKey {
+  uintptr_t value;
+  operator HKEY() const { return reinterpret_cast<HKEY>(value); }
+};
+
+inline constexpr PredefinedKey HKEY_CLASSES_ROOT{0x80000000};
+inline constexpr PredefinedKey HKEY_CURRENT_USER{0x80000001};
+inline constexpr PredefinedKey HKEY_LOCAL_MACHINE{0x80000002};
+inline constexpr PredefinedKey HKEY_USERS{0x80000003};
+inline constexpr PredefinedKey HKEY_PERFORMANCE_DATA{0x80000004};
+inline constexpr PredefinedKey HKEY_CURRENT_CONFIG{0x80000005};
+inline constexpr PredefinedKey HKEY_DYN_DATA{0x80000006};
 
 // Value types.
 constexpr DWORD REG_NONE = 0;
