@@ -18,17 +18,24 @@ namespace win {
 
 namespace {
 
+void Shutdown();
+
 void Startup() {
   RegisterFileEntriesSchema();
   RegisterDiskSpaceSchema();
   registry::RegisterRegistrySchema();
   RegisterRestartSchema();
   StartLibraries();
-  TakeCommandLineFromParent();
-  // A program started inside a machine applies its profile at once; any other
-  // opens (and creates) its machine on first use.
-  if (const char* root = std::getenv("TAMBERLY_MACHINE"); root && *root && ::access((std::string(root) + "/machine.ini").c_str(), F_OK) == 0)
-    CurrentMachine();
+  try {
+    TakeCommandLineFromParent();
+    // A program started inside a machine applies its profile at once; any other
+    // opens (and creates) its machine on first use.
+    if (const char* root = std::getenv("TAMBERLY_MACHINE"); root && *root && ::access((std::string(root) + "/machine.ini").c_str(), F_OK) == 0)
+      CurrentMachine();
+  } catch (...) {
+    Shutdown();  // a failed start-up is not shut down by the chain
+    throw;
+  }
 }
 
 void Shutdown() {
