@@ -1,0 +1,120 @@
+#include "support/routines_ExpandPaths.h"
+
+#include "support/routines_API.h"
+#include "support/routines_Registry.h"
+#include "support/routines_Strings.h"
+#include "support/translation_hook.h"
+#include "vcl/sysutils_files.h"
+
+namespace support {
+
+namespace {
+
+InstallDirectories* installDirectories = nullptr;
+
+// The registry value, or the default (computed only when needed) when it is missing
+// or empty; without a trailing backslash either way.
+template <class Default>
+AnsiString FolderOf(int root, const char* key, const char* value, Default defaultDir) {
+  AnsiString dir = RegReadString(root, key, value, "");
+  if (dir.empty()) dir = defaultDir();
+  return RemoveTrailingBackslash(dir);
+}
+
+AnsiString InWindowsDir(const char* name) { return AddTrailingBackslash(GetWindowsDir()) + name; }
+
+AnsiString OnCurrentDrive(const char* path) {
+  return AddTrailingBackslash(vcl::ExtractFileDrive(vcl::GetCurrentDir())) + path;
+}
+
+}  // namespace
+
+AnsiString GetStartMenuDir() {
+  return FolderOf(hkCurrentUser, kShellFoldersKey, "Start Menu", [] { return InWindowsDir("Startmen"); });
+}
+
+AnsiString GetProgramsDir() {
+  return FolderOf(hkCurrentUser, kShellFoldersKey, "Programs",
+                  [] { return AddTrailingBackslash(GetStartMenuDir()) + "Programs"; });
+}
+
+AnsiString GetDesktopDir() {
+  return FolderOf(hkCurrentUser, kShellFoldersKey, "Desktop", [] { return InWindowsDir("Desktop"); });
+}
+
+AnsiString GetStartupDir() {
+  return FolderOf(hkCurrentUser, kShellFoldersKey, "Startup", [] { return InWindowsDir("Startup"); });
+}
+
+AnsiString GetFontsDir() { return FolderOf(hkCurrentUser, kShellFoldersKey, "Fonts", [] { return GetSystemDir(); }); }
+
+AnsiString GetProgramFilesDir() {
+  return FolderOf(hkLocalMachine, kWindowsVersionKey, "ProgramFilesDir", [] { return OnCurrentDrive("Program Files"); });
+}
+
+AnsiString GetCommonFilesDir() {
+  return FolderOf(hkLocalMachine, kWindowsVersionKey, "CommonFilesDir",
+                  [] { return OnCurrentDrive("Program Files\\Common Files"); });
+}
+
+void SetInstallDirectories(InstallDirectories* directories) { installDirectories = directories; }
+
+namespace {
+
+AnsiString ExpandOne(char letter, vcl::TComponent* link) {
+  AnsiString dir;
+  switch (letter) {
+    case 'a':
+      if (!link || !installDirectories)
+        throw EAICannotExpandContainerDirMV(
+            TranslateMessage("Cannot expand the %a meta variable because the component is Nil"));
+      return installDirectories->LinkDir(link);
+    case 'b': return GetProgramsDir();
+    case 'c':
+      if (!link || !installDirectories)
+        throw EAICannotExpandContainerDirMV(
+            TranslateMessage("Cannot expand the %c meta variable because the component is Nil"));
+      if (!installDirectories->ContainerDir(link, dir))
+        throw EAICannotExpandContainerDirMV(
+            TranslateMessage("Cannot expand the %c meta variable because the Container property is Nil"));
+      return dir;
+    case 'd': return GetDesktopDir();
+    case 'f': return GetCommonFilesDir();
+    case 'i':
+      if (!installDirectories || !installDirectories->InstallDir(dir))
+        throw EAICannotExpandInstallDirMV(
+            TranslateMessage("Cannot expand the %i meta variable because there is no TInstall component"));
+      return dir;
+    case 'm': return GetStartMenuDir();
+    case 'p': return GetProgramFilesDir();
+    case 's': return GetSystemDir();
+    case 'w': return GetWindowsDir();
+    default: return "";
+  }
+}
+
+}  // namespace
+
+AnsiString ExpandMetaVariables(const AnsiString& text, vcl::TComponent* link) {
+  AnsiString result;
+  bool pending = false;
+  for (char c : text) {
+    if (!pending) {
+      if (c == '%')
+        pending = true;
+      else
+        result += c;
+      continue;
+    }
+    pending = false;
+    if (c == '%') {
+      result += '%';
+      continue;
+    }
+    char letter = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    result += RemoveTrailingBackslash(ExpandOne(letter, link));
+  }
+  return result;
+}
+
+}  // namespace support
