@@ -1,0 +1,42 @@
+#include "engine/cmp_TInstall.h"
+
+#include "engine/cmp_TPathSpecifier.h"
+#include "vcl/forms.h"
+
+namespace engine {
+
+VCL_CLASS_IMPLEMENT(TCustomInstall);
+
+TCustomInstall* TheInstall = nullptr;
+
+void TCustomInstall::Construct(vcl::TComponent* owner) {
+  TFileContainer::Construct(owner);
+  SetInstallTypes({itFull});
+  Switches = {};
+  for (AnsiString& value : SwitchValues) value.clear();
+  if (TheInstall)
+    throw IEInstall::Create(
+        "The TInstall component does not currently support the use of 2 TInstall components in the same project");
+  if (!owner || !owner->Is<vcl::TCustomForm>())
+    throw IEInstall::Create(
+        "The Owner of the TInstall component must either be a class of type TCustomForm (Delphi 3) or TForm "
+        "(Delphi 2.0,C++Builder 1.0)");
+  information_ = support::TInstallInformation::Create();
+  StoreArchiveFileType(StandardSpecifier<TpsMainArchiveFile>());
+  SetArchiveFile("");
+  DistributeType = dtTraditional;
+  Installing = false;
+  TheInstall = this;
+  StoreDestDirType(StandardSpecifier<TpsProgramFiles>());
+  DefaultDestDirTypePending = true;
+  SetDestDir("\\MyApplication");
+  Description = "TInstall component";
+}
+
+void TCustomInstall::Destroy() {
+  if (TheInstall == this) TheInstall = nullptr;
+  vcl::FreeAndNil(information_);
+  TFileContainer::Destroy();
+}
+
+}  // namespace engine

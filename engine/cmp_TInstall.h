@@ -1,0 +1,36 @@
+// The install driver: the root file container of the install object tree and the
+// one component that decides what the program does. TheInstall points to the one
+// driver of the program and may be empty.
+#pragma once
+#include "engine/cmp_TFileContainer.h"
+#include "support/cmp_TInstallInformation.h"
+
+namespace engine {
+
+TRANSLATOR_DECLARE_IEXCEPTION(IEInstall, translator::IException);
+
+VCL_ENUM(TInstallSwitch, swBuild, swFloppies, swDebug, swSelfExtractor, swAfterReboot, swSourceDir, swCleanup)
+using TInstallSwitches = vcl::TSet<TInstallSwitch>;
+
+class TCustomInstall : public TFileContainer {
+  VCL_CLASS(TCustomInstall, TFileContainer)
+public:
+  // A second driver is refused (IEInstall).
+  void Construct(vcl::TComponent* owner) override;
+  void Destroy() override;
+
+  support::TInstallInformation* Information() const { return information_; }
+
+  TDistributeType DistributeType;
+  bool Installing;  // the install run or the after-reboot run is active
+  TInstallSwitches Switches;
+  AnsiString SwitchValues[swCleanup + 1];  // the text after each switch letter
+  AnsiString SourceDir;
+
+private:
+  support::TInstallInformation* information_;
+};
+
+extern TCustomInstall* TheInstall;
+
+}  // namespace engine

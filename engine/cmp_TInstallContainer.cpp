@@ -1,0 +1,239 @@
+#include "engine/cmp_TInstallContainer.h"
+
+#include "engine/cmp_TFileContainer.h"
+#include "engine/cmp_TInstall.h"
+#include "engine/cmp_TPathSpecifier.h"
+#include "engine/routines_InstallState.h"
+#include "rtl/strings.h"
+#include "support/routines_Strings.h"
+#include "vcl/forms.h"
+
+namespace engine {
+
+VCL_CLASS_IMPLEMENT(TInstallContainer);
+
+void TInstallContainer::Construct(vcl::TComponent* owner) {
+  if (owner && owner->Is<vcl::TCustomForm>() && StandardPathSpecifiers) EnsureStandardSpecifiers(owner, true);
+  TComponent::Construct(owner);
+  helpers_.clear();
+  ProcessedByContainer = false;
+  Include = true;
+  Processed = false;
+  CurrentInstallType = itFull;
+  Uninstall = true;
+  destDir_.clear();
+  destDirType_ = nullptr;
+  installTypes_ = {itFull, itDefault, itCompact};
+  Order = -1;
+  DestDirTypeAssigned = false;
+  DefaultDestDirTypePending = false;
+  if (AllContainers) AllContainers->Add(this);
+}
+
+void TInstallContainer::Destroy() {
+  if (AllContainers) {
+    for (int i = AllContainers->Count() - 1; i >= 0; --i) {
+      if (i >= AllContainers->Count()) continue;  // a handler freed containers meanwhile
+      TInstallContainer* other = AllContainers->Get(i);
+      if (other != this) other->ContainerDestroying(this);
+    }
+  }
+  helpers_.clear();
+  if (AllContainers) AllContainers->Remove(this);
+  TComponent::Destroy();
+}
+
+void TInstallContainer::Loaded() {
+  if (DefaultDestDirTypePending && !DestDirTypeAssigned) SetDestDirType(nullptr);
+  DefaultDestDirTypePending = false;
+  TComponent::Loaded();
+}
+
+void TInstallContainer::Notification(vcl::TComponent* component, vcl::TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == vcl::opRemove && component == destDirType_) destDirType_ = nullptr;
+}
+
+int TInstallContainer::FileContainerCount() { return CompCount(TFileContainer::StaticClass()); }
+
+TFileContainer* TInstallContainer::FileContainers(int index) {
+  return static_cast<TFileContainer*>(Comp(index, TFileContainer::StaticClass()));
+}
+
+void TInstallContainer::SetDestDir(const AnsiString& value) { destDir_ = value; }
+
+void TInstallContainer::StoreDestDirType(TCustomPathSpecifier* value) {
+  destDirType_ = value;
+  if (value) value->FreeNotification(this);
+}
+
+void TInstallContainer::SetDestDirType(TCustomPathSpecifier* value) {
+  DestDirTypeAssigned = true;
+  if (!ComponentState().Contains(vcl::csLoading) && value) value->Validate(this);
+  StoreDestDirType(value);
+}
+
+void TInstallContainer::ContainerDestroying(TInstallContainer* dying) {
+  if (dying->Is<TInstallObject>()) RemoveHelper(dying);
+}
+
+void TInstallContainer::ShowStatusMessage(const AnsiString& text) {
+  TMessageParameter* message = TMessageParameter::Create();
+  message->Text = text;
+  try {
+    Broadcast(this, evStatusPush, message);
+  } catch (...) {
+    vcl::Free(message);
+    throw;
+  }
+  vcl::Free(message);
+}
+
+void TInstallContainer::HideStatusMessage() { Broadcast(this, evStatusPop, nullptr); }
+
+void TInstallContainer::DoInformationEventControl(TInstallContainer*, int, vcl::TObject*) {}
+
+void TInstallContainer::HandleEvent(TInstallContainer*, int, vcl::TObject*) {}
+
+AnsiString TInstallContainer::GetFullDestDir() {
+  if (!destDirType_) return support::RemoveTrailingBackslash(destDir_);
+  return support::RemoveTrailingBackslash(destDirType_->GetPath(this) + destDir_);
+}
+
+int TInstallContainer::RegisteredType() {
+  throw IEInstallContainer::Create("Class must declare a registered type");
+}
+
+void TInstallContainer::AddHelper(TInstallContainer* helper) {
+  if (!helper) throw IEInstallContainer::CreateFmt("Cannot add a blank base helper component to %s", {Name()});
+  if (helper == this) throw IEInstallContainer::Create("Circular reference");
+  for (vcl::TObject* above = this; above && above->Is<TInstallObject>();) {
+    TInstallContainer* next = static_cast<TInstallObject*>(above)->Container();
+    if (next == helper) throw IEInstallContainer::Create("Circular reference");
+    above = next;
+  }
+  size_t position = helpers_.size();
+  if (rtl::SameText(helper->ClassName(), "TINSTALLBDE")) {
+    position = 0;
+  } else if (!helpers_.empty()) {
+    int rank = helper->RegisteredType();
+    for (size_t i = 0; i < helpers_.size(); ++i) {
+      if (helpers_[i]->RegisteredType() >= rank) {
+        position = i;
+        break;
+      }
+    }
+  }
+  helpers_.insert(helpers_.begin() + static_cast<std::ptrdiff_t>(position), helper);
+}
+
+void TInstallContainer::Process() {
+  try {
+    if (OnBeforeProcess) OnBeforeProcess(this);
+    Broadcast(this, evBeforeProcess, nullptr);
+    if (!Include) return;
+    Broadcast(this, evProcessIncluded, nullptr);
+    if (CurrentInstallType != itCustom && !installTypes_.Contains(CurrentInstallType)) return;
+    Install();
+    Processed = true;
+    if (TheInstall && Uninstall)
+      WriteUninstallInfo(kUninstallKey + rtl::Trim(TheInstall->Information()->ProductName));
+    if (OnAfterProcess) OnAfterProcess(this);
+    Broadcast(this, evAfterProcess, nullptr);
+  } catch (const rtl::EAbort&) {
+    // the object is skipped
+  }
+}
+
+void TInstallContainer::Install() {
+  Processed = true;
+  int count = HelperCount();
+  for (int i = 0; i < count; ++i) {
+    TInstallContainer* helper = Helpers(i);
+    if (helper->ProcessedByContainer) helper->Process();
+  }
+}
+
+bool TInstallContainer::IsSelected() {
+  return Include && (CurrentInstallType == itCustom || installTypes_.Contains(CurrentInstallType));
+}
+
+void TInstallContainer::AfterReboot() {}
+
+void TInstallContainer::Retranslate() {}
+
+void TInstallContainer::RemoveHelper(vcl::TObject* helper) {
+  if (!helper) return;
+  for (auto it = helpers_.begin(); it != helpers_.end(); ++it) {
+    if (*it == helper) {
+      helpers_.erase(it);
+      return;
+    }
+  }
+}
+
+void TInstallContainer::WriteUninstallInfo(const AnsiString&) {}
+
+TInstallContainer* TInstallContainer::Helpers(int index) const {
+  if (index < 0 || index >= HelperCount())
+    throw IEInstallContainer::CreateFmt(
+        "Tried to reference a helper component in the following component: %s. The following index was used: %d",
+        {Name(), index});
+  return helpers_[static_cast<size_t>(index)];
+}
+
+TInstallContainer* TInstallContainer::Comp(int index, vcl::TClass componentType) const {
+  int seen = 0;
+  for (TInstallContainer* helper : helpers_) {
+    if (helper->InheritsFrom(componentType) && seen++ == index) return helper;
+  }
+  // The message names the class where its last placeholder asks for a number.
+  AnsiString format = translator::TranslateString(
+      "Bad call to the Comp procedure which returns a TInstallObject for a TInstallContainer component. The "
+      "parameters are probably reversed. Index: %d, ComponentType: %d");
+  size_t last = format.rfind("%d");
+  if (last != AnsiString::npos) format.replace(last, 2, "%s");
+  throw IEInstallContainer::CreateFmt(format, {index, componentType ? componentType->Name : "nil"});
+}
+
+int TInstallContainer::CompCount(vcl::TClass componentType) const {
+  int count = 0;
+  for (TInstallContainer* helper : helpers_)
+    if (helper->InheritsFrom(componentType)) ++count;
+  return count;
+}
+
+void TInstallContainer::FreeHelpersOfClass(vcl::TClass componentType) {
+  for (int i = HelperCount() - 1; i >= 0; --i) {
+    if (i >= HelperCount()) continue;
+    TInstallContainer* helper = helpers_[static_cast<size_t>(i)];
+    if (helper->InheritsFrom(componentType)) helper->Free();
+  }
+}
+
+void TInstallContainer::Broadcast(TInstallContainer* sender, int code, vcl::TObject* po) {
+  int count = HelperCount();
+  for (int i = 0; i < count; ++i) {
+    TInstallContainer* helper = Helpers(i);
+    if (helper->RegisteredType() >= rtFile) helper->HandleEvent(sender, code, po);
+  }
+}
+
+void TInstallContainer::SetInstallType(TInstallType value) {
+  for (TInstallContainer* helper : std::vector<TInstallContainer*>(helpers_)) helper->SetInstallType(value);
+  CurrentInstallType = value;
+}
+
+void TInstallContainer::SetInstallTypes(TInstallTypeSet value) {
+  installTypes_ = value.Empty() ? TInstallTypeSet{itFull} : value;
+}
+
+TDistributeType GetDistributeType() { return TheInstall ? TheInstall->DistributeType : dtTraditionalNet; }
+
+bool IsDesigning(const vcl::TComponent* component) {
+  return component->ComponentState().Contains(vcl::csDesigning);
+}
+
+bool IsInstalling() { return TheInstall && TheInstall->Installing; }
+
+}  // namespace engine

@@ -1,0 +1,109 @@
+// TInstallContainer: the base of every object of an installation definition. It
+// keeps an ordered list of helpers (the install objects it contains, ranked by the
+// registered type of their class), walks them (Process and Install), hands event
+// codes down to them (Broadcast) and takes information codes up from them
+// (DoInformationEventControl), and has a destination directory relative to a path
+// specifier. Each concrete class publishes the subset of properties it uses.
+#pragma once
+#include <vector>
+
+#include "engine/types_InstallEvents.h"
+#include "translator/exceptions_Translator.h"
+#include "vcl/component.h"
+
+namespace engine {
+
+class TCustomPathSpecifier;
+class TFileContainer;
+
+TRANSLATOR_DECLARE_IEXCEPTION(IEInstallContainer, translator::IException);
+
+// The uninstall record of the product, under HKEY_LOCAL_MACHINE.
+inline constexpr const char* kUninstallKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+class TInstallContainer : public vcl::TComponent {
+  VCL_CLASS(TInstallContainer, vcl::TComponent)
+public:
+  // Makes sure a form owner holds the standard path specifiers, joins AllContainers.
+  void Construct(vcl::TComponent* owner) override;
+  // Every container drops the dying one first; then it leaves AllContainers.
+  void Destroy() override;
+  // A constructor's default DestDirType does not survive a definition without one.
+  void Loaded() override;
+  void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+
+  virtual int FileContainerCount();
+  virtual TFileContainer* FileContainers(int index);
+  virtual void SetDestDir(const AnsiString& value);
+  // Validates the specifier for this object outside loading (IEPathSpecifier).
+  virtual void SetDestDirType(TCustomPathSpecifier* value);
+  // Told of every container being destroyed: drops it from the helper list.
+  virtual void ContainerDestroying(TInstallContainer* dying);
+  virtual void ShowStatusMessage(const AnsiString& text);  // evStatusPush
+  virtual void DoInformationEventControl(TInstallContainer* sender, int code, vcl::TObject* po);
+  virtual void HandleEvent(TInstallContainer* sender, int code, vcl::TObject* po);
+  // The specifier's path followed by DestDir, without a trailing backslash.
+  virtual AnsiString GetFullDestDir();
+  virtual int RegisteredType();  // raises: every concrete class gives its own
+  // Inserts in front of the first helper of the same or a higher registered type.
+  virtual void AddHelper(TInstallContainer* helper);
+  // Events, the include and install-type tests, Install, the uninstall record.
+  // EAbort ends it quietly.
+  virtual void Process();
+  virtual void Install();  // processes the helpers walked by their container
+  virtual bool IsSelected();
+  virtual void AfterReboot();
+  virtual void Retranslate();
+  virtual void RemoveHelper(vcl::TObject* helper);
+  virtual void WriteUninstallInfo(const AnsiString& recordKey);
+
+  int HelperCount() const { return static_cast<int>(helpers_.size()); }
+  TInstallContainer* Helpers(int index) const;
+  // The index-th helper of class componentType or a descendant.
+  TInstallContainer* Comp(int index, vcl::TClass componentType) const;
+  int CompCount(vcl::TClass componentType) const;
+  void FreeHelpersOfClass(vcl::TClass componentType);
+  // Calls HandleEvent of each direct helper of registered type rtFile or more.
+  void Broadcast(TInstallContainer* sender, int code, vcl::TObject* po);
+  void HideStatusMessage();  // evStatusPop
+  // Sets the install type on the helpers' subtrees, then on this object.
+  void SetInstallType(TInstallType value);
+
+  const AnsiString& DestDir() const { return destDir_; }
+  TCustomPathSpecifier* DestDirType() const { return destDirType_; }
+  TInstallTypeSet InstallTypes() const { return installTypes_; }
+  void SetInstallTypes(TInstallTypeSet value);  // the empty set is stored as [itFull]
+
+  bool ProcessedByContainer;  // the container's Install processes this object
+  bool Include;
+  bool Processed;             // never reset
+  TInstallType CurrentInstallType;
+  bool Uninstall;             // writes its part of the uninstall record
+  TInstallContainerNotifyEvent OnAfterProcess;
+  TInstallContainerNotifyEvent OnBeforeProcess;
+  int Order;  // stored only
+  bool DestDirTypeAssigned;
+  bool DefaultDestDirTypePending;
+
+protected:
+  // Stores the reference and asks to hear of the specifier's destruction.
+  void StoreDestDirType(TCustomPathSpecifier* value);
+  AnsiString destDir_;
+
+private:
+  std::vector<TInstallContainer*> helpers_;
+  TCustomPathSpecifier* destDirType_;
+  TInstallTypeSet installTypes_;
+};
+
+// Every install type: the value a definition leaves out.
+inline constexpr TInstallTypeSet kAllInstallTypes{itFull, itDefault, itCompact, itCustom};
+
+// The install driver's DistributeType; dtTraditionalNet without a driver.
+TDistributeType GetDistributeType();
+// The component is being edited by a designer.
+bool IsDesigning(const vcl::TComponent* component);
+// The install run or the after-reboot run is active.
+bool IsInstalling();
+
+}  // namespace engine

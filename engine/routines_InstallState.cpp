@@ -1,0 +1,96 @@
+#include "engine/routines_InstallState.h"
+
+#include <algorithm>
+
+#include "rtl/strings.h"
+#include "support/routines_Registry.h"
+#include "support/routines_Strings.h"
+#include "vcl/string_list.h"
+#include "vcl/sysutils_files.h"
+
+namespace engine {
+
+VCL_CLASS_IMPLEMENT(TInstallContainerList);
+VCL_CLASS_IMPLEMENT(TCustomInstallFileList);
+
+TInstallContainerList* AllContainers = nullptr;
+TCustomInstallFileList* AllInstallFiles = nullptr;
+TCustomInstallFileList* FailedActiveX = nullptr;
+bool RaiseActiveXErrors = true;
+archive::TVornCompress* SharedCompressor = nullptr;
+TUniqueIDTable UniqueIDTable{};
+AnsiString InstallRecordKey;
+int NameClashCounter = 0;
+AnsiString NetRootDirectories[2];
+
+int TInstallContainerList::Add(void* item) {
+  if (!item) throw IEContainerList::Create("Cannot add a blank entry to the TInstallContainerList object");
+  return TList::Add(item);
+}
+
+int TCustomInstallFileList::Add(void* item) {
+  if (!item)
+    throw IECustomInstallFileList::Create("Cannot add a blank entry to the TCustomInstallFileList object");
+  return TList::Add(item);
+}
+
+void StartInstallState() {
+  NameClashCounter = 0;
+  UniqueIDTable.Initialized = false;
+  std::fill(std::begin(UniqueIDTable.Used), std::end(UniqueIDTable.Used), false);
+  RaiseActiveXErrors = true;
+  FailedActiveX = TCustomInstallFileList::Create();
+  InstallRecordKey.clear();
+  AllInstallFiles = TCustomInstallFileList::Create();
+  SharedCompressor = archive::TVornCompress::Create(nullptr);
+  AllContainers = TInstallContainerList::Create();
+  NetRootDirectories[archive::ipFTP] = "FTP Root directory";
+  NetRootDirectories[archive::ipHTTP] = "HTTP Root directory";
+}
+
+void StopInstallState() {
+  vcl::FreeAndNil(FailedActiveX);
+  vcl::FreeAndNil(AllInstallFiles);
+  vcl::FreeAndNil(SharedCompressor);
+  vcl::FreeAndNil(AllContainers);
+  InstallRecordKey.clear();
+  for (AnsiString& text : NetRootDirectories) text.clear();
+}
+
+namespace {
+
+void ReplaceFirst(AnsiString& text, const AnsiString& what, const AnsiString& with) {
+  size_t at = text.find(what);
+  if (at != AnsiString::npos) text.replace(at, what.size(), with);
+}
+
+[[noreturn]] void RaiseNoToolkitPath() {
+  throw IENoTamberlyPath::Create("Cannot find the the Tamberly directory on the VCL library search path");
+}
+
+}  // namespace
+
+AnsiString FindToolkitDirectory(bool strict) {
+  AnsiString searchPath = support::RegReadString(support::hkCurrentUser, kEnvironmentLibraryKey, "Search Path", "");
+  if (strict && rtl::Trim(searchPath).empty()) RaiseNoToolkitPath();
+  vcl::TStringList* entries = vcl::TStringList::Create();
+  AnsiString result;
+  try {
+    support::SplitToList(searchPath, ';', entries);
+    AnsiString rootDir = support::RegReadString(support::hkLocalMachine, kEnvironmentKey, "RootDir", "");
+    for (int i = 0; i < entries->Count() && result.empty(); ++i) {
+      AnsiString entry = entries->Get(i);
+      for (const char* macro : kEnvironmentRootMacros) ReplaceFirst(entry, macro, rootDir);
+      if (vcl::FileExists(support::AddTrailingBackslash(entry) + kToolkitMarkerFile))
+        result = support::RemoveTrailingBackslash(entry);
+    }
+  } catch (...) {
+    vcl::Free(entries);
+    throw;
+  }
+  vcl::Free(entries);
+  if (result.empty() && strict) RaiseNoToolkitPath();
+  return result;
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#include "tests/engine/engine_fixture.h"
+
+namespace tests {
+
+VCL_CLASS_IMPLEMENT(TProbe);
+
+void TProbe::HandleEvent(engine::TInstallContainer*, int code, vcl::TObject* po) {
+  std::string text = po && po->Is<engine::TMessageParameter>() ? "=" + po->As<engine::TMessageParameter>()->Text : "";
+  if (Log) Log->push_back(Name() + ":" + std::to_string(code) + text);
+}
+
+void TProbe::Install() {
+  if (Log) Log->push_back(Name() + ":install");
+  TInstallObject::Install();
+}
+
+TProbe* EngineTest::Probe(const std::string& name, int rank, engine::TInstallContainer* container, bool walked) {
+  TProbe* probe = TProbe::Create(Form);
+  probe->SetName(name);
+  probe->Rank = rank;
+  probe->Log = &Log;
+  probe->ProcessedByContainer = walked;
+  if (container) probe->SetContainer(container);
+  return probe;
+}
+
+engine::TCustomInstall* EngineTest::Driver(const std::string& productName) {
+  engine::TCustomInstall* driver = engine::TCustomInstall::Create(Form);
+  driver->SetName("Install1");
+  driver->Information()->ProductName = productName;
+  return driver;
+}
+
+std::vector<std::string> HelperNames(engine::TInstallContainer* container) {
+  std::vector<std::string> names;
+  for (int i = 0; i < container->HelperCount(); ++i) names.push_back(container->Helpers(i)->Name());
+  return names;
+}
+
+}  // namespace tests
