@@ -170,7 +170,7 @@ TEST_F(EngineTest, MainArchiveFile) {
   }
 }
 
-TEST_F(EngineTest, UserSpecifierAskesItsHandler) {
+TEST_F(EngineTest, UserSpecifierAsksItsHandler) {
   TPathSpecifier* specifier = TPathSpecifier::Create(Form);
   EXPECT_EQ(specifier->GetDescription(), "My cool new path specifier");
   EXPECT_EQ(specifier->GetPath(Form), "");
