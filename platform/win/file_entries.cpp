@@ -25,11 +25,21 @@ bool IsShortNameChar(unsigned char c) {
 
 std::string AnsiName(const std::string& hostName) { return rtl::FromUtf8(hostName, rtl::GetACP()); }
 
-// The upper-case names, long and short, already taken in a directory.
+// Whether a host name may read, in the ANSI code page, as a generated alias: one
+// with "~". An ASCII name without it cannot.
+bool MayLookLikeGeneratedAlias(const char* hostName) {
+  for (const char* c = hostName; *c; ++c)
+    if (*c == '~' || static_cast<unsigned char>(*c) >= 128) return true;
+  return false;
+}
+
+// The upper-case names, long and short, already taken in a directory, as far as a
+// generated alias (which has "~") could meet them.
 std::set<std::string> TakenNames(const std::string& hostDir) {
   std::set<std::string> taken;
   if (DIR* d = ::opendir(hostDir.c_str())) {
-    while (dirent* e = ::readdir(d)) taken.insert(rtl::AnsiUpperCase(AnsiName(e->d_name)));
+    while (dirent* e = ::readdir(d))
+      if (MayLookLikeGeneratedAlias(e->d_name)) taken.insert(rtl::AnsiUpperCase(AnsiName(e->d_name)));
     ::closedir(d);
   }
   DbStatement q("SELECT short_name FROM file_entries WHERE dir = ?");
@@ -77,8 +87,11 @@ std::string MakeAlias(const std::string& ansi, std::set<std::string>& taken) {
 }
 
 std::string NewAlias(const std::string& hostDir, const std::string& hostName) {
+  const std::string ansi = AnsiName(hostName);
+  // A valid short name is its own alias: nothing to look up.
+  if (IsValidShortName(ansi)) return rtl::AnsiUpperCase(ansi);
   std::set<std::string> taken = TakenNames(hostDir);
-  return MakeAlias(AnsiName(hostName), taken);
+  return MakeAlias(ansi, taken);
 }
 
 bool StoredAlias(const std::string& hostDir, const std::string& hostName, std::string& alias) {
@@ -99,6 +112,28 @@ std::string AssignAlias(const std::string& hostDir, const std::string& hostName)
   insert.Bind(1, hostDir).Bind(2, hostName).Bind(3, alias).Run();
   transaction.Commit();
   return alias;
+}
+
+std::string JoinDir(const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; }
+
+// The row of a new entry, replacing one left by an entry removed outside the machine.
+void InsertEntry(const std::string& hostDir, const std::string& hostName, const DWORD* attributes) {
+  DbStatement stale("DELETE FROM file_entries WHERE dir = ? AND name = ?");
+  stale.Bind(1, hostDir).Bind(2, hostName).Run();
+  DbStatement insert("INSERT INTO file_entries(dir, name, short_name, attributes) VALUES(?, ?, ?, ?)");
+  insert.Bind(1, hostDir).Bind(2, hostName).Bind(3, NewAlias(hostDir, hostName));
+  if (attributes)
+    insert.Bind(4, static_cast<int64_t>(*attributes));
+  else
+    insert.BindNull(4);
+  insert.Run();
+}
+
+// Binds, from first on, the bounds of the directories below path: a byte range of the
+// index ("path/" up to "path0"), where a comparison of characters would miss names
+// that are not ASCII.
+DbStatement& BindBelow(DbStatement& q, int first, const std::string& path) {
+  return q.Bind(first, path + "/").Bind(first + 1, path + "0");
 }
 
 }  // namespace
@@ -123,23 +158,30 @@ std::string ShortNameOf(const std::string& hostDir, const std::string& hostName)
 
 std::map<std::string, std::string> DirectoryAliases(const std::string& hostDir) {
   std::map<std::string, std::string> aliases;
-  DbTransaction transaction;
-  {
+  std::vector<std::string> names, missing;
+  auto read = [&] {
+    aliases.clear();
+    names.clear();
+    missing.clear();
     DbStatement q("SELECT name, short_name FROM file_entries WHERE dir = ?");
     q.Bind(1, hostDir);
     while (q.Step()) aliases[q.Text(0)] = q.Text(1);
-  }
-  std::vector<std::string> missing;
-  std::set<std::string> taken;
-  if (DIR* d = ::opendir(hostDir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string name = e->d_name;
-      taken.insert(rtl::AnsiUpperCase(AnsiName(name)));
-      if (name != "." && name != ".." && !aliases.count(name)) missing.push_back(name);
+    if (DIR* d = ::opendir(hostDir.c_str())) {
+      while (dirent* e = ::readdir(d)) {
+        names.push_back(e->d_name);
+        if (names.back() != "." && names.back() != ".." && !aliases.count(names.back())) missing.push_back(names.back());
+      }
+      ::closedir(d);
     }
-    ::closedir(d);
-  }
+  };
+  read();
   if (missing.empty()) return aliases;
+  // Read again in the write transaction: another process may have assigned them.
+  DbTransaction transaction;
+  read();
+  if (missing.empty()) return aliases;
+  std::set<std::string> taken;
+  for (const std::string& name : names) taken.insert(rtl::AnsiUpperCase(AnsiName(name)));
   for (const auto& [name, alias] : aliases) taken.insert(alias);
   std::sort(missing.begin(), missing.end());
   DbStatement insert("INSERT INTO file_entries(dir, name, short_name) VALUES(?, ?, ?)");
@@ -187,47 +229,37 @@ void StoreAttributes(const std::string& hostDir, const std::string& hostName, DW
 
 void EntryCreated(const std::string& hostDir, const std::string& hostName) {
   DbTransaction transaction;
-  // A row left by an entry removed outside the machine describes another entry.
-  DbStatement stale("DELETE FROM file_entries WHERE dir = ? AND name = ?");
-  stale.Bind(1, hostDir).Bind(2, hostName).Run();
-  std::string alias = NewAlias(hostDir, hostName);
-  DbStatement insert("INSERT INTO file_entries(dir, name, short_name) VALUES(?, ?, ?)");
-  insert.Bind(1, hostDir).Bind(2, hostName).Bind(3, alias).Run();
+  InsertEntry(hostDir, hostName, nullptr);
   transaction.Commit();
 }
 
 void EntryDeleted(const std::string& hostDir, const std::string& hostName) {
-  std::string path = hostDir == "/" ? "/" + hostName : hostDir + "/" + hostName;
+  const std::string path = JoinDir(hostDir, hostName);
   DbTransaction transaction;
   DbStatement row("DELETE FROM file_entries WHERE dir = ? AND name = ?");
   row.Bind(1, hostDir).Bind(2, hostName).Run();
-  DbStatement below("DELETE FROM file_entries WHERE dir = ? OR substr(dir, 1, ?) = ?");
-  below.Bind(1, path).Bind(2, static_cast<int64_t>(path.size() + 1)).Bind(3, path + "/").Run();
+  DbStatement below("DELETE FROM file_entries WHERE dir = ? OR (dir >= ? AND dir < ?)");
+  BindBelow(below.Bind(1, path), 2, path).Run();
   transaction.Commit();
 }
 
 void EntryMoved(const std::string& oldDir, const std::string& oldName, const std::string& newDir,
                 const std::string& newName) {
-  auto join = [](const std::string& d, const std::string& n) { return d == "/" ? "/" + n : d + "/" + n; };
-  std::string oldPath = join(oldDir, oldName), newPath = join(newDir, newName);
+  const std::string oldPath = JoinDir(oldDir, oldName), newPath = JoinDir(newDir, newName);
+  DbTransaction transaction;
   DWORD attributes = 0;
-  bool hasAttributes = StoredAttributes(oldDir, oldName, attributes);
-  {
-    DbTransaction transaction;
-    DbStatement drop("DELETE FROM file_entries WHERE (dir = ? AND name = ?) OR (dir = ? AND name = ?)");
-    drop.Bind(1, oldDir).Bind(2, oldName).Bind(3, newDir).Bind(4, newName).Run();
-    DbStatement below(
-        "UPDATE file_entries SET dir = ? || substr(dir, ?) WHERE dir = ? OR substr(dir, 1, ?) = ?");
-    below.Bind(1, newPath)
-        .Bind(2, static_cast<int64_t>(oldPath.size() + 1))
-        .Bind(3, oldPath)
-        .Bind(4, static_cast<int64_t>(oldPath.size() + 1))
-        .Bind(5, oldPath + "/")
-        .Run();
-    transaction.Commit();
-  }
-  EntryCreated(newDir, newName);
-  if (hasAttributes) StoreAttributes(newDir, newName, attributes);
+  const bool hasAttributes = StoredAttributes(oldDir, oldName, attributes);
+  DbStatement drop("DELETE FROM file_entries WHERE (dir = ? AND name = ?) OR (dir = ? AND name = ?)");
+  drop.Bind(1, oldDir).Bind(2, oldName).Bind(3, newDir).Bind(4, newName).Run();
+  // The tail after the old path is cut by bytes, as the bounds are.
+  DbStatement below(
+      "UPDATE file_entries SET dir = ? || CAST(substr(CAST(dir AS BLOB), ?) AS TEXT) "
+      "WHERE dir = ? OR (dir >= ? AND dir < ?)");
+  below.Bind(1, newPath).Bind(2, static_cast<int64_t>(oldPath.size() + 1)).Bind(3, oldPath);
+  BindBelow(below, 4, oldPath).Run();
+  // The entry gets the alias of its new name, as on Windows, and keeps its attributes.
+  InsertEntry(newDir, newName, hasAttributes ? &attributes : nullptr);
+  transaction.Commit();
 }
 
 void RegisterFileEntriesSchema() {

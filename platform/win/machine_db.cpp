@@ -1,5 +1,9 @@
 #include "win/machine_db.h"
 
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "win/machine.h"
@@ -14,6 +18,50 @@ struct Schema {
 };
 
 std::vector<Schema> registeredSchemas;  // filled at start-up
+
+// Prepared statements kept for reuse, by connection and SQL text. A statement in the
+// cache is reset: it holds no lock, read transaction or WAL snapshot. One in use is
+// out of the cache, so that the same text may run nested.
+using StatementsByText = std::map<std::string, sqlite3_stmt*, std::less<>>;
+std::mutex cachedStatementsMutex;
+std::unordered_map<sqlite3*, StatementsByText> cachedStatements;
+constexpr size_t kCachedStatementsLimit = 256;  // per connection; texts built at run time stay bounded
+
+sqlite3_stmt* TakeCachedStatement(sqlite3* db, std::string_view sql) {
+  std::lock_guard<std::mutex> lock(cachedStatementsMutex);
+  auto connection = cachedStatements.find(db);
+  if (connection == cachedStatements.end()) return nullptr;
+  auto it = connection->second.find(sql);
+  if (it == connection->second.end()) return nullptr;
+  sqlite3_stmt* stmt = it->second;
+  connection->second.erase(it);
+  return stmt;
+}
+
+void ReturnStatement(sqlite3* db, sqlite3_stmt* stmt) {
+  if (!stmt) return;
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  {
+    std::lock_guard<std::mutex> lock(cachedStatementsMutex);
+    StatementsByText& statements = cachedStatements[db];
+    if (statements.size() < kCachedStatementsLimit && statements.emplace(sqlite3_sql(stmt), stmt).second) return;
+  }
+  sqlite3_finalize(stmt);
+}
+
+void DropCachedStatements(sqlite3* db) {
+  std::lock_guard<std::mutex> lock(cachedStatementsMutex);
+  auto connection = cachedStatements.find(db);
+  if (connection == cachedStatements.end()) return;
+  for (auto& [sql, stmt] : connection->second) sqlite3_finalize(stmt);
+  cachedStatements.erase(connection);
+}
+
+void Close(sqlite3* db) {
+  DropCachedStatements(db);
+  sqlite3_close(db);
+}
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {
   throw EMachineDbError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
@@ -81,19 +129,19 @@ sqlite3* OpenMachineDbAt(const std::string& path) {
          "component TEXT PRIMARY KEY, version INTEGER NOT NULL)");
     for (const Schema& schema : registeredSchemas) ApplySchema(db, schema);
   } catch (...) {
-    sqlite3_close(db);
+    Close(db);
     throw;
   }
   return db;
 }
 
-void CloseMachineDb(sqlite3* db) { sqlite3_close(db); }
+void CloseMachineDb(sqlite3* db) { Close(db); }
 
-DbStatement::DbStatement(sqlite3* db, const char* sql) : db_(db) {
-  if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Fail(db, sql);
+DbStatement::DbStatement(sqlite3* db, const char* sql) : db_(db), stmt_(TakeCachedStatement(db, sql)) {
+  if (!stmt_ && sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Fail(db, sql);
 }
 
-DbStatement::~DbStatement() { sqlite3_finalize(stmt_); }
+DbStatement::~DbStatement() { ReturnStatement(db_, stmt_); }
 
 DbStatement& DbStatement::Bind(int index, int64_t value) {
   if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) Fail(db_, "bind");

@@ -1,7 +1,8 @@
 // The SQLite database of the current machine (machine.db at its root). It keeps what
 // the host file system does not: short-name aliases, file attributes, drive usage,
 // and the registry. Every change is its own short transaction (WAL journal,
-// synchronous=NORMAL, BEGIN IMMEDIATE, a busy timeout); no statement outlives a call.
+// synchronous=NORMAL, BEGIN IMMEDIATE, a busy timeout); no statement stays open
+// (mid-step) after a call: prepared statements are kept for reuse only once reset.
 #pragma once
 #include <sqlite3.h>
 
@@ -26,7 +27,9 @@ void RegisterSchema(const std::string& component, std::vector<std::string> steps
 // Forces everything committed so far onto the disk (a full checkpoint).
 void FlushMachineDb();
 
-// A prepared statement, finalized when it goes out of scope. Failures raise
+// A prepared statement of the connection, taken from the connection's cache of
+// statements by its SQL text or prepared, and reset into the cache when it goes out
+// of scope; the cache goes when the connection closes. Failures raise
 // EMachineDbError with SQLite's message.
 class DbStatement {
 public:

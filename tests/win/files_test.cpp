@@ -270,6 +270,12 @@ TEST(Files, MoveAndCopy) {
   MakeFile("C:\\Old Name\\Inner Directory\\Some File.txt", "inner");
   ASSERT_TRUE(MoveFile("C:\\Old Name", "C:\\New Name"));
   EXPECT_EQ(ReadAll("C:\\NEWNAM~1\\INNERD~1\\SOMEFI~1.TXT"), "inner");
+  // And its entries' attributes, below a name that is not ASCII too.
+  ASSERT_TRUE(CreateDirectories("C:\\Caf\xE9\\Inner"));
+  MakeFile("C:\\Caf\xE9\\Inner\\kept.txt");
+  ASSERT_TRUE(SetFileAttributes("C:\\Caf\xE9\\Inner\\kept.txt", FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(MoveFile("C:\\Caf\xE9", "C:\\Ol\xE9"));
+  EXPECT_EQ(GetFileAttributes("C:\\Ol\xE9\\Inner\\kept.txt"), FILE_ATTRIBUTE_HIDDEN);
 
   EXPECT_FALSE(CopyFile("C:\\B.TXT", "C:\\New Name\\Inner Directory\\Some File.txt", TRUE));
   EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);

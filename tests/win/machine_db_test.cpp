@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+
+#include "tests/common/temp_machine.h"
+#include "win/machine_db.h"
+
+namespace {
+
+using tests::TempMachine;
+
+void Exec(sqlite3* db, const char* sql) { ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, sql, nullptr, nullptr, nullptr)) << sql; }
+
+// Statements are kept for reuse; a kept one must not pin what another process sees.
+TEST(MachineDb, ReusedStatementsHoldNoSnapshot) {
+  TempMachine machine;
+  sqlite3* db = win::MachineDb();
+  sqlite3* other = nullptr;  // as another process has it
+  ASSERT_EQ(SQLITE_OK, sqlite3_open((machine.Root() + "/machine.db").c_str(), &other));
+  Exec(other, "CREATE TABLE t(v INTEGER); INSERT INTO t VALUES(1)");
+  // Each read is left after its first row, not run to the end.
+  auto read = [&] {
+    win::DbStatement q(db, "SELECT v FROM t");
+    return q.Step() ? q.Int(0) : -1;
+  };
+  EXPECT_EQ(1, read());
+  {
+    win::DbStatement open(db, "SELECT v FROM t");
+    ASSERT_TRUE(open.Step());
+    EXPECT_EQ(1, read());  // the same text while one such statement is open
+  }
+  Exec(other, "UPDATE t SET v = 2");
+  EXPECT_EQ(2, read());
+  // No reader keeps the log from being checkpointed to its end and truncated.
+  EXPECT_EQ(SQLITE_OK, sqlite3_wal_checkpoint_v2(other, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr));
+  // The bindings of one use do not carry over into the next.
+  for (bool bind : {true, false}) {
+    win::DbStatement q(db, "SELECT ? IS NULL");
+    if (bind) q.Bind(1, int64_t{5});
+    ASSERT_TRUE(q.Step());
+    EXPECT_EQ(bind ? 0 : 1, q.Int(0));
+  }
+  sqlite3_close(other);
+}
+
+}  // namespace
