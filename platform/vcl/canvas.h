@@ -29,6 +29,22 @@ struct TSize {
   friend bool operator==(const TSize&, const TSize&) = default;
 };
 
+// A font's logical description as the system creates fonts from it. Escapement and
+// Orientation are in tenths of a degree counter-clockwise; OutPrecision 7 asks for
+// TrueType fonts only.
+struct TLogFont {
+  int Height;
+  int Escapement;
+  int Orientation;
+  int Weight;  // 400 normal, 700 bold
+  bool Italic, Underline, StrikeOut;
+  int Charset;
+  int OutPrecision;
+  AnsiString FaceName;
+};
+constexpr int OUT_DEFAULT_PRECIS = 0, OUT_TT_ONLY_PRECIS = 7;
+TLogFont LogFontOf(const TFont& font);  // unrotated, default precision
+
 // The headless text metrics: each byte half the font's pixel height wide (at least
 // one pixel), a line 13/11 of the pixel height high (13 for the 8-point default).
 TSize TextExtentOf(const TFont& font, const AnsiString& text);
@@ -58,6 +74,17 @@ public:
 
 class TGraphic;
 
+// One recorded drawing call, for tests to check what was painted where and how.
+struct TCanvasOperation {
+  AnsiString Kind;              // "TextOut", "FillRect", "Polygon", ... as in Operations()
+  TRect Rect;                   // the rectangle of rectangle calls
+  std::vector<TPoint> Points;   // a text's origin, a line's ends, a polygon's corners
+  AnsiString Text;              // a text call's text as the screen shows it
+  TColor Color;                 // fills: the brush colour; text: the font colour
+  TColor Background;            // text: the brush colour behind it, clNone with a clear brush
+  int Escapement;               // text: angle in tenths of a degree
+};
+
 class TCanvas : public TPersistent {
   VCL_CLASS(TCanvas, TPersistent)
 public:
@@ -82,20 +109,37 @@ public:
   void LineTo(int x, int y);
   void Draw(int x, int y, TGraphic* graphic);
   void StretchDraw(const TRect& rect, TGraphic* graphic);
+  // Fills the polygon with the brush and outlines it with the pen.
+  void Polygon(const std::vector<TPoint>& points);
+
+  // Selects a logical font (a rotated one, say) for text output in place of Font's
+  // own face, size and angle; the colour still comes from Font. DeselectLogFont
+  // returns to Font. Measuring always uses Font.
+  void SelectLogFont(const TLogFont& font);
+  void DeselectLogFont();
 
   // What was painted, one line per call ("TextOut 4,2 Next >"); text as the screen
   // shows it, in UTF-8 from the font's code page.
   const std::vector<AnsiString>& Operations() const { return *operations_; }
-  void ClearOperations() { operations_->clear(); }
+  // The same calls with their rectangles, points, colours and text angle.
+  const std::vector<TCanvasOperation>& Drawn() const { return *drawn_; }
+  void ClearOperations() {
+    operations_->clear();
+    drawn_->clear();
+  }
 
 private:
-  void Record(const AnsiString& operation);
+  void Record(const AnsiString& operation, TCanvasOperation drawn);
+  void RecordText(const AnsiString& operation, int x, int y, const AnsiString& text);
+  void RecordRect(const AnsiString& operation, const TRect& rect);
 
   TFont* font_;
   TPen* pen_;
   TBrush* brush_;
   TPoint penPos_;
   std::vector<AnsiString>* operations_;
+  std::vector<TCanvasOperation>* drawn_;
+  TLogFont* logFont_;  // the selected logical font, or nil for Font
 };
 
 }  // namespace vcl

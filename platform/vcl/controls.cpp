@@ -319,6 +319,10 @@ void TGraphicControl::Repaint() {
   Paint();
 }
 
+void TGraphicControl::Invalidate() {
+  if (!ComponentState().Contains(csLoading) && !ComponentState().Contains(csDestroying)) Repaint();
+}
+
 void TCustomControl::Construct(TComponent* owner) {
   TWinControl::Construct(owner);
   canvas_ = TCanvas::Create();
@@ -332,6 +336,10 @@ void TCustomControl::Destroy() {
 void TCustomControl::Repaint() {
   canvas_->Font()->Assign(Font());
   Paint();
+}
+
+void TCustomControl::Invalidate() {
+  if (!ComponentState().Contains(csLoading) && !ComponentState().Contains(csDestroying)) Repaint();
 }
 
 }  // namespace vcl

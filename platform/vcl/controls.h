@@ -175,7 +175,9 @@ private:
 };
 
 // Controls that paint on a canvas of their own: Paint is called with the canvas
-// set up from the control's font.
+// set up from the control's font. Without a display there is no later repaint to
+// ask for: Invalidate repaints at once, except while the control is loading or
+// being destroyed.
 class TGraphicControl : public TControl {
   VCL_CLASS(TGraphicControl, TControl)
 public:
@@ -183,6 +185,7 @@ public:
   void Destroy() override;
   TCanvas* Canvas() const { return canvas_; }
   void Repaint();  // Paint on the canvas, its font taken from the control
+  void Invalidate();
 
 protected:
   virtual void Paint() {}
@@ -198,6 +201,7 @@ public:
   void Destroy() override;
   TCanvas* Canvas() const { return canvas_; }
   void Repaint();
+  void Invalidate();
 
 protected:
   virtual void Paint() {}

@@ -1,5 +1,7 @@
 #include "vcl/graphics.h"
 
+#include <iterator>
+
 #include "rtl/codepage.h"
 #include "rtl/numbers.h"
 #include "rtl/settings.h"
@@ -45,6 +47,17 @@ constexpr TIdentMapEntry kCharsets[] = {
 
 std::span<const TIdentMapEntry> ColorIdents() { return kColors; }
 std::span<const TIdentMapEntry> CharsetIdents() { return kCharsets; }
+
+TColor ColorToRGB(TColor color) {
+  static constexpr uint32_t kSystemColors[] = {
+      0xC8C8C8, 0x808000, 0x800000, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000000, 0x000000, 0x000000,
+      0xFFFFFF, 0xC0C0C0, 0xC0C0C0, 0x808080, 0x800000, 0xFFFFFF, 0xC0C0C0, 0x808080, 0x808080,
+      0x000000, 0xC0C0C0, 0xFFFFFF, 0x000000, 0xDFDFDF, 0x000000, 0xE1FFFF};
+  uint32_t value = static_cast<uint32_t>(color);
+  if ((value & 0xFF000000) != clSystemColor) return color;
+  uint32_t index = value & 0xFF;
+  return index < std::size(kSystemColors) ? MakeColor(kSystemColors[index]) : clBlack;
+}
 
 bool IdentToColor(const AnsiString& ident, int32_t& color) { return IdentToInt(&ColorIdents, ident, color); }
 bool ColorToIdent(int32_t color, AnsiString& ident) { return IntToIdent(&ColorIdents, color, ident); }

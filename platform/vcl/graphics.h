@@ -42,6 +42,10 @@ constexpr TColor clScrollBar = MakeColor(clSystemColor | 0), clBackground = Make
                  cl3DDkShadow = MakeColor(clSystemColor | 21), cl3DLight = MakeColor(clSystemColor | 22),
                  clInfoText = MakeColor(clSystemColor | 23), clInfoBk = MakeColor(clSystemColor | 24);
 
+// The RGB value a colour shows as: a system colour by the classic Windows scheme
+// (clBtnFace $C0C0C0, clWindow $FFFFFF, ...), any other colour as it is.
+TColor ColorToRGB(TColor color);
+
 bool IdentToColor(const AnsiString& ident, int32_t& color);  // "clBtnFace", without case
 bool ColorToIdent(int32_t color, AnsiString& ident);
 std::span<const TIdentMapEntry> CharsetIdents();  // ANSI_CHARSET ... OEM_CHARSET

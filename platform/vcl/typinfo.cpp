@@ -1,5 +1,6 @@
 #include "vcl/typinfo.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "rtl/format.h"
@@ -72,8 +73,16 @@ std::vector<const TPropInfo*> GetPropList(TClass cls) {
   std::vector<TClass> chain;
   for (TClass c = cls; c; c = c->Parent) chain.push_back(c);
   std::vector<const TPropInfo*> result;
+  // A property a descendant declares again keeps its place and takes the new entry.
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    for (const TPropInfo& p : (*it)->OwnProperties()) result.push_back(&p);
+    for (const TPropInfo& p : (*it)->OwnProperties()) {
+      auto same = std::find_if(result.begin(), result.end(),
+                               [&](const TPropInfo* q) { return rtl::SameText(q->Name, p.Name); });
+      if (same != result.end())
+        *same = &p;
+      else
+        result.push_back(&p);
+    }
   return result;
 }
 

@@ -289,7 +289,8 @@ template <auto M> constexpr TMethodInfo Method(const char* name) {
   return TMethodInfo{name, &SignatureTag<typename T::Function>, &T::template Bind<M>};
 }
 
-// The published properties of a class, its ancestors' first.
+// The published properties of a class, its ancestors' first; one redeclared in a
+// descendant is listed once, in its first place, with the descendant's entry.
 std::vector<const TPropInfo*> GetPropList(TClass cls);
 const TPropInfo* GetPropInfo(TClass cls, const AnsiString& name);  // without case; nullptr
 const TMethodInfo* FindMethod(TClass cls, const AnsiString& name);  // without case; nullptr
