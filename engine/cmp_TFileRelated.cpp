@@ -1,7 +1,20 @@
 #include "engine/cmp_TFileRelated.h"
 
+#include "engine/cmp_TFileContainer.h"
+#include "engine/cmp_TInstall.h"
+#include "engine/cmp_TInstallFile.h"
 #include "engine/cmp_TPathSpecifier.h"
+#include "engine/routines_InstallState.h"
+#include "rtl/format.h"
+#include "rtl/numbers.h"
+#include "rtl/strings.h"
+#include "support/cmp_TVornRegistry.h"
+#include "support/exceptions_Tamberly.h"
+#include "support/routines_API.h"
+#include "support/routines_Registry.h"
 #include "support/routines_Strings.h"
+#include "vcl/sysutils_files.h"
+#include "win/registry.h"
 
 namespace engine {
 
@@ -11,16 +24,64 @@ void TFileRelated::Construct(vcl::TComponent* owner) {
   TInstallObject::Construct(owner);
   ProcessedByContainer = true;
   ArchiveFileTypeAssigned = false;
+  LocalArchive.clear();
+  AddToArchive = archive::lzcOverwrite;
+  ArchiveInfoRead = false;
   archiveFile_.clear();
   archiveFileType_ = nullptr;
+  Net = true;
+  netLocation_ = nullptr;
+  DefaultArchiveFileTypePending = false;
+  if (DefaultContainerPending) {
+    StoreArchiveFileType(StandardSpecifier<TpsContainerArchiveFile>());
+    DefaultArchiveFileTypePending = true;
+    archiveFile_.clear();
+  }
+}
+
+void TFileRelated::Loaded() {
+  if (DefaultArchiveFileTypePending && !ArchiveFileTypeAssigned) SetArchiveFileType(nullptr);
+  DefaultArchiveFileTypePending = false;
+  TInstallObject::Loaded();
+  AnsiString path;
+  if (ReadLocalFile(path)) LocalArchive = path;
 }
 
 void TFileRelated::Notification(vcl::TComponent* component, vcl::TOperation operation) {
   TInstallObject::Notification(component, operation);
-  if (operation == vcl::opRemove && component == archiveFileType_) archiveFileType_ = nullptr;
+  if (operation != vcl::opRemove) return;
+  if (component == netLocation_) SetNetLocation(nullptr);
+  if (component == archiveFileType_) archiveFileType_ = nullptr;
 }
 
-void TFileRelated::SetArchiveFile(const AnsiString& value) { archiveFile_ = value; }
+void TFileRelated::SetContainer(TInstallContainer* value) {
+  ContainerAssigned = true;
+  if (value == Container()) return;
+  TInstallObject::SetContainer(value);
+  if (ComponentState().Contains(vcl::csLoading)) return;
+  if (value && value->Is<TFileRelated>()) {
+    StoreArchiveFileType(StandardSpecifier<TpsContainerArchiveFile>());
+    archiveFile_.clear();
+  } else if (archiveFileType_ && archiveFileType_->Is<TpsContainerArchiveFile>()) {
+    archiveFileType_ = nullptr;
+  }
+}
+
+void TFileRelated::SetNetLocation(archive::TCustomNetInstallLocation* value) {
+  netLocation_ = value;
+  if (value) value->FreeNotification(this);
+}
+
+void TFileRelated::SetArchiveFile(const AnsiString& value) {
+  if (ComponentState().Contains(vcl::csLoading)) {
+    archiveFile_ = value;
+  } else if (archiveFileType_ &&
+             (archiveFileType_->Is<TpsContainerArchiveFile>() || archiveFileType_->Is<TpsMainArchiveFile>())) {
+    archiveFile_.clear();  // these specifiers name the archive file itself
+  } else {
+    archiveFile_ = value;
+  }
+}
 
 void TFileRelated::StoreArchiveFileType(TCustomPathSpecifier* value) {
   archiveFileType_ = value;
@@ -39,6 +100,120 @@ void TFileRelated::SetArchiveFileType(TCustomPathSpecifier* value) {
 AnsiString TFileRelated::GetFullArchiveFile() {
   if (!archiveFileType_) return support::RemoveTrailingBackslash(archiveFile_);
   return support::RemoveTrailingBackslash(archiveFileType_->GetPath(this) + archiveFile_);
+}
+
+archive::TCustomNetInstallLocation* TFileRelated::GetNetLocation() {
+  if (netLocation_) return netLocation_;
+  if (Is<TCustomInstallFile>() && Container()) {
+    TFileContainer* container = Container()->Is<TFileContainer>() ? Container()->As<TFileContainer>() : nullptr;
+    return container ? container->GetNetLocation() : nullptr;
+  }
+  return archive::DefaultNetLocation;
+}
+
+AnsiString TFileRelated::GetNetSubPath() {
+  archive::TCustomNetInstallLocation* location = GetNetLocation();
+  if (!location)
+    throw IEFileRel_NoNetLocation::CreateFmt("Could not find a net install location for %s", {Name()});
+  const archive::TLoginInformation& login = *location->LoginInformation;
+  AnsiString host = support::MakeValidFileName(login.Hostname);
+  if (!rtl::Trim(login.Directory).empty()) return host + "\\" + support::MakeValidFileName(login.Directory);
+  return host + "\\" + NetRootDirectories[login.Protocol];
+}
+
+AnsiString TFileRelated::LocalFileKey() const { return support::AddTrailingBackslash(InstallRecordKey) + Name(); }
+
+bool TFileRelated::ReadLocalFile(AnsiString& path) {
+  path.clear();
+  if (rtl::Trim(Name()).empty()) return false;
+  AnsiString text = support::RegReadString(support::hkLocalMachine, LocalFileKey(), "LocalFile", "");
+  if (rtl::Trim(text).empty() || !vcl::FileExists(text)) return false;
+  path = text;
+  return true;
+}
+
+void TFileRelated::StoreLocalFile(const AnsiString& path) {
+  if (rtl::Trim(Name()).empty() || rtl::Trim(path).empty()) return;
+  support::TvornRegistry* registry = support::TvornRegistry::Create();
+  try {
+    registry->SetRootKey(win::HKEY_LOCAL_MACHINE);
+    if (registry->OpenKey(LocalFileKey(), true)) {
+      try {
+        registry->WriteString("LocalFile", path);
+      } catch (const rtl::Exception&) {
+        // the archive is then downloaded again by a later run
+      }
+      registry->CloseKey();
+    }
+  } catch (...) {
+    vcl::Free(registry);
+    throw;
+  }
+  vcl::Free(registry);
+}
+
+bool TFileRelated::IsArchiveLocal() {
+  if (!rtl::Trim(LocalArchive).empty()) return true;
+  AnsiString path;
+  return ReadLocalFile(path);
+}
+
+void TFileRelated::DownloadArchive() {
+  AnsiString memorised;
+  if (ReadLocalFile(memorised)) {
+    LocalArchive = memorised;
+    return;
+  }
+  archive::TCustomNetInstallLocation* location = GetNetLocation();
+  if (!location) throw rtl::Exception(rtl::Format("Could not find a net install location for %s", {Name()}));
+  if (!location->LoginInformation->IsFilledIn())
+    throw IEFileRelated::CreateFmt(
+        netLocation_ ? "%s could not install itself because the TNetLocation component's properties, in the "
+                       "NetLocation property, have not been filled in"
+                     : "%s could not install itself because the LoginInformation property of the TInstall "
+                       "component has not been properly filled in",
+        {Name()});
+  LocalArchive = vcl::ChangeFileExt(support::TempFileName(true), ".1");
+  location->OnRelatedDataReceived = [this](vcl::TObject* sender, const AnsiString& fileName, int bytes,
+                                           int totalBytes, int fileSize, const void* buffer) {
+    DataReceived(sender, fileName, bytes, totalBytes, fileSize, buffer);
+  };
+  auto finish = [&] {
+    location->OnRelatedDataReceived = nullptr;
+    if (archive::NetDownloadAborted) {
+      vcl::DeleteFile(LocalArchive);
+      LocalArchive.clear();
+      throw support::EAIUserAbort();
+    }
+  };
+  try {
+    location->GetFile(Name() + ".1", LocalArchive);
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  if (!IsDesigning(this)) StoreLocalFile(LocalArchive);
+}
+
+void TFileRelated::DataReceived(vcl::TObject*, const AnsiString& fileName, int bytes, int totalBytes, int fileSize,
+                                const void* buffer) {
+  TDownloadStatusParameter* status = TDownloadStatusParameter::Create();
+  try {
+    status->Bytes = bytes;
+    status->FileName = fileName;
+    status->FileSize = fileSize;
+    status->TotalBytes = totalBytes;
+    status->Percent =
+        fileSize == 0 ? 0 : static_cast<int>(rtl::Round(static_cast<double>(totalBytes) / fileSize * 100));
+    if (OnDataReceived) OnDataReceived(this, fileName, bytes, totalBytes, fileSize, buffer);
+    Broadcast(this, evDownloadStatus, status);
+    if (Container()) Container()->DoInformationEventControl(this, icDownloadProgress, status);
+  } catch (...) {
+    vcl::Free(status);
+    throw;
+  }
+  vcl::Free(status);
 }
 
 }  // namespace engine

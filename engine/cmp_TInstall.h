@@ -18,6 +18,7 @@ public:
   // A second driver is refused (IEInstall).
   void Construct(vcl::TComponent* owner) override;
   void Destroy() override;
+  bool HasOwnPathSpecifier() override { return false; }
 
   support::TInstallInformation* Information() const { return information_; }
 

@@ -20,6 +20,7 @@ VCL_CLASS_IMPLEMENT(TInstallGroupDialogOptions,
 VCL_CLASS_IMPLEMENT(TCustomInstallGroup);
 
 VCL_CLASS_IMPLEMENT(TInstallGroup,
+                    vcl::Property<&TFileRelated::AddToArchive>("AddToArchive").Default(archive::lzcOverwrite),
                     vcl::Property<&TFileRelated::ArchiveFile, &TFileRelated::SetArchiveFile>("ArchiveFile"),
                     vcl::Property<&TFileRelated::ArchiveFileType, &TFileRelated::SetArchiveFileType>(
                         "ArchiveFileType"),
@@ -34,8 +35,10 @@ VCL_CLASS_IMPLEMENT(TInstallGroup,
                     vcl::Property<&TInstallContainer::InstallTypes, &TInstallContainer::SetInstallTypes>(
                         "InstallTypes")
                         .Default(kAllInstallTypes),
+                    vcl::Property<&TFileRelated::NetLocation, &TFileRelated::SetNetLocation>("NetLocation"),
                     vcl::Property<&TInstallContainer::OnAfterProcess>("OnAfterProcess"),
-                    vcl::Property<&TInstallContainer::OnBeforeProcess>("OnBeforeProcess"));
+                    vcl::Property<&TInstallContainer::OnBeforeProcess>("OnBeforeProcess"),
+                    vcl::Property<&TFileRelated::OnDataReceived>("OnDataReceived"));
 
 void TInstallGroupDialogOptions::Construct() {
   TPersistent::Construct();

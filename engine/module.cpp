@@ -3,6 +3,7 @@
 #include "engine/cmp_TInstall.h"
 #include "engine/cmp_TInstallGroup.h"
 #include "engine/cmp_TPathSpecifier.h"
+#include "engine/cmp_TpsFileContainer.h"
 #include "engine/routines_InstallState.h"
 #include "support/routines_ExpandPaths.h"
 
@@ -35,7 +36,7 @@ const vcl::TClass kStreamedClasses[] = {
     TpsInstallSource::StaticClass(), TpsMainInstall::StaticClass(),   TpsProgramFiles::StaticClass(),
     TpsProgramMenu::StaticClass(),   TpsStartMenu::StaticClass(),     TpsStartupMenu::StaticClass(),
     TpsSystem::StaticClass(),        TpsMainArchiveFile::StaticClass(), TpsWindow::StaticClass(),
-    TInstallGroupDialogOptions::StaticClass(), TInstallGroup::StaticClass()};
+    TInstallGroupDialogOptions::StaticClass(), TInstallGroup::StaticClass(), TpsFileContainer::StaticClass()};
 
 void Startup() {
   StartInstallState();
