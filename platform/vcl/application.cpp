@@ -2,6 +2,11 @@
 
 #include <cstdio>
 
+#include "vcl/forms.h"
+#include "win/help_engine.h"
+#include "win/processes.h"
+#include "win/system_info.h"
+
 namespace vcl {
 
 VCL_CLASS_IMPLEMENT(TApplication);
@@ -9,9 +14,24 @@ VCL_CLASS_IMPLEMENT(TApplication);
 TApplication* Application = nullptr;
 
 void TApplication::Destroy() {
+  if (!helpFile_.empty()) win::WinHelp(nullptr, helpFile_.c_str(), win::HELP_QUIT, 0);
   queue_.clear();
   OnException = nullptr;
   TComponent::Destroy();
+}
+
+void TApplication::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == opRemove && component == mainForm_) mainForm_ = nullptr;
+}
+
+void TApplication::Run() {
+  if (!mainForm_) return;
+  Dispatch([this]() { mainForm_->Show(); }, this);
+  while (!terminated_) {
+    ProcessMessages();
+    if (!ProcessMessagesHook && queue_.empty()) break;
+  }
 }
 
 void TApplication::Dispatch(const std::function<void()>& handler, TObject* sender) {
@@ -52,6 +72,20 @@ void TApplication::ProcessMessages() {
     queue_.pop_front();
     Dispatch(message, this);
   }
+}
+
+int ParamCount() {
+  size_t count = win::SplitCommandLine(win::GetCommandLine()).size();
+  return count ? static_cast<int>(count) - 1 : 0;
+}
+
+AnsiString ParamStr(int index) {
+  if (index == 0) {
+    char module[win::MAX_PATH];
+    return win::GetModuleFileName(nullptr, module, win::MAX_PATH) ? AnsiString(module) : AnsiString();
+  }
+  std::vector<std::string> args = win::SplitCommandLine(win::GetCommandLine());
+  return index > 0 && static_cast<size_t>(index) < args.size() ? args[index] : AnsiString();
 }
 
 }  // namespace vcl

@@ -1,6 +1,7 @@
 #include "vcl/forms.h"
 
 #include "rtl/format.h"
+#include "vcl/application.h"
 #include "vcl/reader.h"
 #include "vcl/streams.h"
 
@@ -117,7 +118,10 @@ void TCustomForm::Close() {
   if (OnClose) Dispatch([this, &action]() { OnClose(this, action); });
   if (action == caNone) return;
   if (ModalResult == mrNone) ModalResult = mrCancel;
-  if (action == caHide || action == caFree) Hide();
+  if (Application && Application->MainForm() == this)
+    Application->Terminate();  // closing the main form ends the program
+  else if (action == caHide || action == caFree)
+    Hide();
 }
 
 void TCustomForm::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) {

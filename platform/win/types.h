@@ -15,6 +15,7 @@ using UINT = unsigned;
 using LANGID = WORD;
 using HANDLE = void*;
 using HMODULE = void*;
+using HWND = void*;
 
 constexpr BOOL FALSE = 0;
 constexpr BOOL TRUE = 1;
