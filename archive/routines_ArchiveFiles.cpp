@@ -1,6 +1,11 @@
 #include "archive/routines_ArchiveFiles.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+
 #include "support/cmp_TVersion.h"
+#include "win/last_error.h"
 #include "win/files.h"
 #include "vcl/sysutils_files.h"
 
@@ -52,6 +57,18 @@ AnsiString FileVersionText(const AnsiString& name) {
   return reader->VersionInfo()->FileVersion();
 }
 
+namespace {
+
+// The next number of a temporary name; the first is taken from the clock so that
+// processes meet few names of each other's.
+unsigned NextTemporaryNumber() {
+  static std::atomic<unsigned> next{static_cast<unsigned>(
+      std::chrono::system_clock::now().time_since_epoch().count() / 1000)};
+  return next++;
+}
+
+}  // namespace
+
 bool TTargetFile::Create(const AnsiString& target, bool exists) {
   target_ = target;
   if (exists) {
@@ -61,21 +78,35 @@ bool TTargetFile::Create(const AnsiString& target, bool exists) {
     vcl::FileClose(probe);
   }
   // Even a new target is written under another name: a process killed mid-write must
-  // not leave a partial file under the real one.
+  // not leave a partial file under the real one. The new file stays open for writing.
   const AnsiString folder = vcl::ExtractFilePath(target);
-  char name[win::MAX_PATH];
-  if (win::GetTempFileName(folder.c_str(), "~vc", 0, name) == 0) return false;
-  temporary_ = name;
-  // The new file is empty already; truncating it again would make its close flush it.
-  stream_ = OpenFileStream(temporary_, TFileAccess::Rewrite);
-  if (!stream_) Discard();
-  return stream_ != nullptr;
+  for (unsigned tries = 0; tries < 0x10000; ++tries) {
+    char name[16];
+    std::snprintf(name, sizeof name, "~vc%04X.TMP", NextTemporaryNumber() & 0xFFFF);
+    const AnsiString temporary = folder + name;
+    const win::HANDLE h = win::CreateFile(temporary.c_str(), win::GENERIC_READ | win::GENERIC_WRITE, 0, nullptr,
+                                          win::CREATE_NEW, 0, nullptr);
+    if (h != win::INVALID_HANDLE_VALUE) {
+      temporary_ = temporary;
+      handle_ = h;
+      stream_ = vcl::THandleStream::Create(h);
+      return true;
+    }
+    if (win::GetLastError() != win::ERROR_FILE_EXISTS && win::GetLastError() != win::ERROR_ACCESS_DENIED) return false;
+  }
+  return false;
 }
 
 TTargetFile::~TTargetFile() { Discard(); }
 
-bool TTargetFile::Commit() {
+void TTargetFile::Close() {
   vcl::FreeAndNil(stream_);
+  if (handle_ != win::INVALID_HANDLE_VALUE) vcl::FileClose(handle_);
+  handle_ = win::INVALID_HANDLE_VALUE;
+}
+
+bool TTargetFile::Commit() {
+  Close();
   // No sync per file: the rename is the atomic step.
   if (!win::MoveFileEx(temporary_.c_str(), target_.c_str(), win::MOVEFILE_REPLACE_EXISTING)) {
     Discard();
@@ -86,7 +117,7 @@ bool TTargetFile::Commit() {
 }
 
 void TTargetFile::Discard() {
-  vcl::FreeAndNil(stream_);
+  Close();
   if (!temporary_.empty()) vcl::DeleteFile(temporary_);
   temporary_.clear();
 }

@@ -57,7 +57,10 @@ public:
   void Discard();
 
 private:
-  vcl::TFileStream* stream_ = nullptr;
+  void Close();
+
+  vcl::THandleStream* stream_ = nullptr;
+  win::HANDLE handle_ = win::INVALID_HANDLE_VALUE;
   AnsiString target_;
   AnsiString temporary_;
 };

@@ -27,15 +27,38 @@
 
 namespace {
 
-template <class F> double BestSeconds(int runs, F&& f) {
+// The best of runs, each after an untimed step.
+template <class P, class F> double BestSeconds(int runs, P&& prepare, F&& f) {
   double best = 1e9;
   for (int i = 0; i < runs; ++i) {
+    prepare();
     const auto start = std::chrono::steady_clock::now();
     f();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (took.count() < best) best = took.count();
   }
   return best;
+}
+
+template <class F> double BestSeconds(int runs, F&& f) {
+  return BestSeconds(runs, [] {}, f);
+}
+
+// Removes a folder of the machine with everything in it.
+void RemoveTree(const std::string& folder) {
+  vcl::TSearchRec rec;
+  if (vcl::FindFirst(folder + "\\*", vcl::faAnyFile, rec) == 0) {
+    do {
+      if (rec.Name == "." || rec.Name == "..") continue;
+      const std::string path = folder + "\\" + rec.Name;
+      if (rec.Attr & vcl::faDirectory)
+        RemoveTree(path);
+      else
+        vcl::DeleteFile(path);
+    } while (vcl::FindNext(rec) == 0);
+    vcl::FindClose(rec);
+  }
+  vcl::RemoveDir(folder);
 }
 
 // Each file read through the machine's file layer, deflated at level 9 as one zlib
@@ -94,8 +117,9 @@ int main(int argc, char** argv) {
     std::printf("compress %.6f %lld\n", compress, static_cast<long long>(a->Size()));
     vcl::Free(a);
 
-    // Entries are found by their stored names; each goes to the folder of its own.
-    const double extract = BestSeconds(runs, [&] {
+    // Entries are found by their stored names; each goes to the folder of its own. Every
+    // run starts from an empty folder, as unzip's do.
+    const double extract = BestSeconds(runs, [&] { RemoveTree(work + "\\out"); }, [&] {
       for (const std::string& f : files) {
         lines->Clear();
         lines->Add(f);

@@ -194,7 +194,25 @@ std::map<std::string, std::string> DirectoryAliases(const std::string& hostDir) 
   return aliases;
 }
 
-bool FindByShortName(const std::string& hostDir, const std::string& shortName, std::string& hostName) {
+bool MayGetAlias(const std::string& hostName, const std::string& shortName) {
+  const std::string ansi = AnsiName(hostName);
+  if (IsValidShortName(ansi)) return rtl::AnsiUpperCase(ansi) == shortName;
+  // A generated alias: the basis cut to make room for "~n", then the extension.
+  std::string base, ext;
+  AliasBasis(ansi, base, ext);
+  const std::string dotExt = ext.empty() ? "" : "." + ext;
+  if (shortName.size() <= dotExt.size() || shortName.compare(shortName.size() - dotExt.size(), dotExt.size(), dotExt) != 0)
+    return false;
+  const std::string stem = shortName.substr(0, shortName.size() - dotExt.size());
+  const size_t tilde = stem.find_last_of('~');
+  if (tilde == std::string::npos || tilde + 1 == stem.size() || stem[tilde + 1] == '0') return false;
+  for (size_t i = tilde + 1; i < stem.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(stem[i]))) return false;
+  return stem.compare(0, tilde, base.substr(0, 8 - (stem.size() - tilde))) == 0;
+}
+
+bool FindByShortName(const std::string& hostDir, const std::string& shortName, bool unassigned,
+                     std::string& hostName) {
   std::string upper = rtl::AnsiUpperCase(shortName);
   {
     DbStatement q("SELECT name FROM file_entries WHERE dir = ? AND short_name = ?");
@@ -204,6 +222,7 @@ bool FindByShortName(const std::string& hostDir, const std::string& shortName, s
       return true;
     }
   }
+  if (!unassigned) return false;
   // Entries made outside the machine get their aliases now.
   for (const auto& [name, alias] : DirectoryAliases(hostDir))
     if (alias == upper) {

@@ -19,9 +19,13 @@ std::string ShortNameOf(const std::string& hostDir, const std::string& hostName)
 // The aliases of every entry of a directory by host name, assigning the missing ones
 // in one transaction.
 std::map<std::string, std::string> DirectoryAliases(const std::string& hostDir);
-// The host name of the entry whose alias is shortName (any case), assigning the
-// aliases of the directory's entries that have none first.
-bool FindByShortName(const std::string& hostDir, const std::string& shortName, std::string& hostName);
+// Whether the entry could be given shortName (upper case) when it gets its alias.
+bool MayGetAlias(const std::string& hostName, const std::string& shortName);
+// The host name of the entry whose alias is shortName (any case). unassigned: whether
+// an entry of the directory may get that alias yet (MayGetAlias); then the aliases of
+// the entries that have none are assigned first.
+bool FindByShortName(const std::string& hostDir, const std::string& shortName, bool unassigned,
+                     std::string& hostName);
 
 // The entry's stored attributes (FILE_ATTRIBUTE_SETTABLE bits), or false when none are.
 bool StoredAttributes(const std::string& hostDir, const std::string& hostName, DWORD& attributes);

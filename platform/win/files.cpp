@@ -328,7 +328,7 @@ BOOL DeleteFile(const char* fileName) {
   if (::unlink(p.host.c_str()) != 0) return FailErrno();
   if (!link) AddDriveUsage(p.drive->letter, -static_cast<int64_t>(st.st_size));
   EntryDeleted(p.HostDir(), p.names.back());
-  ForgetResolvedPaths();
+  ForgetResolvedPath(p.host);
   return TRUE;
 }
 
@@ -366,7 +366,8 @@ BOOL MoveFileEx(const char* existingFileName, const char* newFileName, DWORD fla
   if (::rename(from.host.c_str(), to.host.c_str()) != 0) return FailErrno();
   AddDriveUsage(to.drive->letter, -replaced);
   EntryMoved(from.HostDir(), from.names.back(), to.HostDir(), to.names.back());
-  ForgetResolvedPaths();
+  ForgetResolvedPath(from.host);
+  ForgetResolvedPath(to.host);
   return TRUE;
 }
 
@@ -421,7 +422,7 @@ BOOL RemoveDirectory(const char* pathName) {
   // A link to a directory goes as a junction does: the link, never its target.
   if ((IsHostLink(p) ? ::unlink(p.host.c_str()) : ::rmdir(p.host.c_str())) != 0) return FailErrno();
   EntryDeleted(p.HostDir(), p.names.back());
-  ForgetResolvedPaths();
+  ForgetResolvedPath(p.host);
   return TRUE;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <utility>
 #include <unordered_map>
 
 #include "rtl/codepage.h"
@@ -28,7 +30,37 @@ struct CachedPath {
 };
 std::mutex cacheMutex;
 std::unordered_map<std::string, CachedPath> cache;  // upper-case Windows path -> host
+// The keys by host path, so that a change forgets every Windows path of the entries it
+// touches (long and short forms, other drives) and no others.
+std::set<std::pair<std::string, std::string>> cachedHosts;
 constexpr size_t kCacheLimit = 20000;
+
+void ClearCache() {
+  cache.clear();
+  cachedHosts.clear();
+}
+
+void Uncache(std::unordered_map<std::string, CachedPath>::iterator it) {
+  cachedHosts.erase({it->second.host, it->first});
+  cache.erase(it);
+}
+
+void Cache(const std::string& key, const std::string& host, const std::vector<std::string>& names) {
+  if (cache.size() >= kCacheLimit) ClearCache();
+  auto it = cache.find(key);
+  if (it != cache.end()) Uncache(it);
+  cache.emplace(key, CachedPath{host, names});
+  cachedHosts.emplace(host, key);
+}
+
+// Forgets the keys whose host paths lie in [from, to).
+void UncacheHosts(const std::string& from, const std::string& to) {
+  auto it = cachedHosts.lower_bound({from, std::string()});
+  while (it != cachedHosts.end() && it->first < to) {
+    cache.erase(it->second);
+    it = cachedHosts.erase(it);
+  }
+}
 
 bool Fail(DWORD error) {
   SetLastError(error);
@@ -60,7 +92,11 @@ bool FindEntry(const std::string& hostDir, const std::string& name, std::string&
     hostName = exact;
     return true;
   }
-  bool found = false;
+  // A valid short name may be an alias; the listing tells whether an entry without one
+  // could be given it.
+  const bool shortForm = IsValidShortName(name);
+  const std::string alias = shortForm ? rtl::AnsiUpperCase(name) : std::string();
+  bool found = false, unassigned = false;
   if (DIR* d = ::opendir(hostDir.c_str())) {
     while (dirent* e = ::readdir(d)) {
       if (rtl::AnsiSameText(ToAnsiName(e->d_name), name)) {
@@ -68,13 +104,14 @@ bool FindEntry(const std::string& hostDir, const std::string& name, std::string&
         found = true;
         break;
       }
+      if (shortForm && !unassigned) unassigned = MayGetAlias(e->d_name, alias);
     }
     ::closedir(d);
   } else {
     return false;  // not a directory
   }
   if (found) return true;
-  return IsValidShortName(name) && FindByShortName(hostDir, name, hostName) &&
+  return shortForm && FindByShortName(hostDir, name, unassigned, hostName) &&
          HostEntryExists(JoinHost(hostDir, hostName));
 }
 
@@ -166,12 +203,26 @@ bool ResolvePath(const std::string& path, HostPath& out) {
         out.exists = out.parentExists = true;
         return true;
       }
-      cache.erase(it);
+      Uncache(it);
     }
   }
   std::string host = out.drive->hostRoot;
-  bool present = HostEntryExists(host);
-  for (size_t i = 0; i < parts.size(); ++i) {
+  bool present = false;
+  size_t first = 0;  // the first component left to resolve
+  // A new name in a known folder: only the last component is looked up.
+  if (const size_t slash = key.find_last_of('\\'); parts.size() > 1) {
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    auto it = cache.find(key.substr(0, slash));
+    if (it != cache.end() && HostEntryExists(it->second.host)) {
+      host = it->second.host;
+      out.names = it->second.names;
+      present = true;
+      first = parts.size() - 1;
+    }
+  }
+  if (first == 0) present = HostEntryExists(host);
+  for (size_t i = first; i < parts.size(); ++i) {
+    const bool above = present;  // every component before this one exists
     std::string name;
     if (present && FindEntry(host, parts[i], name)) {
       out.names.push_back(name);
@@ -179,16 +230,19 @@ bool ResolvePath(const std::string& path, HostPath& out) {
       present = false;
       out.names.push_back(ToHostName(parts[i]));
     }
-    if (i + 1 == parts.size()) out.parentExists = present || HostEntryExists(host);
+    if (i + 1 == parts.size()) out.parentExists = above;
     host = JoinHost(host, out.names.back());
+    if (present && i + 2 == parts.size()) {  // the folder, for the next name in it
+      std::lock_guard<std::mutex> lock(cacheMutex);
+      Cache(key.substr(0, key.find_last_of('\\')), host, out.names);
+    }
   }
   if (parts.empty()) out.parentExists = present;
   out.host = host;
   out.exists = present;
   if (present) {
     std::lock_guard<std::mutex> lock(cacheMutex);
-    if (cache.size() >= kCacheLimit) cache.clear();
-    cache[key] = {out.host, out.names};
+    Cache(key, out.host, out.names);
   }
   return true;
 }
@@ -226,7 +280,15 @@ std::string WindowsPathOfHost(const std::string& hostPath) {
 
 void ForgetResolvedPaths() {
   std::lock_guard<std::mutex> lock(cacheMutex);
-  cache.clear();
+  ClearCache();
+}
+
+void ForgetResolvedPath(const std::string& hostPath) {
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  // The entry itself, then what lies below it ("/" sorts after the names that share
+  // its start, such as "dir.txt" beside "dir").
+  UncacheHosts(hostPath, hostPath + '\0');
+  UncacheHosts(hostPath + '/', hostPath + '0');
 }
 
 void ResetCurrentDirectory() {

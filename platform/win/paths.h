@@ -41,7 +41,10 @@ void SetNotFoundError(const HostPath& p);
 std::string WindowsPathOfHost(const std::string& hostPath);
 std::string JoinHost(const std::string& dir, const std::string& name);
 
-void ForgetResolvedPaths();    // after a delete, move or removal
+void ForgetResolvedPaths();  // when the machine closes
+// After a delete, move or removal: forgets every path resolved to the host entry or
+// to what lies below it.
+void ForgetResolvedPath(const std::string& hostPath);
 void ResetCurrentDirectory();  // from TAMBERLY_CURRENT_DIRECTORY or the host's
 
 // Windows' functions. The results are full paths.

@@ -144,6 +144,25 @@ TEST(Paths, ShortAliasesOpenTheSameFile) {
   EXPECT_EQ(ShortPath("C:\\Program Files\\Long File Nameless.text"), "C:\\PROGRA~1\\LONGFI~2.TEX");
 }
 
+TEST(Paths, AMoveForgetsEveryNameThatReachedTheEntry) {
+  TempMachine machine;
+  ASSERT_TRUE(win::CreateDirectories("C:\\Dir"));
+  MakeFile("C:\\Dir\\Long Name A.txt", "a");
+  MakeFile("C:\\Dir\\Kept.txt", "kept");
+  EXPECT_EQ(ReadAll("C:\\DIR\\LONGNA~1.TXT"), "a");
+  EXPECT_EQ(ReadAll("C:\\Dir\\Kept.txt"), "kept");
+  // Away and back: the alias went to another file meanwhile, so the old alias names that one.
+  ASSERT_TRUE(win::MoveFileEx("C:\\Dir\\Long Name A.txt", "C:\\Dir\\Other.txt", 0));
+  MakeFile("C:\\Dir\\Long Name B.txt", "b");
+  ASSERT_TRUE(win::MoveFileEx("C:\\Dir\\Other.txt", "C:\\Dir\\Long Name A.txt", 0));
+  EXPECT_EQ(ReadAll("C:\\DIR\\LONGNA~1.TXT"), "b");
+  EXPECT_EQ(ReadAll("C:\\DIR\\LONGNA~2.TXT"), "a");
+  // A moved folder takes what is below it; the old names resolve no more.
+  ASSERT_TRUE(win::MoveFileEx("C:\\Dir", "C:\\Moved", 0));
+  EXPECT_EQ(ReadAll("C:\\Dir\\Kept.txt"), "<error 3>");
+  EXPECT_EQ(ReadAll("C:\\MOVED\\kept.txt"), "kept");
+}
+
 TEST(Paths, EntriesMadeOutsideTheMachineGetAliasesOnRequest) {
   TempMachine machine;
   std::filesystem::create_directories(machine.Root() + "/drive_c/Outside Dir");
