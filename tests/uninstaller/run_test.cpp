@@ -1,0 +1,92 @@
+#include "tests/uninstaller/fixture.h"
+#include "vcl/application.h"
+#include <sstream>
+
+#include "support/routines_API.h"
+#include "uninstaller/routines_INIFiles.h"
+#include "win/restart.h"
+
+using tests::kRecord;
+
+namespace {
+
+class Run : public tests::UninstallerTest {};
+
+TEST_F(Run, NameIsTheParametersJoinedWithSingleBlanks) {
+  StartForm("C:\\Prod\\uninstall.exe  My   \"Great App\" 2 ");
+  EXPECT_EQ(form_->UninstallName(), "My Great App 2");
+  EXPECT_EQ(form_->Caption(), "Usuwanie My Great App 2");
+  EXPECT_EQ(form_->UninstallKey(), "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\My Great App 2");
+}
+
+TEST_F(Run, NoParameterDisablesStartAfterTheError) {
+  std::vector<std::string> shown;
+  vcl::Application->ShowExceptionHook = [&](const rtl::Exception& e) { shown.push_back(e.Message()); };
+  StartForm("C:\\Prod\\uninstall.exe");
+  vcl::Application->ShowExceptionHook = nullptr;
+  EXPECT_EQ(shown, std::vector<std::string>{
+                       "Please remove this software from the Add/Remove Programs from the Control Panel"});
+  EXPECT_FALSE(form_->FindComponent("StartBtn")->As<vcl::TButton>()->Enabled());
+}
+
+// A whole run on a record that also holds a registry record with a bad root: every
+// box appears and is ticked, the message is shown, the record and the program's file go.
+TEST_F(Run, CompleteRunTicksEveryStepAndDeletesRecordAndItself) {
+  std::string file = MakeFile("C:\\Prod\\data\\a.txt");
+  support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File1", file);
+  support::RegWriteString(support::hkLocalMachine, kRecord + "\\RegistryKeys\\RegistryKey1", "Key", "\\Software\\P");
+  support::RegWriteInteger(support::hkLocalMachine, kRecord + "\\RegistryKeys\\RegistryKey1", "Root", 9);
+  for (const char* box : {"AliasesCB", "ActiveXCB", "FilesCB", "INIFilesCB", "BDECB", "RegistryCB"}) {
+    EXPECT_FALSE(form_->StepBox(box)->Visible()) << box;
+    EXPECT_FALSE(form_->StepBox(box)->Enabled()) << box;
+  }
+  form_->StartBtnClick(nullptr);
+  for (const char* box : {"AliasesCB", "ActiveXCB", "FilesCB", "INIFilesCB", "BDECB", "RegistryCB"}) {
+    EXPECT_TRUE(form_->StepBox(box)->Visible()) << box;
+    EXPECT_TRUE(form_->StepBox(box)->Checked()) << box;
+  }
+  EXPECT_FALSE(form_->ProgressBar()->Visible());
+  EXPECT_FALSE(form_->FindComponent("StartBtn")->As<vcl::TButton>()->Enabled());
+  EXPECT_FALSE(vcl::FileExists(file));
+  EXPECT_FALSE(vcl::DirectoryExists("C:\\Prod\\data"));
+  EXPECT_FALSE(tests::KeyExists(kRecord));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "Some or all of the registry keys could not could not be removed\tOK",
+                            "Program dezinstalacyjny zostanie usuni\xEAty po ponownym uruchomieniu komputera.\tOK"}));
+  // The program's file is in use; WININIT.INI deletes it at the next start.
+  std::vector<std::string> wininit = tests::FileLines(machine_.Host("C:\\WINDOWS\\WININIT.INI"));
+  ASSERT_EQ(wininit.size(), 2u);
+  EXPECT_EQ(wininit[0], "[RENAME]");
+  EXPECT_EQ(wininit[1], "Nul=" + support::ShortPathOf(vcl::ParamStr(0)));
+  EXPECT_TRUE(vcl::Application->Terminated());
+}
+
+TEST_F(Run, ExceptionInAStepStopsTheRun) {
+  support::RegWriteInteger(support::hkLocalMachine, kRecord + "\\Files", "File1", 7);  // not text
+  EXPECT_THROW(form_->StartBtnClick(nullptr), rtl::Exception);
+  EXPECT_TRUE(form_->StepBox("FilesCB")->Visible());
+  EXPECT_FALSE(form_->StepBox("FilesCB")->Checked());
+  EXPECT_FALSE(form_->ProgressBar()->Visible());
+  EXPECT_FALSE(form_->StepBox("INIFilesCB")->Visible());
+  EXPECT_TRUE(tests::KeyExists(kRecord + "\\Files"));
+}
+
+TEST(DeleteFileAtReboot, WindowsNineFiveGoesBelowTheRenameHeaderOfWininit) {
+  tests::TempMachine machine;
+  std::string wininit = machine.Host("C:\\WINDOWS") + "/WININIT.INI";
+  std::ofstream(wininit) << "[other]\r\nx=y\r\n[rename]\r\nNUL=C:\\OLD.TXT\r\n";
+  uninstaller::DeleteFileAtReboot("C:\\WINDOWS\\a.txt");
+  EXPECT_EQ(tests::FileLines(wininit),
+            (std::vector<std::string>{"[other]", "x=y", "[rename]", "Nul=C:\\WINDOWS\\a.txt", "NUL=C:\\OLD.TXT"}));
+}
+
+TEST(DeleteFileAtReboot, NtRecordsAPendingDeletion) {
+  tests::TempMachine machine("nt4");
+  std::ofstream(machine.Host("C:\\") + "/gone.txt") << "x";
+  uninstaller::DeleteFileAtReboot("C:\\gone.txt");
+  std::ostringstream boot;
+  win::BootMachine(boot);
+  EXPECT_FALSE(vcl::FileExists("C:\\gone.txt"));
+}
+
+}  // namespace

@@ -1,0 +1,503 @@
+#include "uninstaller/Unit1.h"
+
+#include <cmath>
+
+#include "rtl/codepage.h"
+#include "rtl/settings.h"
+#include "rtl/strings.h"
+#include "support/routines_API.h"
+#include "support/routines_Registry.h"
+#include "uninstaller/routines_INIFiles.h"
+#include "uninstaller/routines_Registry.h"
+#include "vcl/application.h"
+#include "vcl/bde.h"
+#include "vcl/dialogs.h"
+#include "vcl/file_stream.h"
+#include "vcl/ini_files.h"
+#include "vcl/sysutils_files.h"
+#include "win/libraries.h"
+#include "win/processes.h"
+
+namespace uninstaller {
+
+using namespace vcl;
+
+VCL_METHODS_IMPLEMENT(TForm1, Method<&TForm1::FormCreate>("FormCreate"), Method<&TForm1::FormDestroy>("FormDestroy"),
+                      Method<&TForm1::StartBtnClick>("StartBtnClick"), Method<&TForm1::CloseBtnClick>("CloseBtnClick"));
+VCL_CLASS_IMPLEMENT(TForm1);
+VCL_CLASS_IMPLEMENT(TSortableStringList);
+VCL_CLASS_IMPLEMENT(TKeyInfoObject);
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr const char* kUninstallRoot = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr const char* kSharedDLLs = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+constexpr const char* kBDEKey = "\\Software\\Borland\\Database Engine";
+constexpr const char* kBLW32Key = "\\Software\\Borland\\BLW32";
+constexpr const char* kBorlandKey = "\\Software\\Borland";
+
+// Owns a registry object set to a root (HKEY_LOCAL_MACHINE unless told otherwise).
+class Registry {
+public:
+  explicit Registry(int root = support::hkLocalMachine) : r_(support::TvornRegistry::Create()) {
+    support::SetRootKeyIndex(r_, root);
+  }
+  ~Registry() { r_->Free(); }
+  Registry(const Registry&) = delete;
+  Registry& operator=(const Registry&) = delete;
+  support::TvornRegistry* operator->() const { return r_; }
+
+private:
+  support::TvornRegistry* r_;
+};
+
+// Owns a string list.
+class Strings {
+public:
+  Strings() : s_(TStringList::Create()) {}
+  ~Strings() { s_->Free(); }
+  Strings(const Strings&) = delete;
+  Strings& operator=(const Strings&) = delete;
+  TStringList* operator->() const { return s_; }
+  TStringList* get() const { return s_; }
+
+private:
+  TStringList* s_;
+};
+
+bool IsBlank(const AnsiString& s) { return rtl::Trim(s).empty(); }
+
+// The value as a double word, when it is one.
+bool ReadDWord(support::TvornRegistry* registry, const AnsiString& name, int& value) {
+  if (registry->GetDataType(name) != rdInteger) return false;
+  value = registry->ReadInteger(name);
+  return true;
+}
+
+AnsiString TrimControls(const AnsiString& s) {
+  size_t begin = 0, end = s.size();
+  while (begin < end && static_cast<unsigned char>(s[begin]) <= ' ') ++begin;
+  while (end > begin && static_cast<unsigned char>(s[end - 1]) <= ' ') --end;
+  return s.substr(begin, end - begin);
+}
+
+}  // namespace
+
+void TForm1::FormCreate(TObject*) {
+  FDirectories = TStringList::Create();
+  if (ParamCount() == 0) {
+    FindComponent("StartBtn")->As<TButton>()->SetEnabled(false);
+    throw rtl::Exception("Please remove this software from the Add/Remove Programs from the Control Panel");
+  }
+  FUninstallName = ParamStr(1);
+  for (int i = 2; i <= ParamCount(); ++i) FUninstallName += " " + ParamStr(i);
+  SetCaption("Usuwanie " + FUninstallName);
+  FUninstallKey = TrimControls(kUninstallRoot + FUninstallName);
+}
+
+void TForm1::FormDestroy(TObject*) { FreeAndNil(FDirectories); }
+
+void TForm1::CloseBtnClick(TObject*) { Close(); }
+
+TCheckBox* TForm1::StepBox(const AnsiString& name) const { return FindComponent(name)->As<TCheckBox>(); }
+TProgressBar* TForm1::ProgressBar() const { return FindComponent("ProgressBar1")->As<TProgressBar>(); }
+
+void TForm1::RunStep(const char* box, const std::function<void()>& step) {
+  TCheckBox* checkBox = StepBox(box);
+  checkBox->Show();
+  Repaint();
+  step();
+  checkBox->SetChecked(true);
+}
+
+void TForm1::RunStepWithProgress(const char* box, const std::function<void()>& step) {
+  TProgressBar* progress = ProgressBar();
+  progress->SetPosition(0);
+  progress->Show();
+  RunStep(box, [&]() {
+    try {
+      step();
+    } catch (...) {
+      progress->Hide();
+      throw;
+    }
+    progress->Hide();
+  });
+}
+
+void TForm1::StartBtnClick(TObject*) {
+  FindComponent("StartBtn")->As<TButton>()->SetEnabled(false);
+  RunStep("AliasesCB", [this]() { RemoveAliases(); });
+  RunStepWithProgress("ActiveXCB", [this]() { RemoveActiveX(); });
+  RunStepWithProgress("FilesCB", [this]() { RemoveFiles(); });
+  RunStep("INIFilesCB", [this]() { RemoveINIEntries(); });
+  RunStep("BDECB", [this]() { RemoveBDE(); });
+  RemoveDirectories();
+  RunStep("RegistryCB", [this]() {
+    if (!RemoveRegistryKeys()) ShowMessage("Some or all of the registry keys could not could not be removed");
+  });
+  Repaint();
+  support::RegDeleteKeyTree(support::hkLocalMachine, FUninstallKey);
+  AnsiString self = ParamStr(0);
+  if (vcl::DeleteFile(self)) {
+    ShowMessage(FUninstallName + " zako\xF1" "czy\xB3 samousuwanie");
+  } else {
+    DeleteFileAtReboot(self);
+    ShowMessage("Program dezinstalacyjny zostanie usuni\xEAty po ponownym uruchomieniu komputera.");
+  }
+  Application->Terminate();
+}
+
+bool TForm1::ConfirmSharedFileDelete(const AnsiString& path) {
+  AnsiString question = "Uninstall has determined that the file " + path +
+                        " is no longer used by an application. Is it o.k. to delete it?";
+  return MessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
+}
+
+void TForm1::AddDirectory(const AnsiString& path) {
+  AnsiString dir = rtl::AnsiUpperCase(ExtractFileDir(path));
+  if (FDirectories->IndexOf(dir) < 0) FDirectories->Add(dir);
+}
+
+void TForm1::SetProgress(int index, int count) {
+  ProgressBar()->SetPosition(count > 1 ? static_cast<int>(std::nearbyint(index * 100.0 / (count - 1))) : 0);
+}
+
+void TForm1::RemoveSharedFile(const AnsiString& path, bool askWithoutCount,
+                              const std::function<void(const AnsiString&)>& remove) {
+  Registry shared;
+  bool open = shared->OpenKey(kSharedDLLs, false);
+  AnsiString worked = support::ShortPathOf(path);
+  int count = 0;
+  bool counted = open && ReadDWord(shared.operator->(), worked, count);
+  if (!counted) {
+    worked = path;
+    counted = open && ReadDWord(shared.operator->(), worked, count);
+  }
+  if (!counted && !askWithoutCount) {
+    remove(worked);
+    return;
+  }
+  if (counted && count >= 2) {
+    try {
+      shared->WriteInteger(worked, count - 1);
+    } catch (const ERegistryException&) {
+      throw support::EIRCannotWriteValue(kSharedDLLs);
+    }
+    return;
+  }
+  if (!ConfirmSharedFileDelete(worked)) return;
+  if (open) {
+    try {
+      shared->DeleteValue(worked);
+    } catch (const rtl::Exception&) {
+    }
+  }
+  remove(worked);
+}
+
+void TForm1::RemoveActiveX() {
+  AnsiString key = FUninstallKey + "\\ActiveX";
+  Registry record;
+  if (!record->OpenKey(key, false)) return;
+  record->DeleteValue("Entries");
+  Strings names;
+  record->GetValueNames(names.get());
+  for (int i = 0; i < names->Count(); ++i) {
+    SetProgress(i, names->Count());
+    AnsiString data = record->ReadString(names->Strings(i));
+    size_t first = data.find(';');
+    AnsiString path = data.substr(0, first);
+    AnsiString kind;
+    if (first != AnsiString::npos) {
+      size_t second = data.find(';', first + 1);
+      kind = data.substr(first + 1, second == AnsiString::npos ? AnsiString::npos : second - first - 1);
+    }
+    RemoveSharedFile(path, true, [&](const AnsiString& file) {
+      if (IsBlank(file)) return;
+      if (kind == "0")
+        UnregisterInProcServer(file);
+      else if (kind == "1")
+        UnregisterLocalServer(file);
+      AddDirectory(file);
+      if (FileExists(file)) vcl::DeleteFile(file);
+    });
+  }
+  record->CloseKey();
+  record->DeleteKeyTree(key);
+}
+
+void TForm1::RemoveFiles() {
+  auto removePlain = [this](const AnsiString& file) {
+    if (IsBlank(file) || !FileExists(file)) return;
+    AddDirectory(file);
+    vcl::DeleteFile(file);
+  };
+  for (int n = 0;; ++n) {
+    AnsiString key = FUninstallKey + "\\Files" + (n ? std::to_string(n) : "");
+    Registry record;
+    if (!record->OpenKey(key, false)) return;
+    record->DeleteValue("Entries");
+    Strings names;
+    record->GetValueNames(names.get());
+    for (int i = 0; i < names->Count(); ++i) {
+      SetProgress(i, names->Count());
+      RemoveSharedFile(record->ReadString(names->Strings(i)), false, removePlain);
+    }
+    record->CloseKey();
+    record->DeleteKeyTree(key);
+    if (!record->KeyExistsReadOnly(FUninstallKey + "\\Files" + std::to_string(n + 1))) return;
+  }
+}
+
+void TForm1::RemoveDirectories() {
+  for (int i = 0; i < FDirectories->Count(); ++i) RemoveDir(FDirectories->Strings(i));
+}
+
+int CountDirectoryEntries(const AnsiString& path) {
+  TSearchRec found;
+  int count = 0;
+  if (FindFirst(ExtractFilePath(path) + "*.*", faAnyFile, found) == 0) {
+    do {
+      if (found.Name != "." && found.Name != ".." && !IsBlank(found.Name)) ++count;
+    } while (FindNext(found) == 0);
+    FindClose(found);
+  }
+  return count;
+}
+
+void UnregisterInProcServer(const AnsiString& path) {
+  if (IsBlank(path) || !FileExists(path)) return;
+  win::HMODULE library = win::LoadLibrary(path.c_str());
+  if (!library) return;
+  using DllUnregisterServerProc = long (*)();
+  if (auto unregister = reinterpret_cast<DllUnregisterServerProc>(win::GetProcAddress(library, "DllUnregisterServer")))
+    unregister();
+  win::FreeLibrary(library);
+}
+
+void UnregisterLocalServer(const AnsiString& path) {
+  if (IsBlank(path) || !FileExists(path)) return;
+  // Quoted, so that a path with blanks names the server and not a program before them.
+  win::WinExec(("\"" + path + "\" /UNREGSERVER").c_str(), win::SW_HIDE);
+}
+
+AnsiString AnsiToOemString(const AnsiString& s) {
+  return rtl::FromUtf8(rtl::ToUtf8(s, rtl::GetACP()), rtl::GetOEMCP());
+}
+
+void TForm1::RemoveAliases() {
+  if (DbiInit(nullptr) != DBIERR_NONE) return;
+  Strings names;
+  try {
+    AnsiString key = FUninstallKey + "\\Aliases";
+    GetRegistryKeyNames(support::hkLocalMachine, key, names.get());
+    for (int i = 0; i < names->Count(); ++i) DbiDeleteAlias(nullptr, AnsiToOemString(names->Strings(i)).c_str());
+    support::RegDeleteKeyTree(support::hkLocalMachine, key);
+    if (names->Count() > 0) DbiCfgSave(nullptr, nullptr, true);
+  } catch (...) {
+    DbiExit();
+    throw;
+  }
+  DbiExit();
+}
+
+namespace {
+
+// Rewrites one section of the INI file without the recorded entries.
+void RemoveSectionEntries(TIniFile* ini, const AnsiString& section, support::TvornRegistry* entries) {
+  Strings lines, names;
+  ini->ReadSectionValues(section, lines.get());
+  entries->GetValueNames(names.get());
+  for (int n = 0; n < names->Count(); ++n) {
+    const AnsiString& name = names->Strings(n);
+    try {
+      entries->ReadString(name);
+    } catch (const rtl::Exception&) {
+      continue;
+    }
+    AnsiString match = rtl::AnsiUpperCase(name) + "=";
+    for (int i = lines->Count() - 1; i >= 0; --i)
+      if (rtl::AnsiUpperCase(lines->Strings(i)).find(match) != AnsiString::npos) lines->Delete(i);
+  }
+  ini->EraseSection(section);
+  for (int i = lines->Count() - 1; i >= 0; --i) {
+    const AnsiString line = lines->Strings(i);
+    size_t equals = line.find('=');
+    if (equals == AnsiString::npos) continue;
+    AnsiString ident = line.substr(0, equals);
+    ini->WriteString(section, ident, lines->Values(ident));
+  }
+}
+
+}  // namespace
+
+void TForm1::RemoveINIEntries() {
+  AnsiString filesKey = FUninstallKey + "\\INIFiles";
+  Registry record;
+  if (!record->OpenKey(filesKey, false)) return;
+  Strings files;
+  record->GetKeyNames(files.get());
+  for (int f = 0; f < files->Count(); ++f) {
+    AnsiString fileKey = filesKey + "\\" + files->Strings(f);
+    Registry file;
+    if (!file->OpenKey(fileKey, false)) continue;
+    AnsiString path;
+    try {
+      path = file->ReadString("FilePath");
+    } catch (const rtl::Exception&) {
+      continue;
+    }
+    Registry sections;
+    AnsiString entriesKey = fileKey + "\\Entries";
+    if (!sections->OpenKey(entriesKey, false) || !FileExists(path)) continue;
+    TIniFile* ini = TIniFile::Create(path);
+    try {
+      Strings names;
+      sections->GetKeyNames(names.get());
+      for (int s = 0; s < names->Count(); ++s) {
+        Registry entries;
+        if (entries->OpenKey(entriesKey + "\\" + names->Strings(s), false))
+          RemoveSectionEntries(ini, names->Strings(s), entries.operator->());
+      }
+    } catch (...) {
+      ini->Free();
+      throw;
+    }
+    ini->Free();
+    TFileStream* stream = TFileStream::Create(path, fmOpenRead | fmShareDenyNone);
+    int64_t size = stream->Size();
+    stream->Free();
+    if (size == 0) {
+      AddDirectory(path);
+      vcl::DeleteFile(path);
+      if (CountDirectoryEntries(path) == 0) RemoveDir(ExtractFileDir(path));
+    }
+  }
+  record->CloseKey();
+  record->DeleteKeyTree(filesKey);
+}
+
+void TForm1::RemoveBDE() {
+  Registry record;
+  if (!record->OpenKey(FUninstallKey + "\\BDE", false)) return;
+  int added = 0;
+  try {
+    added = std::stoi(record->ReadString("Entries"));
+  } catch (const std::exception&) {  // missing, not text or not a number
+  }
+  Registry bde;
+  bde->SetLazyWrite(false);
+  if (!bde->OpenKey(kBDEKey, false)) return;
+  int uses = 0;
+  try {
+    uses = std::stoi(bde->ReadString("UseCount"));
+  } catch (...) {
+    try {
+      uses = bde->ReadInteger("UseCount");
+    } catch (const rtl::Exception&) {
+      uses = 0;
+    }
+  }
+  AnsiString config;
+  try {
+    config = bde->ReadString("CONFIGFILE01");
+  } catch (const rtl::Exception&) {
+  }
+  if (uses - added > 0) {
+    bde->WriteString("UseCount", std::to_string(uses - added));
+    return;
+  }
+  if (MessageDlg("Uninstall has determined that the Borland Database Engine is no longer used by an application. "
+                 "Is it o.k. to delete it?",
+                 mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+    return;
+  if (!config.empty() && FileExists(config)) vcl::DeleteFile(config);
+  AddDirectory(config);
+  bde->CloseKey();
+  support::RegDeleteKeyTree(support::hkLocalMachine, kBDEKey);
+  support::RegDeleteKeyTree(support::hkLocalMachine, kBLW32Key);
+  Registry borland;
+  if (borland->OpenKey(kBorlandKey, false) && !borland->HasSubKeys()) {
+    borland->CloseKey();
+    support::RegDeleteKeyTree(support::hkLocalMachine, kBorlandKey);
+  }
+}
+
+bool TForm1::RemoveRegistryKeys() {
+  AnsiString key = FUninstallKey + "\\RegistryKeys";
+  Registry record;
+  if (!record->OpenKey(key, false)) return true;
+  bool result = true;
+  Strings names;
+  record->GetKeyNames(names.get());
+  TSortableStringList* records = TSortableStringList::Create();
+  try {
+    for (int i = 0; i < names->Count(); ++i) {
+      AnsiString recordPath = key + "\\" + names->Strings(i);
+      try {
+        Registry item;
+        int root = -1;
+        AnsiString path;
+        bool usable = item->OpenKey(recordPath, false) && item->GetDataType("Key") == rdString &&
+                      !(path = item->ReadString("Key")).empty() && ReadDWord(item.operator->(), "Root", root) &&
+                      root >= 0 && root <= 5;
+        if (!usable) {
+          result = false;
+          continue;
+        }
+        TKeyInfoObject* info = TKeyInfoObject::Create();
+        info->RecordPath = recordPath;
+        info->RootIndex = root;
+        records->AddObject(path, info);
+      } catch (const rtl::Exception&) {
+        result = false;
+      }
+    }
+  } catch (...) {
+    for (int i = 0; i < records->Count(); ++i) records->Objects(i)->Free();
+    records->Free();
+    throw;
+  }
+  try {
+    result = RemoveRegistryEntries(records) && result;
+  } catch (...) {
+    records->Free();
+    throw;
+  }
+  records->Free();
+  record->CloseKey();
+  support::RegDeleteKeyTree(support::hkLocalMachine, key);
+  return result;
+}
+
+bool RemoveRegistryEntries(TSortableStringList* records) {
+  try {
+    records->Sort();
+    for (int i = records->Count() - 1; i >= 0; --i) {
+      auto* info = static_cast<TKeyInfoObject*>(records->Objects(i));
+      Registry target(info->RootIndex);
+      if (!target->OpenKey(records->Strings(i), false)) continue;
+      Registry entries;
+      if (entries->OpenKey(info->RecordPath + "\\Entries", false)) {
+        Strings names;
+        entries->GetValueNames(names.get());
+        for (int n = 0; n < names->Count(); ++n) target->DeleteValue(names->Strings(n));
+      }
+      TRegKeyInfo keyInfo;
+      if (target->GetKeyInfo(keyInfo) && keyInfo.NumValues == 0 && keyInfo.NumSubKeys == 0) {
+        target->CloseKey();
+        target->DeleteKeyTree(records->Strings(i));
+      }
+    }
+  } catch (...) {
+    for (int i = 0; i < records->Count(); ++i) records->Objects(i)->Free();
+    throw;
+  }
+  for (int i = 0; i < records->Count(); ++i) records->Objects(i)->Free();
+  return true;
+}
+
+}  // namespace uninstaller

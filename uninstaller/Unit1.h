@@ -1,0 +1,81 @@
+// The uninstaller's only form. Started with the product name, it shows a checklist;
+// Start works through the product's uninstall record step by step, ticking each
+// step, then deletes the record and the program's own file.
+#pragma once
+#include "vcl/com_ctrls.h"
+#include "vcl/forms.h"
+
+namespace uninstaller {
+
+using rtl::AnsiString;
+
+// The registry step's records, sorted by key path without case.
+class TSortableStringList : public vcl::TStringList {
+  VCL_CLASS(TSortableStringList, vcl::TStringList)
+};
+
+// One registry record: its own subkey in the uninstall record and its root.
+class TKeyInfoObject : public vcl::TObject {
+  VCL_CLASS(TKeyInfoObject, vcl::TObject)
+public:
+  AnsiString RecordPath;
+  int32_t RootIndex;
+};
+
+class TForm1 : public vcl::TForm {
+  VCL_CLASS(TForm1, vcl::TForm)
+  VCL_PUBLISHED_METHODS(TForm1)
+public:
+  void FormCreate(vcl::TObject* Sender);
+  void FormDestroy(vcl::TObject* Sender);
+  void StartBtnClick(vcl::TObject* Sender);
+  void CloseBtnClick(vcl::TObject* Sender);
+
+  // The removal steps, each on the record at UninstallKey().
+  void RemoveAliases();
+  void RemoveActiveX();
+  void RemoveFiles();
+  void RemoveINIEntries();
+  void RemoveBDE();
+  void RemoveDirectories();
+  bool RemoveRegistryKeys();  // false when a registry record was unusable
+
+  // A Yes/No question; true only for Yes.
+  bool ConfirmSharedFileDelete(const AnsiString& path);
+
+  const AnsiString& UninstallName() const { return FUninstallName; }
+  const AnsiString& UninstallKey() const { return FUninstallKey; }
+  vcl::TStringList* Directories() const { return FDirectories; }
+  vcl::TCheckBox* StepBox(const AnsiString& name) const;
+  vcl::TProgressBar* ProgressBar() const;
+
+private:
+  // Adds the directory of path, upper-cased, unless it is listed already.
+  void AddDirectory(const AnsiString& path);
+  // The shared-count decision for path; unshared is what no count at all means.
+  void RemoveSharedFile(const AnsiString& path, bool askWithoutCount, const std::function<void(const AnsiString&)>& remove);
+  void SetProgress(int index, int count);
+  // Shows the step's box, runs the step, ticks the box.
+  void RunStep(const char* box, const std::function<void()>& step);
+  void RunStepWithProgress(const char* box, const std::function<void()>& step);
+
+  AnsiString FUninstallName;
+  AnsiString FUninstallKey;
+  vcl::TStringList* FDirectories;
+};
+
+extern TForm1* Form1;
+
+// Entries of the directory part of path (up to its last backslash), of any
+// attributes, without "." and ".." and blank names.
+int CountDirectoryEntries(const AnsiString& path);
+// Loads the file as a library and calls its DllUnregisterServer, if any.
+void UnregisterInProcServer(const AnsiString& path);
+// Starts path with " /UNREGSERVER", hidden, without waiting.
+void UnregisterLocalServer(const AnsiString& path);
+// Deletes the recorded values from each record's key, deepest key first, and the keys
+// left empty; frees the records' objects. Always true.
+bool RemoveRegistryEntries(TSortableStringList* records);
+AnsiString AnsiToOemString(const AnsiString& s);
+
+}  // namespace uninstaller

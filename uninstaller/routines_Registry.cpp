@@ -1,0 +1,29 @@
+#include "uninstaller/routines_Registry.h"
+
+namespace uninstaller {
+
+namespace {
+
+// Runs body with a registry object opened at key under root, when the key opens.
+template <class F> void WithKey(int root, const AnsiString& key, F body) {
+  support::TvornRegistry* registry = support::TvornRegistry::Create();
+  try {
+    support::SetRootKeyIndex(registry, root);
+    if (registry->KeyExistsReadOnly(key) && registry->OpenKey(key, false)) body(registry);
+  } catch (const rtl::Exception&) {
+  }
+  registry->Free();
+}
+
+}  // namespace
+
+void DeleteRegistryValue(int root, const AnsiString& key, const AnsiString& name) {
+  WithKey(root, key, [&](support::TvornRegistry* registry) { registry->DeleteValue(name); });
+}
+
+void GetRegistryKeyNames(int root, const AnsiString& key, vcl::TStrings* list) {
+  list->Clear();
+  WithKey(root, key, [&](support::TvornRegistry* registry) { registry->GetKeyNames(list); });
+}
+
+}  // namespace uninstaller
