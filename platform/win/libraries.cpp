@@ -158,6 +158,12 @@ BOOL FreeLibrary(HMODULE module) {
   return TRUE;
 }
 
+std::string ModuleFileNameOf(HMODULE module) {
+  std::lock_guard<std::recursive_mutex> lock(libraries->mutex);
+  auto it = libraries->loaded.find(reinterpret_cast<uintptr_t>(module));
+  return it == libraries->loaded.end() ? "" : it->second.fileName;
+}
+
 FARPROC GetProcAddress(HMODULE module, const char* procName) {
   std::lock_guard<std::recursive_mutex> lock(libraries->mutex);
   auto it = libraries->loaded.find(reinterpret_cast<uintptr_t>(module));

@@ -52,6 +52,9 @@ BOOL FreeLibrary(HMODULE module);
 // An entry point by name (exact case) or by MAKEINTRESOURCE(ordinal); ERROR_PROC_NOT_FOUND
 // when the module has none, ERROR_INVALID_HANDLE for a handle that is not loaded.
 FARPROC GetProcAddress(HMODULE module, const char* procName);
+// The upper-case file name a loaded module was found under ("SHELL32.DLL"); "" for a
+// handle that is not loaded.
+std::string ModuleFileNameOf(HMODULE module);
 
 // Start-up and shutdown of the loader's table; shutdown releases every module still loaded.
 void StartLibraries();

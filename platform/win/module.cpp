@@ -12,7 +12,9 @@
 #include "win/machine.h"
 #include "win/registry_store.h"
 #include "win/restart.h"
+#include "win/string_resources.h"
 #include "win/system_info.h"
+#include "win/windows.h"
 
 namespace win {
 
@@ -26,6 +28,8 @@ void Startup() {
   registry::RegisterRegistrySchema();
   RegisterRestartSchema();
   StartLibraries();
+  StartStringResources();
+  StartWindows();
   try {
     TakeCommandLineFromParent();
     // A program started inside a machine applies its profile at once; any other
@@ -39,6 +43,8 @@ void Startup() {
 }
 
 void Shutdown() {
+  StopWindows();
+  StopStringResources();
   StopLibraries();
   CloseAllHandles();
   CloseMachine();
