@@ -1,7 +1,5 @@
 #include "vcl/dialogs.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <optional>
 #include <string>
@@ -9,6 +7,7 @@
 
 #include "rtl/format.h"
 #include "win/machine.h"
+#include "win/script.h"
 
 namespace vcl {
 
@@ -25,29 +24,6 @@ constexpr Button kButtons[] = {{mbYes, "Yes", mrYes},       {mbNo, "No", mrNo},
                                {mbAbort, "Abort", mrAbort}, {mbRetry, "Retry", mrRetry},
                                {mbIgnore, "Ignore", mrIgnore}};
 
-// The script's answers not yet taken, loaded on first use.
-std::optional<std::vector<std::string>>& Answers() {
-  static std::optional<std::vector<std::string>> answers;
-  return answers;
-}
-size_t nextAnswer = 0;
-
-std::vector<std::string>& LoadedAnswers() {
-  auto& answers = Answers();
-  if (!answers) {
-    answers.emplace();
-    nextAnswer = 0;
-    if (const char* path = ::getenv("TAMBERLY_SCRIPT")) {
-      std::ifstream in(path);
-      for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.rfind("answer ", 0) == 0) answers->push_back(line.substr(7));
-      }
-    }
-  }
-  return *answers;
-}
-
 void Record(const AnsiString& message, const char* answer) {
   std::ofstream(win::CurrentMachine().Root() + "/messages.log", std::ios::app) << message << '\t' << answer << '\n';
 }
@@ -61,22 +37,19 @@ TModalResult MessageDlg(const AnsiString& message, TMsgDlgType, TMsgDlgButtons b
   if (offered.empty()) offered.push_back(&kButtons[2]);
   const Button* chosen = offered.size() == 1 ? offered[0] : nullptr;
   if (!chosen) {
-    std::vector<std::string>& answers = LoadedAnswers();
-    if (nextAnswer >= answers.size())
-      throw EScriptError(rtl::Format("No scripted answer to the message box \"%s\"", {message}));
-    const std::string& answer = answers[nextAnswer++];
+    const std::optional<std::string> answer = win::TakeScriptAnswer("answer");
+    if (!answer)
+      throw win::EScriptError(rtl::Format("No scripted answer to the message box \"%s\"", {message}));
     for (const Button* b : offered)
-      if (answer == b->name) chosen = b;
+      if (*answer == b->name) chosen = b;
     if (!chosen)
-      throw EScriptError(rtl::Format("Scripted answer %s is not a button of the message box \"%s\"",
-                                     {AnsiString(answer), message}));
+      throw win::EScriptError(rtl::Format("Scripted answer %s is not a button of the message box \"%s\"",
+                                          {AnsiString(*answer), message}));
   }
   Record(message, chosen->name);
   return chosen->result;
 }
 
 void ShowMessage(const AnsiString& message) { MessageDlg(message, mtCustom, {mbOK}, 0); }
-
-void ResetScript() { Answers().reset(); }
 
 }  // namespace vcl

@@ -3,14 +3,12 @@
 // OK, Cancel, Abort, Retry, Ignore) are taken in order, one per message box that
 // offers more than one button. A box with a single button needs no answer. A
 // question with no answer left, or an answer that is not one of its buttons, raises
-// EScriptError naming the message at once. Each box shown is appended to the
+// win::EScriptError naming the message at once. Each box shown is appended to the
 // machine's "messages.log" as one line: the message, a tab, the answer.
 #pragma once
 #include "vcl/controls.h"
 
 namespace vcl {
-
-RTL_DECLARE_EXCEPTION(EScriptError, rtl::Exception);
 
 VCL_ENUM(TMsgDlgType, mtWarning, mtError, mtInformation, mtConfirmation, mtCustom)
 VCL_ENUM(TMsgDlgBtn, mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore)
@@ -20,8 +18,5 @@ using TMsgDlgButtons = TSet<TMsgDlgBtn>;
 TModalResult MessageDlg(const AnsiString& message, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
 // A box with the message and an OK button.
 void ShowMessage(const AnsiString& message);
-
-// Reads the script anew from its start (for tests that change TAMBERLY_SCRIPT).
-void ResetScript();
 
 }  // namespace vcl

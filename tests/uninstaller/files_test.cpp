@@ -47,7 +47,7 @@ TEST_F(Files, UnansweredQuestionFailsAtOnceNamingIt) {
   try {
     form_->RemoveFiles();
     FAIL() << "no error";
-  } catch (const vcl::EScriptError& e) {
+  } catch (const win::EScriptError& e) {
     EXPECT_NE(e.Message().find("Uninstall has determined that the file"), std::string::npos) << e.Message();
   }
   EXPECT_TRUE(vcl::FileExists(file));

@@ -13,6 +13,7 @@
 #include "uninstaller/Unit1.h"
 #include "vcl/dialogs.h"
 #include "vcl/sysutils_files.h"
+#include "win/script.h"
 #include "win/system_info.h"
 
 namespace tests {
@@ -45,7 +46,7 @@ protected:
   void TearDown() override {
     vcl::FreeAndNil(form_);
     ::unsetenv("TAMBERLY_SCRIPT");
-    vcl::ResetScript();
+    win::ResetScriptAnswers();
   }
   void StartForm(const std::string& commandLine) {
     vcl::FreeAndNil(form_);
@@ -59,7 +60,7 @@ protected:
     std::ofstream out(path);
     for (const std::string& a : answers) out << "answer " << a << "\n";
     ::setenv("TAMBERLY_SCRIPT", path.c_str(), 1);
-    vcl::ResetScript();
+    win::ResetScriptAnswers();
   }
   std::vector<std::string> Messages() const { return FileLines(machine_.Root() + "/messages.log"); }
   // Makes a file of the machine with the given content.
