@@ -102,6 +102,18 @@ bool StoredAlias(const std::string& hostDir, const std::string& hostName, std::s
   return true;
 }
 
+bool HasRow(const std::string& hostDir, const std::string& hostName) {
+  DbStatement q("SELECT 1 FROM file_entries WHERE dir = ? AND name = ?");
+  q.Bind(1, hostDir).Bind(2, hostName);
+  return q.Step();
+}
+
+bool IsAsciiShortName(const std::string& hostName) {
+  for (unsigned char c : hostName)
+    if (c >= 128) return false;
+  return IsValidShortName(hostName);
+}
+
 // Assigns an alias in its own transaction unless another process was quicker.
 std::string AssignAlias(const std::string& hostDir, const std::string& hostName) {
   DbTransaction transaction;
@@ -247,6 +259,9 @@ void StoreAttributes(const std::string& hostDir, const std::string& hostName, DW
 }
 
 void EntryCreated(const std::string& hostDir, const std::string& hostName) {
+  // A valid short name in ASCII is its own alias in every code page: its row waits
+  // until something is stored, unless a row left by an old entry must go.
+  if (IsAsciiShortName(hostName) && !HasRow(hostDir, hostName)) return;
   DbTransaction transaction;
   InsertEntry(hostDir, hostName, nullptr);
   transaction.Commit();
