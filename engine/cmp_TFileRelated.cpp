@@ -173,13 +173,17 @@ void TFileRelated::DownloadArchive() {
                      : "%s could not install itself because the LoginInformation property of the TInstall "
                        "component has not been properly filled in",
         {Name()});
-  LocalArchive = vcl::ChangeFileExt(support::TempFileName(true), ".1");
+  // The kept temporary file reserves the name while the download takes its ".1"
+  // twin; it goes once the download is over.
+  AnsiString reserved = support::TempFileName(true);
+  LocalArchive = vcl::ChangeFileExt(reserved, ".1");
   location->OnRelatedDataReceived = [this](vcl::TObject* sender, const AnsiString& fileName, int bytes,
                                            int totalBytes, int fileSize, const void* buffer) {
     DataReceived(sender, fileName, bytes, totalBytes, fileSize, buffer);
   };
   auto finish = [&] {
     location->OnRelatedDataReceived = nullptr;
+    vcl::DeleteFile(reserved);
     if (archive::NetDownloadAborted) {
       vcl::DeleteFile(LocalArchive);
       LocalArchive.clear();

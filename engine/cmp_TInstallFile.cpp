@@ -1,12 +1,503 @@
 #include "engine/cmp_TInstallFile.h"
 
+#include <vector>
+
+#include "engine/cmp_TFileContainer.h"
+#include "engine/cmp_TInstall.h"
+#include "engine/cmp_TPathSpecifier.h"
+#include "engine/routines_InstallState.h"
+#include "rtl/strings.h"
+#include "support/cmp_TVersion.h"
+#include "support/exceptions_Tamberly.h"
+#include "support/routines_Strings.h"
+#include "vcl/file_stream.h"
+#include "vcl/reader.h"
+#include "vcl/sysutils_files.h"
+#include "vcl/writer.h"
+#include "win/version_info.h"
+
 namespace engine {
 
 VCL_CLASS_IMPLEMENT(TCustomInstallFile);
 
+VCL_CLASS_IMPLEMENT(TInstallFile,
+                    vcl::Property<&TCustomInstallFile::GetActiveX, &TCustomInstallFile::SetActiveX>("ActiveX")
+                        .Default(false),
+                    vcl::Property<&TFileRelated::AddToArchive>("AddToArchive").Default(archive::lzcOverwrite),
+                    vcl::Property<&TFileRelated::ArchiveFile, &TFileRelated::SetArchiveFile>("ArchiveFile"),
+                    vcl::Property<&TFileRelated::ArchiveFileType, &TFileRelated::SetArchiveFileType>(
+                        "ArchiveFileType"),
+                    vcl::Property<&TInstallObject::Container, &TInstallObject::SetContainer>("Container"),
+                    vcl::Property<&TInstallContainer::DestDir, &TInstallContainer::SetDestDir>("DestDir"),
+                    vcl::Property<&TInstallContainer::DestDirType, &TInstallContainer::SetDestDirType>(
+                        "DestDirType"),
+                    vcl::Property<&TCustomInstallFile::DestName, &TCustomInstallFile::SetDestName>("DestName"),
+                    vcl::Property<&TCustomInstallFile::FileName, &TCustomInstallFile::SetFileName>("FileName"),
+                    vcl::Property<&TCustomInstallFile::FileType, &TCustomInstallFile::SetFileType>("FileType")
+                        .Default(iftNormal),
+                    vcl::Property<&TInstallContainer::Include>("Include").Default(true),
+                    vcl::Property<&TCustomInstallFile::IncludeFromDir, &TCustomInstallFile::SetIncludeFromDir>(
+                        "IncludeFromDir"),
+                    vcl::Property<&TInstallContainer::InstallTypes, &TInstallContainer::SetInstallTypes>(
+                        "InstallTypes")
+                        .Default(kAllInstallTypes),
+                    vcl::Property<&TFileRelated::GetNet, &TFileRelated::SetNet>("Net").Default(false),
+                    vcl::Property<&TFileRelated::NetLocation, &TFileRelated::SetNetLocation>("NetLocation"),
+                    vcl::Property<&TCustomInstallFile::OverwriteMode>("OverwriteMode").Default(support::owAlways),
+                    vcl::Property<&TCustomInstallFile::RegisterAsHelp>("RegisterAsHelp").Default(false),
+                    vcl::Property<&TCustomInstallFile::RunAfterInstall>("RunAfterInstall").Default(false),
+                    vcl::Property<&TInstallContainer::Uninstall>("Uninstall").Default(true),
+                    vcl::Property<&TCustomInstallFile::UpdateDLLCounter>("UpdateDLLCounter").Default(false),
+                    vcl::Property<&TCustomInstallFile::OnAfterCompress>("OnAfterCompress"),
+                    vcl::Property<&TCustomInstallFile::OnAfterCopy>("OnAfterCopy"),
+                    vcl::Property<&TCustomInstallFile::OnAfterInstall>("OnAfterInstall"),
+                    vcl::Property<&TCustomInstallFile::OnBeforeCompress>("OnBeforeCompress"),
+                    vcl::Property<&TCustomInstallFile::OnBeforeCopy>("OnBeforeCopy"),
+                    vcl::Property<&TCustomInstallFile::OnBeforeInstall>("OnBeforeInstall"),
+                    vcl::Property<&TFileRelated::OnDataReceived>("OnDataReceived"),
+                    vcl::Property<&TCustomInstallFile::OnNewDisk>("OnNewDisk"),
+                    vcl::Property<&TCustomInstallFile::OnReplacing>("OnReplacing"),
+                    vcl::Property<&TCustomInstallFile::OnStatus>("OnStatus"));
+
+namespace {
+
+constexpr int kMaxID = archive::TVornCompress::MaxID;
+
+bool ValidID(int id) { return id >= 0 && id <= kMaxID; }
+
+AnsiString UpperExt(const AnsiString& fileName) { return rtl::AnsiUpperCase(vcl::ExtractFileExt(fileName)); }
+
+AnsiString JoinPath(const AnsiString& dir, const AnsiString& name) {
+  return (dir.empty() ? dir : support::AddTrailingBackslash(dir)) + name;
+}
+
+}  // namespace
+
 void TCustomInstallFile::Construct(vcl::TComponent* owner) {
   TFileRelated::Construct(owner);
-  Net = false;
+  ProcessedByContainer = true;
+  Include = true;
+  SetNet(false);
+  fileType_ = iftNormal;
+  state_ = ifsNone;
+  OverwriteMode = support::owAlways;
+  if (AllInstallFiles) AllInstallFiles->Add(this);
+  UniqueID = 0;
+  for (int id = 0; id <= kMaxID; ++id) {
+    if (UniqueIDTable.Used[id]) continue;
+    UniqueID = id;
+    UniqueIDTable.Used[id] = true;
+    break;
+  }
+}
+
+void TCustomInstallFile::Destroy() {
+  if (FailedActiveX) FailedActiveX->Remove(this);
+  if (AllInstallFiles) AllInstallFiles->Remove(this);
+  if (ValidID(UniqueID)) UniqueIDTable.Used[UniqueID] = false;
+  TFileRelated::Destroy();
+}
+
+void TCustomInstallFile::DefineProperties(vcl::TFiler& filer) {
+  TFileRelated::DefineProperties(filer);
+  filer.DefineProperty(
+      "UniqueID", [this](vcl::TReader& reader) { UniqueID = reader.ReadInteger(); },
+      [this](vcl::TWriter& writer) { writer.WriteInteger(UniqueID); }, true);
+}
+
+void TCustomInstallFile::Loaded() {
+  TFileRelated::Loaded();
+  if (!UniqueIDTable.Initialized) {
+    for (bool& used : UniqueIDTable.Used) used = false;
+    UniqueIDTable.Initialized = true;
+  }
+  if (ValidID(UniqueID)) UniqueIDTable.Used[UniqueID] = true;
+}
+
+TCustomInstallFile* TCustomInstallFile::CreateFromFile(vcl::TClass cls, vcl::TComponent* owner,
+                                                       const AnsiString& fullPath) {
+  auto* file = vcl::CreateInstance<TCustomInstallFile>(cls, owner);
+  try {
+    file->SetIncludeFromDir(support::RemoveTrailingBackslash(vcl::ExtractFilePath(fullPath)));
+    file->SetFileName(vcl::ExtractFileName(fullPath));
+  } catch (...) {
+    file->Free();
+    throw;
+  }
+  return file;
+}
+
+TCustomInstallFile* TCustomInstallFile::CreateInContainer(vcl::TClass cls, vcl::TComponent* owner,
+                                                          const AnsiString& fullPath, TInstallContainer* container) {
+  TCustomInstallFile* file = CreateFromFile(cls, owner, fullPath);
+  try {
+    file->SetContainer(container);
+  } catch (...) {
+    file->Free();
+    throw;
+  }
+  return file;
+}
+
+void TCustomInstallFile::DoAborted(vcl::TObject*) { throw support::EAIUserAbort(); }
+
+// --- the design-time derivation ---
+
+void TCustomInstallFile::SetActiveX(bool value) {
+  if (Loading()) {
+    activeX_ = value;
+    return;
+  }
+  ChangeProperties(Container(), includeFromDir_, fileName_, destDir_, destName_, DestDirType(), fileType_, value);
+}
+
+void TCustomInstallFile::SetDestName(const AnsiString& value) {
+  if (Loading()) {
+    destName_ = value;
+    return;
+  }
+  ChangeProperties(Container(), includeFromDir_, fileName_, destDir_, value, DestDirType(), fileType_, activeX_);
+}
+
+void TCustomInstallFile::SetFileName(const AnsiString& value) {
+  if (Loading()) {
+    fileName_ = value;
+    return;
+  }
+  ChangeProperties(Container(), includeFromDir_, value, destDir_, destName_, DestDirType(), fileType_, activeX_);
+}
+
+void TCustomInstallFile::SetFileType(TInstallFileType value) {
+  if (Loading()) {
+    fileType_ = value;
+    return;
+  }
+  ChangeProperties(Container(), includeFromDir_, fileName_, destDir_, destName_, DestDirType(), value, activeX_);
+}
+
+void TCustomInstallFile::SetIncludeFromDir(const AnsiString& value) {
+  if (Loading()) {
+    includeFromDir_ = value;
+    return;
+  }
+  ChangeProperties(Container(), value, fileName_, destDir_, destName_, DestDirType(), fileType_, activeX_);
+}
+
+void TCustomInstallFile::SetDestDir(const AnsiString& value) {
+  if (Loading()) {
+    destDir_ = value;
+    return;
+  }
+  ChangeProperties(Container(), includeFromDir_, fileName_, value, destName_, DestDirType(), fileType_, activeX_);
+}
+
+void TCustomInstallFile::SetDestDirType(TCustomPathSpecifier* value) {
+  DestDirTypeAssigned = true;
+  if (Loading()) {
+    StoreDestDirType(value);
+    return;
+  }
+  ChangeProperties(Container(), includeFromDir_, fileName_, destDir_, destName_, value, fileType_, activeX_);
+}
+
+void TCustomInstallFile::SetContainer(TInstallContainer* value) {
+  ContainerAssigned = true;
+  if (Loading()) {
+    TFileRelated::SetContainer(value);
+    return;
+  }
+  ChangeProperties(value, includeFromDir_, fileName_, destDir_, destName_, DestDirType(), fileType_, activeX_);
+}
+
+void TCustomInstallFile::ChangeProperties(TInstallContainer* container, const AnsiString& includeFromDir,
+                                          const AnsiString& fileName, const AnsiString& destDir,
+                                          const AnsiString& destName, TCustomPathSpecifier* destDirType,
+                                          TInstallFileType fileType, bool activeX) {
+  bool containerChanged = container != Container();
+  bool fileNameChanged = !rtl::AnsiSameText(fileName, fileName_);
+  bool includeFromDirChanged = !rtl::AnsiSameText(includeFromDir, includeFromDir_);
+  bool destDirTypeChanged = destDirType != DestDirType();
+  if (container && !container->Is<TFileContainer>())
+    throw IECustomInstallFile::CreateFmt(
+        "The following TInstallFile component %s requires the Container property to be a component descended "
+        "from the TFileContainer component",
+        {Name()});
+  if (container && (containerChanged || fileNameChanged || includeFromDirChanged)) {
+    AnsiString path = support::AddTrailingBackslash(includeFromDir) + fileName;
+    TCustomInstallFile* other = container->As<TFileContainer>()->FindFileByPath(path);
+    if (other && other != this)
+      throw IEfcDuplicateFile::CreateFmt("There is already a file with the name :%s", {path});
+  }
+  AnsiString newDestName = destName;
+  AnsiString newDestDir = destDir;
+  bool newActiveX = activeX;
+  if (fileNameChanged && !rtl::Trim(fileName).empty()) newDestName = fileName;
+  if (fileNameChanged || includeFromDirChanged) {
+    AnsiString ext = UpperExt(fileName);
+    RegisterAsHelp = ext == ".HLP" || ext == ".CNT";
+    bool selfRegisters = false;
+    try {
+      selfRegisters = HasOLESelfRegister(support::AddTrailingBackslash(includeFromDir) + fileName);
+    } catch (const std::exception&) {
+      // a file that cannot be examined does not register itself
+    }
+    newActiveX = ext == ".OCX" || selfRegisters;
+  }
+  if (newActiveX && !activeX_) fileType = iftSystemWideDLL;
+  if (destDirTypeChanged) {
+    AnsiString ext = UpperExt(fileName);
+    if (ext.size() == 4 && AnsiString(".DLL,.OCX,.BLL,.EXE").find(ext) != AnsiString::npos && destDirType) {
+      if (destDirType->Is<TpsWindow>() || destDirType->Is<TpsBDEDLL>()) OverwriteMode = support::owVersionDate;
+      if (destDirType->Is<TpsSystem>()) fileType = iftSystemWideDLL;
+    }
+  }
+  if (fileType != fileType_) {
+    switch (fileType) {
+      case iftJustADLL:
+      case iftApplicationSpecificDLL: OverwriteMode = support::owVersionDate; break;
+      case iftVendorSharedDLL:
+      case iftSystemWideDLL:
+        UpdateDLLCounter = true;
+        OverwriteMode = support::owVersionDate;
+        break;
+      default: break;
+    }
+  }
+  TFileRelated::SetDestDirType(destDirType);
+  TFileRelated::SetContainer(container);
+  switch (fileType) {
+    case iftApplicationSpecificDLL:
+      newDestDir = "\\System";
+      TFileRelated::SetDestDirType(StandardSpecifier<TpsMainInstall>());
+      break;
+    case iftVendorSharedDLL:
+      newDestDir = "\\System";
+      TFileRelated::SetDestDirType(StandardSpecifier<TpsCommonFiles>());
+      break;
+    case iftSystemWideDLL:
+      newDestDir.clear();
+      TFileRelated::SetDestDirType(StandardSpecifier<TpsSystem>());
+      break;
+    default: break;
+  }
+  includeFromDir_ = includeFromDir;
+  fileName_ = fileName;
+  destDir_ = newDestDir;
+  destName_ = newDestName;
+  fileType_ = fileType;
+  activeX_ = newActiveX;
+}
+
+bool TCustomInstallFile::HasOLESelfRegister(const AnsiString& path) {
+  win::DWORD handle = 0;
+  win::DWORD size = win::GetFileVersionInfoSize(path.c_str(), &handle);
+  if (size == 0) return false;
+  std::vector<uint8_t> block(size);
+  if (!win::GetFileVersionInfo(path.c_str(), handle, size, block.data())) return false;
+  void* value = nullptr;
+  win::UINT length = 0;
+  if (!win::VerQueryValue(block.data(), "\\VarFileInfo\\Translation", &value, &length) || length < 4) return false;
+  const auto* words = static_cast<const uint16_t*>(value);
+  AnsiString entry = "\\StringFileInfo\\" + rtl::IntToHex(words[0], 4) + rtl::IntToHex(words[1], 4) +
+                     "\\OLESelfRegister";
+  return win::VerQueryValue(block.data(), entry.c_str(), &value, &length) != 0;
+}
+
+// --- identity and paths ---
+
+bool TCustomInstallFile::NeedsOwnArchive() const {
+  return NetLocation() || OverwriteMode == support::owVersion || OverwriteMode == support::owDate ||
+         OverwriteMode == support::owVersionDate;
+}
+
+AnsiString TCustomInstallFile::GetSourcePath() const { return JoinPath(includeFromDir_, fileName_); }
+
+AnsiString TCustomInstallFile::GetFullDestPath() { return JoinPath(GetFullDestDir(), destName_); }
+
+// --- the build side ---
+
+void TCustomInstallFile::SetState(TInstallFileState value) {
+  try {
+    switch (value) {
+      case ifsCompress: Compress(); break;
+      case ifsInstall: Process(); break;
+      case ifsCopying: Copy(); break;
+      default: break;
+    }
+  } catch (...) {
+    state_ = ifsNone;
+    throw;
+  }
+  state_ = ifsNone;
+}
+
+void TCustomInstallFile::NotifyContainer(int code) {
+  if (Container()) Container()->DoInformationEventControl(this, code, this);
+}
+
+void TCustomInstallFile::FileStatusHandler(archive::TVornCompress*, const archive::TlzhFileStats& stats) {
+  TFileStatusParameter* param = TFileStatusParameter::Create();
+  vcl::TList* list = nullptr;
+  try {
+    param->BytesOfFile = stats.FileBytesDone;
+    param->FilePercentDone = stats.FilePercentDone;
+    param->FileName = fileName_;
+    param->FileStats = stats;
+    param->TotalBytesDone = static_cast<int>(stats.TotalBytesDone);
+    param->TotalPercentDone = stats.TotalPercentDone;
+    list = vcl::TList::Create();
+    list->Add(this);
+    list->Add(param);
+    if (OnStatus) OnStatus(this, stats.FilePercentDone, stats.TotalPercentDone);
+    Broadcast(this, evFileStatus, param);
+    int code = state_ == ifsCompress ? icCompressProgress
+               : state_ == ifsInstall ? icInstallProgress
+               : state_ == ifsCopying ? icCopyProgress
+                                      : 0;
+    if (code && Container()) Container()->DoInformationEventControl(this, code, list);
+  } catch (...) {
+    vcl::Free(list);
+    vcl::Free(param);
+    throw;
+  }
+  vcl::Free(list);
+  vcl::Free(param);
+}
+
+void TCustomInstallFile::Compress() {
+  state_ = ifsCompress;
+  auto finish = [this] {
+    state_ = ifsNone;
+    Broadcast(this, evOperationDone, nullptr);
+  };
+  try {
+    try {
+      if (OnBeforeCompress) OnBeforeCompress(this);
+      NotifyContainer(icBeforeCompress);
+      AnsiString archivePath = GetFullArchiveFile();
+      if (rtl::Trim(archivePath).empty())
+        throw IECustomInstallFile::CreateFmt(
+            "Cannot either compress or decompress the following file because it's archive file property is "
+            "blank. File is :%s",
+            {fileName_});
+      if (!Include) rtl::Abort();
+      vcl::ForceDirectories(vcl::ExtractFilePath(archivePath));
+      SharedCompressor->SetCompressedFile(archivePath);
+      SharedCompressor->OnAborted = [this](vcl::TObject* sender) { DoAborted(sender); };
+      SharedCompressor->OnStatus = [this](archive::TVornCompress* sender, const archive::TlzhFileStats& stats) {
+        FileStatusHandler(sender, stats);
+      };
+      SharedCompressor->FilesToProcess()->Clear();
+      SharedCompressor->FilesToProcess()->Add(GetSourcePath());
+      SharedCompressor->CompressFiles(AddToArchive == archive::lzcOnlyAdd, UniqueID);
+      ArchivedState = 2;
+      if (OnAfterCompress) OnAfterCompress(this);
+      NotifyContainer(icAfterCompress);
+    } catch (const rtl::EAbort&) {
+      // an excluded file, or a handler that skipped it
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void TCustomInstallFile::Copy() {
+  state_ = ifsCopying;
+  auto finish = [this] {
+    state_ = ifsNone;
+    Broadcast(this, evOperationDone, nullptr);
+  };
+  try {
+    try {
+      if (OnBeforeCopy) OnBeforeCopy(this);
+      NotifyContainer(icBeforeCopy);
+      if (!Include) rtl::Abort();
+      AnsiString destDir = GetFullDestDir();
+      if (rtl::Trim(destDir).empty())
+        throw IECustomInstallFile::CreateFmt(
+            "Cannot compress,copy, or install the following file because it's destination directory is blank. "
+            "File is :%s",
+            {Name()});
+      vcl::ForceDirectories(destDir);
+      SharedCompressor->OnStatus = [this](archive::TVornCompress* sender, const archive::TlzhFileStats& stats) {
+        FileStatusHandler(sender, stats);
+      };
+      SharedCompressor->CopyPlainFile(GetSourcePath(), GetFullDestPath());
+      if (OnAfterCopy) OnAfterCopy(this);
+      NotifyContainer(icAfterCopy);
+    } catch (const rtl::EAbort&) {
+      // an excluded file, or a handler that skipped it
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void TCustomInstallFile::ReadInfoFromFile() {
+  AnsiString path = GetSourcePath();
+  win::HANDLE handle = vcl::FileOpen(path, vcl::fmOpenRead | vcl::fmShareDenyNone);
+  if (handle == win::INVALID_HANDLE_VALUE)
+    throw IECustomInstallFile::CreateFmt(
+        "Could not open or find the following file when trying to read the Size, Date, and Version :%s", {path});
+  try {
+    FileDate = rtl::FileDateToDateTime(static_cast<uint32_t>(vcl::FileGetDate(handle)));
+    FileSize = static_cast<int>(vcl::FileSeek(handle, 0, 2));
+  } catch (...) {
+    vcl::FileClose(handle);
+    throw;
+  }
+  vcl::FileClose(handle);
+  support::TVersionResource* versions = support::GlobalVersionResource();
+  versions->SetFileName(path);
+  Version = versions->VersionInfo()->FileVersion().substr(0, kVersionLength);
+}
+
+void TCustomInstallFile::ReadInfoFromArchive() {
+  if (IsInstalling() && ArchiveInfoRead) return;
+  AnsiString archivePath;
+  TDistributeType distribution = GetDistributeType();
+  if (distribution == dtTraditional || (distribution == dtTraditionalNet && !Net)) {
+    archivePath = GetFullArchiveFile();
+  } else if (NeedsOwnArchive() && IsArchiveLocal()) {
+    archivePath = LocalArchive;
+  } else if (Container() && Container()->Is<TFileContainer>()) {
+    TFileContainer* container = Container()->As<TFileContainer>();
+    if (!container->IsArchiveLocal()) return;  // not downloaded yet
+    archivePath = container->LocalArchive;
+  } else {
+    throw IECustomInstallFile::CreateFmt(
+        "%s cannot perform ReadInfoFromArchive because either no container is assigned or the container is not "
+        "TFileContainer",
+        {Name()});
+  }
+  if (rtl::Trim(archivePath).empty())
+    throw IECustomInstallFile::CreateFmt(
+        "Cannot either compress or decompress the following file because it's archive file property is blank. "
+        "File is :%s",
+        {fileName_});
+  bool shared = TheInstall && SharedCompressor && rtl::AnsiSameText(TheInstall->GetFullArchiveFile(), archivePath);
+  archive::TVornCompress* compressor = shared ? SharedCompressor : archive::TVornCompress::Create(nullptr);
+  try {
+    compressor->SetCompressedFile(archivePath);
+    int index = compressor->IndexOfID(UniqueID);
+    if (index >= 0) {
+      archive::TlzhFileStats stats;
+      compressor->GetFileStats(index, stats);
+      CompressedSize = stats.CompressedSize;
+      FileDate = stats.Header.FileDate;
+      FileSize = stats.FileSize;
+      Version = stats.Header.FileVersion.substr(0, kVersionLength);
+      ArchiveInfoRead = true;
+    }
+  } catch (...) {
+    if (!shared) vcl::Free(compressor);
+    throw;
+  }
+  if (!shared) vcl::Free(compressor);
 }
 
 }  // namespace engine

@@ -1,16 +1,115 @@
-// Install files: the objects that carry one file of the product into a file
-// container's destination. Their archive comes from their container unless they
-// name one, and by default they do not travel over the net on their own.
+// Install files: one file of the product each: where it comes from (IncludeFromDir,
+// FileName), where it goes (DestDirType, DestDir, DestName), which archive entry
+// holds it (UniqueID, 0 to MaxID), what kind of file it is and how an existing copy
+// is treated. Setting one property at design time adjusts the others. The build
+// side compresses the file into its archive, copies it plainly, and reads its size,
+// date and version from the source file or from the archive.
 #pragma once
 #include "engine/cmp_TFileRelated.h"
+#include "support/types_Tamberly.h"
 
 namespace engine {
+
+TRANSLATOR_DECLARE_IEXCEPTION(IECustomInstallFile, translator::IException);
+
+VCL_ENUM(TInstallFileType, iftNormal, iftJustADLL, iftApplicationSpecificDLL, iftVendorSharedDLL, iftSystemWideDLL)
+VCL_ENUM(TInstallFileState, ifsNone, ifsCompress, ifsInstall, ifsCopying)
 
 class TCustomInstallFile : public TFileRelated {
   VCL_CLASS(TCustomInstallFile, TFileRelated)
 public:
+  // Takes the lowest free unique id and joins AllInstallFiles.
   void Construct(vcl::TComponent* owner) override;
+  void Destroy() override;
+  void DefineProperties(vcl::TFiler& filer) override;  // "UniqueID", always written
+  // Marks the stored id as used (the table is cleared at the first file loaded).
+  void Loaded() override;
   int RegisteredType() override { return rtFile; }
+  void SetDestDir(const AnsiString& value) override;
+  void SetDestDirType(TCustomPathSpecifier* value) override;
+  // Refuses a container that is not a file container or that already holds a file
+  // of the same source path.
+  void SetContainer(TInstallContainer* value) override;
+
+  static TCustomInstallFile* CreateFromFile(vcl::TClass cls, vcl::TComponent* owner, const AnsiString& fullPath);
+  static TCustomInstallFile* CreateInContainer(vcl::TClass cls, vcl::TComponent* owner, const AnsiString& fullPath,
+                                               TInstallContainer* container);
+
+  virtual void DoAborted(vcl::TObject* sender);  // raises EAIUserAbort
+  virtual void SetActiveX(bool value);
+  virtual void SetDestName(const AnsiString& value);
+  virtual void SetFileName(const AnsiString& value);
+  virtual void SetFileType(TInstallFileType value);
+  virtual void SetIncludeFromDir(const AnsiString& value);
+  // Starts the operation value names; State is ifsNone after it.
+  virtual void SetState(TInstallFileState value);
+  virtual void Compress();
+  virtual void Copy();
+  virtual void ReadInfoFromArchive();
+  virtual void ReadInfoFromFile();
+  // The source file's version resource asks to be registered as a COM server.
+  virtual bool HasOLESelfRegister(const AnsiString& path);
+
+  // A net file of its own location or overwrite rule travels in its own archive.
+  bool NeedsOwnArchive() const;
+  AnsiString GetSourcePath() const;
+  AnsiString GetFullDestPath();
+  // Progress of the archive component: OnStatus, evFileStatus, and the progress
+  // code of the running operation to the container.
+  void FileStatusHandler(archive::TVornCompress* sender, const archive::TlzhFileStats& stats);
+
+  bool GetActiveX() const { return activeX_; }
+  const AnsiString& DestName() const { return destName_; }
+  const AnsiString& FileName() const { return fileName_; }
+  TInstallFileType FileType() const { return fileType_; }
+  const AnsiString& IncludeFromDir() const { return includeFromDir_; }
+  TInstallFileState State() const { return state_; }
+
+  bool InUse;
+  bool WillInstall;
+  int CompressedSize;
+  uint8_t ArchivedState;
+  rtl::TDateTime FileDate;
+  support::TOverwriteType OverwriteMode;
+  bool RegisterAsHelp;
+  bool RunAfterInstall;
+  int FileSize;
+  int UniqueID;
+  bool UpdateDLLCounter;
+  AnsiString Version;  // at most kVersionLength characters
+  TInstallFileNotifyEvent OnAfterCompress;
+  TInstallFileNotifyEvent OnAfterCopy;
+  TInstallFileNotifyEvent OnAfterInstall;
+  TInstallFileNotifyEvent OnBeforeCompress;
+  TInstallFileNotifyEvent OnBeforeCopy;
+  TInstallFileNotifyEvent OnBeforeInstall;
+  TInstallFileStatusEvent OnStatus;
+  TInstallFileNewDiskEvent OnNewDisk;
+  TInstallFileNotifyEvent OnReplacing;
+
+  static constexpr size_t kVersionLength = 20;
+
+protected:
+  // The derivation behind every property writer outside loading.
+  void ChangeProperties(TInstallContainer* container, const AnsiString& includeFromDir, const AnsiString& fileName,
+                        const AnsiString& destDir, const AnsiString& destName, TCustomPathSpecifier* destDirType,
+                        TInstallFileType fileType, bool activeX);
+  bool Loading() const { return ComponentState().Contains(vcl::csLoading); }
+  void NotifyContainer(int code);
+
+  TInstallFileState state_;
+
+private:
+  bool activeX_;
+  AnsiString destName_;
+  AnsiString fileName_;
+  TInstallFileType fileType_;
+  AnsiString includeFromDir_;
+};
+
+// The component a definition holds for each file of the product.
+class TInstallFile : public TCustomInstallFile {
+  VCL_CLASS(TInstallFile, TCustomInstallFile)
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/module.h"
 
 #include "engine/cmp_TInstall.h"
+#include "engine/cmp_TInstallFile.h"
 #include "engine/cmp_TInstallGroup.h"
 #include "engine/cmp_TPathSpecifier.h"
 #include "engine/cmp_TpsFileContainer.h"
@@ -36,7 +37,8 @@ const vcl::TClass kStreamedClasses[] = {
     TpsInstallSource::StaticClass(), TpsMainInstall::StaticClass(),   TpsProgramFiles::StaticClass(),
     TpsProgramMenu::StaticClass(),   TpsStartMenu::StaticClass(),     TpsStartupMenu::StaticClass(),
     TpsSystem::StaticClass(),        TpsMainArchiveFile::StaticClass(), TpsWindow::StaticClass(),
-    TInstallGroupDialogOptions::StaticClass(), TInstallGroup::StaticClass(), TpsFileContainer::StaticClass()};
+    TInstallGroupDialogOptions::StaticClass(), TInstallGroup::StaticClass(), TpsFileContainer::StaticClass(),
+    TInstallDirectory::StaticClass(), TInstallFile::StaticClass()};
 
 void Startup() {
   StartInstallState();

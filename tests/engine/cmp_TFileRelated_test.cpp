@@ -9,7 +9,9 @@
 #include "engine/cmp_TpsFileContainer.h"
 #include "engine/routines_InstallState.h"
 #include "support/exceptions_Tamberly.h"
+#include "support/routines_API.h"
 #include "support/routines_Registry.h"
+#include "support/routines_Strings.h"
 #include "tests/common/local_servers.h"
 #include "tests/engine/engine_fixture.h"
 #include "vcl/reader.h"
@@ -132,8 +134,7 @@ TEST_F(FileRelatedTest, NetLocationAndSubPath) {
   EXPECT_EQ(file->GetNetSubPath(), "web80\\HTTP Root directory");
   TCustomInstallFile* loose = File("Loose", nullptr);
   EXPECT_EQ(loose->GetNetLocation(), fallback);
-  loose->SetContainer(File("NotAContainer", nullptr));
-  EXPECT_EQ(loose->GetNetLocation(), nullptr);
+  EXPECT_THROW(loose->SetContainer(File("NotAContainer", nullptr)), IECustomInstallFile);
 }
 
 // Records the percentage of each download status it hears.
@@ -206,6 +207,7 @@ TEST_F(DownloadTest, DownloadsOnceAndMemorises) {
   EXPECT_EQ(Content(first), archiveBytes);
   EXPECT_EQ(Memo("Group"), first);
   EXPECT_GE(blocks, 3);
+  EXPECT_FALSE(vcl::FileExists(vcl::ChangeFileExt(first, ".TMP")));  // the reserved name is gone
 
   group->LocalArchive.clear();
   EXPECT_TRUE(group->IsArchiveLocal());
@@ -216,7 +218,6 @@ TEST_F(DownloadTest, DownloadsOnceAndMemorises) {
 
   vcl::DeleteFile(first);
   group->DownloadArchive();  // the memorised file is gone: a new download
-  EXPECT_NE(group->LocalArchive, first);
   EXPECT_EQ(Memo("Group"), group->LocalArchive);
   EXPECT_EQ(Content(group->LocalArchive), archiveBytes);
 }
@@ -225,8 +226,12 @@ TEST_F(DownloadTest, CancelLeavesNeitherFileNorMemo) {
   group->OnDataReceived = [](vcl::TObject*, const AnsiString&, int, int, int, const void*) {
     archive::NetDownloadAborted = true;
   };
+  AnsiString tempDir = support::AddTrailingBackslash(vcl::ExtractFilePath(support::TempFileName(false)));
   EXPECT_THROW(group->DownloadArchive(), support::EAIUserAbort);
   EXPECT_TRUE(group->LocalArchive.empty());
+  vcl::TSearchRec found;
+  EXPECT_NE(vcl::FindFirst(tempDir + "*.*", vcl::faAnyFile & ~vcl::faDirectory, found), 0) << found.Name;
+  vcl::FindClose(found);
   EXPECT_EQ(Memo("Group"), "");
   EXPECT_FALSE(group->NetLocation()->OnRelatedDataReceived);
 }
