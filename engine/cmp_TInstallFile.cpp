@@ -364,9 +364,16 @@ void TCustomInstallFile::FileStatusHandler(archive::TVornCompress*, const archiv
   vcl::Free(param);
 }
 
+// The shared archive component outlives this file: it keeps no handler of it.
+void TCustomInstallFile::DetachCompressor() {
+  SharedCompressor->OnAborted = nullptr;
+  SharedCompressor->OnStatus = nullptr;
+}
+
 void TCustomInstallFile::Compress() {
   state_ = ifsCompress;
   auto finish = [this] {
+    DetachCompressor();
     state_ = ifsNone;
     Broadcast(this, evOperationDone, nullptr);
   };
@@ -406,6 +413,7 @@ void TCustomInstallFile::Compress() {
 void TCustomInstallFile::Copy() {
   state_ = ifsCopying;
   auto finish = [this] {
+    DetachCompressor();
     state_ = ifsNone;
     Broadcast(this, evOperationDone, nullptr);
   };

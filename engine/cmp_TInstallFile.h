@@ -96,6 +96,7 @@ protected:
                         TInstallFileType fileType, bool activeX);
   bool Loading() const { return ComponentState().Contains(vcl::csLoading); }
   void NotifyContainer(int code);
+  void DetachCompressor();
 
   TInstallFileState state_;
 

@@ -227,6 +227,24 @@ TEST_F(FileContainerTest, CompressPutsEveryFileIntoTheArchiveItsContainerChose) 
   // Without coIncludeExcluded the excluded file stays out.
   driver->Compress(coForceNetFilesLocal);
   EXPECT_EQ(ArchiveIDs("C:\\build\\main.1"), Sorted({top->UniqueID, a->UniqueID}));
+  EXPECT_FALSE(SharedCompressor->OnStatus);  // no handler of a file is left behind
+
+  // A failing compression still gets its settings back.
+  b->OnBeforeCompress = [](TCustomInstallFile*) { throw rtl::Exception("refused"); };
+  EXPECT_THROW(driver->Compress(coRelocateArchives | coIncludeExcluded | coForceNetFilesLocal), rtl::Exception);
+  EXPECT_FALSE(b->Include);
+  EXPECT_EQ(b->AddToArchive, archive::lzcOverwrite);
+  EXPECT_EQ(b->ArchiveFileType(), StandardSpecifier<TpsContainerArchiveFile>());
+  EXPECT_EQ(driver->State(), fcsNone);
+  EXPECT_EQ(dir->State(), fcsNone);
+}
+
+TEST_F(FileContainerTest, DirectoriesMadeByADesignerAreNumbered) {
+  Form->SetDesigning(true);
+  EXPECT_EQ(Directory("Dir1", driver)->Description, "Install Directory 2");  // the driver is the first
+  EXPECT_EQ(Directory("Dir2", driver)->Description, "Install Directory 3");
+  Form->SetDesigning(false);
+  EXPECT_EQ(Directory("Dir3", driver)->Description, "");
 }
 
 TEST_F(FileContainerTest, CompressRefusalsAndNetLocations) {
