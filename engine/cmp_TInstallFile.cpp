@@ -1,5 +1,6 @@
 #include "engine/cmp_TInstallFile.h"
 
+#include <cstring>
 #include <vector>
 
 #include "engine/cmp_TFileContainer.h"
@@ -315,6 +316,18 @@ AnsiString TCustomInstallFile::GetSourcePath() const { return JoinPath(includeFr
 AnsiString TCustomInstallFile::GetFullDestPath() { return JoinPath(GetFullDestDir(), destName_); }
 
 // --- the build side ---
+
+void TCustomInstallFile::WriteFileListRecord(vcl::TStream& stream) const {
+  uint8_t record[kFileListRecordSize] = {};
+  int32_t size = FileSize;
+  for (int i = 0; i < 4; ++i) record[i] = static_cast<uint8_t>(static_cast<uint32_t>(size) >> (8 * i));
+  std::memcpy(record + 8, &FileDate, sizeof FileDate);  // the machine's doubles are little-endian IEEE
+  AnsiString name = Name().substr(0, 39);
+  std::memcpy(record + 16, name.data(), name.size());
+  AnsiString version = Version.substr(0, kVersionLength);
+  std::memcpy(record + 56, version.data(), version.size());
+  stream.WriteBuffer(record, sizeof record);
+}
 
 void TCustomInstallFile::SetState(TInstallFileState value) {
   try {

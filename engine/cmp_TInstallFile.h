@@ -7,6 +7,7 @@
 #pragma once
 #include "engine/cmp_TFileRelated.h"
 #include "support/types_Tamberly.h"
+#include "vcl/streams.h"
 
 namespace engine {
 
@@ -54,6 +55,10 @@ public:
   bool NeedsOwnArchive() const;
   AnsiString GetSourcePath() const;
   AnsiString GetFullDestPath();
+  // This file's 80-byte record of the remote file list: FileSize, FileDate, Name
+  // (at most 39 characters) and Version, texts NUL-terminated, the rest zero.
+  void WriteFileListRecord(vcl::TStream& stream) const;
+  static constexpr int kFileListRecordSize = 80;
   // Progress of the archive component: OnStatus, evFileStatus, and the progress
   // code of the running operation to the container.
   void FileStatusHandler(archive::TVornCompress* sender, const archive::TlzhFileStats& stats);

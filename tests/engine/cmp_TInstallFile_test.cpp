@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,24 @@ TEST_F(InstallFileTest, BuildSideReadsSourceAndArchive) {
               "Could not open or find the following file when trying to read the Size, Date, and Version "
               ":C:\\src\\a.txt");
   }
+}
+
+TEST_F(InstallFileTest, FileListRecordLayout) {
+  TCustomInstallFile* file = NewFile(std::string(45, 'N'));
+  file->FileSize = 0x01020304;
+  file->FileDate = 36526.5;
+  file->Version = "1.2.3.4";
+  vcl::TMemoryStream* stream = vcl::TMemoryStream::Create();
+  file->WriteFileListRecord(*stream);
+  ASSERT_EQ(stream->Size(), 80);
+  const uint8_t* r = stream->Memory();
+  EXPECT_EQ(std::vector<uint8_t>(r, r + 4), (std::vector<uint8_t>{4, 3, 2, 1}));
+  double date = 0;
+  std::memcpy(&date, r + 8, 8);
+  EXPECT_EQ(date, 36526.5);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + 16)), std::string(39, 'N'));  // NUL-terminated
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + 56)), "1.2.3.4");
+  stream->Free();
 }
 
 TEST_F(InstallFileTest, ExcludedOrUnplacedFilesInCompressAndCopy) {
