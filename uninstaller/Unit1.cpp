@@ -385,16 +385,19 @@ void TForm1::RemoveBDE() {
   if (!record->OpenKey(FUninstallKey + "\\BDE", false)) return;
   int added = 0;
   try {
-    added = std::stoi(record->ReadString("Entries"));
-  } catch (const std::exception&) {  // missing, not text or not a number
+    if (!rtl::TryStrToInt(record->ReadString("Entries"), added)) added = 0;
+  } catch (const rtl::Exception&) {  // missing or not text
   }
   Registry bde;
   bde->SetLazyWrite(false);
   if (!bde->OpenKey(kBDEKey, false)) return;
   int uses = 0;
+  bool decimal = false;
   try {
-    uses = std::stoi(bde->ReadString("UseCount"));
-  } catch (...) {
+    decimal = rtl::TryStrToInt(bde->ReadString("UseCount"), uses);
+  } catch (const rtl::Exception&) {
+  }
+  if (!decimal) {
     try {
       uses = bde->ReadInteger("UseCount");
     } catch (const rtl::Exception&) {

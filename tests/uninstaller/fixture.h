@@ -41,7 +41,8 @@ inline bool KeyExists(const std::string& key, int root = support::hkLocalMachine
 
 class UninstallerTest : public testing::Test {
 protected:
-  explicit UninstallerTest(const std::string& profile = "win98") : machine_(profile) {}
+  explicit UninstallerTest(const std::string& profile = "win98", const std::vector<MachineSetting>& settings = {})
+      : machine_(profile, settings) {}
   void SetUp() override { StartForm("C:\\Prod\\uninstall.exe Prod"); }
   void TearDown() override {
     vcl::FreeAndNil(form_);

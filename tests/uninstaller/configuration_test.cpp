@@ -1,0 +1,343 @@
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include "tests/uninstaller/fixture.h"
+#include "uninstaller/routines_Registry.h"
+#include "vcl/ini_files.h"
+#include "vcl/registry.h"
+#include "win/libraries.h"
+
+using tests::kRecord;
+
+namespace {
+
+constexpr int HKLM = support::hkLocalMachine;
+const std::string kBDEKey = "\\Software\\Borland\\Database Engine";
+const std::string kConfig = "C:\\IDAPI\\IDAPI.CFG";
+
+std::string Host(const std::string& winPath) {
+  std::string host;
+  win::HostPathOf(winPath, host);
+  return host;
+}
+
+// A stand-in for the BDE's library: it keeps its aliases, one a line, in the
+// configuration file named by the BDE's key, and logs every call.
+namespace idapi {
+
+std::vector<std::string> calls, aliases;
+uint16_t initResult = 0;
+
+uint16_t InitFn(uint32_t version, void* environment) {
+  calls.push_back("init " + std::to_string(version) + (environment ? " env" : ""));
+  if (initResult) return initResult;
+  aliases = tests::FileLines(Host(support::RegReadString(HKLM, kBDEKey, "CONFIGFILE01", "")));
+  return 0;
+}
+uint16_t Exit() {
+  calls.push_back("exit");
+  return 0;
+}
+uint16_t DeleteAlias(void* database, const char* name) {
+  calls.push_back(std::string("delete ") + name + (database ? " db" : ""));
+  std::erase(aliases, name);
+  return 0;
+}
+uint16_t CfgSave(void* database, const char* fileName, int persistent) {
+  calls.push_back(std::string("save ") + (fileName ? fileName : "current") + " " + std::to_string(persistent) +
+                  (database ? " db" : ""));
+  std::ofstream out(Host(support::RegReadString(HKLM, kBDEKey, "CONFIGFILE01", "")), std::ios::binary);
+  for (const std::string& a : aliases) out << a << "\n";
+  return 0;
+}
+
+}  // namespace idapi
+
+bool ValueIs(const std::string& key, const std::string& name, vcl::TRegDataType type, int root = HKLM) {
+  support::TvornRegistry* r = support::TvornRegistry::Create();
+  support::SetRootKeyIndex(r, root);
+  bool is = r->OpenKey(key, false) && r->ValueExists(name) && r->GetDataType(name) == type;
+  r->Free();
+  return is;
+}
+
+class Configuration : public tests::UninstallerTest {
+protected:
+  explicit Configuration(const std::vector<tests::MachineSetting>& settings = {})
+      : UninstallerTest("win98", settings) {}
+  void SetUp() override {
+    UninstallerTest::SetUp();
+    idapi::calls.clear();
+    idapi::aliases.clear();
+    idapi::initResult = 0;
+    win::RegisterBuiltInModule("IDAPI32.DLL", {win::Export("DbiInitFn", &idapi::InitFn),
+                                               win::Export("DbiExit", &idapi::Exit),
+                                               win::Export(nullptr, &idapi::DeleteAlias, 1211),
+                                               win::Export(nullptr, &idapi::CfgSave, 400)});
+    support::RegWriteString(HKLM, kBDEKey, "CONFIGFILE01", kConfig);
+  }
+  void TearDown() override {
+    win::UnregisterBuiltInModule("IDAPI32.DLL");
+    UninstallerTest::TearDown();
+  }
+};
+
+TEST_F(Configuration, AliasesAreDeletedByTheirOemNamesAndSavedOnce) {
+  MakeFile(kConfig, "Caf\x82\nKeep\nM\x81nchen\n");  // OEM code page 437
+  support::RegWriteString(HKLM, kRecord + "\\Aliases\\Caf\xE9", "Path", "x");
+  support::RegWriteString(HKLM, kRecord + "\\Aliases\\M\xFCnchen", "Path", "x");
+  form_->RemoveAliases();
+  EXPECT_EQ(idapi::calls, (std::vector<std::string>{"init 500", "delete Caf\x82", "delete M\x81nchen",
+                                                    "save current -1", "exit"}));
+  EXPECT_EQ(tests::FileLines(Host(kConfig)), std::vector<std::string>{"Keep"});
+  EXPECT_FALSE(tests::KeyExists(kRecord + "\\Aliases"));
+}
+
+TEST_F(Configuration, WithoutAliasesTheBdeIsStartedAndEndedButNothingSaved) {
+  form_->RemoveAliases();
+  EXPECT_EQ(idapi::calls, (std::vector<std::string>{"init 500", "exit"}));
+}
+
+TEST_F(Configuration, ABdeThatDoesNotStartLeavesTheAliases) {
+  support::RegWriteString(HKLM, kRecord + "\\Aliases\\One", "Path", "x");
+  idapi::initResult = 0x2101;
+  form_->RemoveAliases();
+  EXPECT_EQ(idapi::calls.at(0), "init 500");
+  EXPECT_EQ(std::count(idapi::calls.begin(), idapi::calls.end(), "delete One"), 0);
+  EXPECT_TRUE(tests::KeyExists(kRecord + "\\Aliases\\One"));
+}
+
+class WithoutBde : public Configuration {
+protected:
+  WithoutBde() : Configuration({{"Faults", "MissingModule.IDAPI32.DLL", "1"}}) {}
+};
+
+TEST_F(WithoutBde, TheAliasesStepDoesNothing) {
+  support::RegWriteString(HKLM, kRecord + "\\Aliases\\One", "Path", "x");
+  form_->RemoveAliases();
+  EXPECT_TRUE(idapi::calls.empty());
+  EXPECT_TRUE(tests::KeyExists(kRecord + "\\Aliases\\One"));
+  EXPECT_TRUE(Messages().empty());
+}
+
+// The BDE's use count: lowered by the installation's uses, or, when none are left,
+// the BDE removed after the question.
+TEST_F(Configuration, BdeUseCountIsLoweredOrTheBdeRemovedOnYes) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> useText;
+    std::optional<int> useDWord;
+    std::optional<std::string> entries;
+    const char* answer;       // nullptr: no question
+    const char* leftText;     // UseCount afterwards as text; nullptr: the BDE went
+    bool otherBorlandKey;
+  };
+  const Case cases[] = {
+      {"text count lowered", "5", {}, "2", nullptr, "3", false},
+      {"double word count rewritten as text", {}, 5, "2", nullptr, "3", false},
+      {"entries not a number count as none", "1", {}, "2x", nullptr, "1", false},
+      {"last use, No keeps everything", {}, 2, "2", "No", nullptr, false},
+      {"last use, Yes removes the BDE", {}, 2, "2", "Yes", nullptr, false},
+      {"unreadable count, Yes keeps the maker's other key", "many", {}, {}, "Yes", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::RegDeleteKeyTree(HKLM, "\\Software\\Borland");
+    support::RegWriteString(HKLM, kBDEKey, "CONFIGFILE01", kConfig);
+    support::RegWriteString(HKLM, "\\Software\\Borland\\BLW32", "BLAPIPATH", "C:\\IDAPI");
+    if (c.otherBorlandKey) support::RegWriteString(HKLM, "\\Software\\Borland\\Other", "x", "y");
+    if (c.useText) support::RegWriteString(HKLM, kBDEKey, "UseCount", *c.useText);
+    if (c.useDWord) support::RegWriteInteger(HKLM, kBDEKey, "UseCount", *c.useDWord);
+    support::RegDeleteKeyTree(HKLM, kRecord + "\\BDE");
+    support::RegWriteString(HKLM, kRecord + "\\BDE", "Other", "");
+    if (c.entries) support::RegWriteString(HKLM, kRecord + "\\BDE", "Entries", *c.entries);
+    MakeFile(kConfig);
+    std::filesystem::remove(machine_.Root() + "/messages.log");
+    form_->Directories()->Clear();
+    Script(c.answer ? std::vector<std::string>{c.answer} : std::vector<std::string>{});
+
+    form_->RemoveBDE();
+
+    EXPECT_EQ(Messages().size(), c.answer ? 1u : 0u);
+    bool removed = c.answer && std::string(c.answer) == "Yes";
+    EXPECT_EQ(tests::KeyExists(kBDEKey), !removed);
+    EXPECT_EQ(tests::KeyExists("\\Software\\Borland\\BLW32"), !removed);
+    EXPECT_EQ(tests::KeyExists("\\Software\\Borland"), !removed || c.otherBorlandKey);
+    EXPECT_EQ(vcl::FileExists(kConfig), !removed);
+    EXPECT_EQ(form_->Directories()->IndexOf("C:\\IDAPI") >= 0, removed);
+    EXPECT_TRUE(tests::KeyExists(kRecord + "\\BDE"));  // goes with the whole record
+    if (c.leftText) {
+      EXPECT_TRUE(ValueIs(kBDEKey, "UseCount", vcl::rdString));
+      EXPECT_EQ(support::RegReadString(HKLM, kBDEKey, "UseCount", ""), c.leftText);
+    } else if (!removed && c.useDWord) {
+      EXPECT_EQ(support::RegReadInteger(HKLM, kBDEKey, "UseCount", -1), *c.useDWord);
+    }
+  }
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Uninstall has determined that the Borland Database Engine is no "
+                                                 "longer used by an application. Is it o.k. to delete it?\tYes"});
+}
+
+TEST_F(Configuration, WithoutTheBdeKeyNothingIsAsked) {
+  support::RegDeleteKeyTree(HKLM, "\\Software\\Borland");
+  support::RegWriteString(HKLM, kRecord + "\\BDE", "Entries", "1");
+  form_->RemoveBDE();
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_FALSE(tests::KeyExists(kBDEKey));
+}
+
+std::vector<std::string> SectionLines(const std::string& file, const std::string& section) {
+  vcl::TIniFile* ini = vcl::TIniFile::Create(file);
+  vcl::TStringList* lines = vcl::TStringList::Create();
+  ini->ReadSectionValues(section, lines);
+  std::vector<std::string> result;
+  for (int i = 0; i < lines->Count(); ++i) result.push_back(lines->Strings(i));
+  lines->Free();
+  ini->Free();
+  return result;
+}
+
+void RecordIniFile(const std::string& sub, const std::string& path, const std::string& section,
+                   const std::vector<std::string>& entries) {
+  std::string key = kRecord + "\\INIFiles\\" + sub;
+  support::RegWriteString(HKLM, key, "FilePath", path);
+  for (const std::string& e : entries) support::RegWriteString(HKLM, key + "\\Entries\\" + section, e, "");
+}
+
+TEST_F(Configuration, IniEntriesGoByNameFollowedByEqualsAnywhereInTheLine) {
+  std::string ini = MakeFile("C:\\Prod\\conf\\prod.ini",
+                             "[Paths]\r\nPath=C:\\A\r\nDataPath=C:\\B\r\n;note\r\nOther=1\r\nKeep=2\r\n"
+                             "[Else]\r\nPath=stay\r\n");
+  RecordIniFile("File1", ini, "Paths", {"Path"});
+  support::RegWriteInteger(HKLM, kRecord + "\\INIFiles\\File1\\Entries\\Paths", "Other", 1);  // not text: skipped
+  support::RegWriteInteger(HKLM, kRecord + "\\INIFiles\\Bad", "FilePath", 1);                // not text
+  RecordIniFile("Gone", "C:\\Prod\\gone.ini", "Paths", {"Path"});
+  form_->RemoveINIEntries();
+  // The kept entries come back in reverse order; the comment does not.
+  EXPECT_EQ(SectionLines(ini, "Paths"), (std::vector<std::string>{"Keep=2", "Other=1"}));
+  EXPECT_EQ(SectionLines(ini, "Else"), std::vector<std::string>{"Path=stay"});
+  EXPECT_EQ(form_->Directories()->Count(), 0);
+  EXPECT_FALSE(tests::KeyExists(kRecord + "\\INIFiles"));
+}
+
+TEST_F(Configuration, AnEmptiedIniFileGoesAndWithItADirectoryLeftEmpty) {
+  std::string alone = MakeFile("C:\\Prod\\alone\\a.ini", "[S]\r\nA=1\r\nB=2\r\n");
+  std::string shared = MakeFile("C:\\Prod\\shared\\b.ini", "[S]\r\nA=1\r\n");
+  MakeFile("C:\\Prod\\shared\\other.txt");
+  RecordIniFile("File1", alone, "S", {"A", "B"});
+  RecordIniFile("File2", shared, "S", {"a"});
+  form_->RemoveINIEntries();
+  EXPECT_FALSE(vcl::FileExists(alone));
+  EXPECT_FALSE(vcl::DirectoryExists("C:\\Prod\\alone"));
+  EXPECT_FALSE(vcl::FileExists(shared));
+  EXPECT_TRUE(vcl::DirectoryExists("C:\\Prod\\shared"));
+  EXPECT_GE(form_->Directories()->IndexOf("C:\\PROD\\ALONE"), 0);
+  EXPECT_GE(form_->Directories()->IndexOf("C:\\PROD\\SHARED"), 0);
+}
+
+void RecordRegistryKey(const std::string& sub, const std::string& key, int root,
+                       const std::vector<std::string>& entries) {
+  std::string record = kRecord + "\\RegistryKeys\\" + sub;
+  support::RegWriteString(HKLM, record, "Key", key);
+  support::RegWriteInteger(HKLM, record, "Root", root);
+  for (const std::string& e : entries) support::RegWriteString(HKLM, record + "\\Entries", e, "");
+}
+
+TEST_F(Configuration, RegistryRecordsAreHandledDeepestKeyFirst) {
+  constexpr int HKCU = support::hkCurrentUser;
+  support::RegWriteString(HKCU, "\\Software\\P", "A", "1");
+  support::RegWriteString(HKCU, "\\Software\\P\\Sub", "B", "1");
+  support::RegWriteString(HKLM, "\\Software\\Q", "X", "1");
+  support::RegWriteString(HKLM, "\\Software\\Q", "Y", "1");
+  // Listed parent last and written in other case, so that only a sort without case
+  // puts the subkey behind its parent.
+  RecordRegistryKey("RegistryKey1", "\\Software\\P\\Sub", HKCU, {"B"});
+  RecordRegistryKey("RegistryKey2", "\\software\\p", HKCU, {"A"});
+  RecordRegistryKey("RegistryKey3", "\\Software\\Q", HKLM, {"X", "Gone"});
+  RecordRegistryKey("RegistryKey4", "\\Software\\Missing", HKLM, {"X"});
+  EXPECT_TRUE(form_->RemoveRegistryKeys());
+  EXPECT_FALSE(tests::KeyExists("\\Software\\P", HKCU));
+  EXPECT_FALSE(tests::KeyExists("\\Software\\P\\Sub", HKCU));
+  EXPECT_TRUE(ValueIs("\\Software\\Q", "Y", vcl::rdString));
+  EXPECT_FALSE(ValueIs("\\Software\\Q", "X", vcl::rdString));
+  EXPECT_FALSE(tests::KeyExists("\\Software\\Missing"));
+  EXPECT_FALSE(tests::KeyExists(kRecord + "\\RegistryKeys"));
+}
+
+TEST_F(Configuration, AnUnusableRegistryRecordMakesTheStepFailWhileOthersAreHandled) {
+  std::string bad = kRecord + "\\RegistryKeys\\RegistryKey2";
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"root 9", [&] { RecordRegistryKey("RegistryKey2", "\\Software\\B", 9, {}); }},
+      {"root -1", [&] { RecordRegistryKey("RegistryKey2", "\\Software\\B", -1, {}); }},
+      {"empty key", [&] { RecordRegistryKey("RegistryKey2", "", 4, {}); }},
+      {"no key", [&] { support::RegWriteInteger(HKLM, bad, "Root", 4); }},
+      {"no root", [&] { support::RegWriteString(HKLM, bad, "Key", "\\Software\\B"); }},
+      {"key not text",
+       [&] {
+         support::RegWriteInteger(HKLM, bad, "Key", 4);
+         support::RegWriteInteger(HKLM, bad, "Root", 4);
+       }},
+      {"root not a double word",
+       [&] {
+         support::RegWriteString(HKLM, bad, "Key", "\\Software\\B");
+         support::RegWriteString(HKLM, bad, "Root", "4");
+       }},
+  };
+  for (const auto& [what, makeBad] : cases) {
+    SCOPED_TRACE(what);
+    support::RegWriteString(HKLM, "\\Software\\Good", "V", "1");
+    RecordRegistryKey("RegistryKey1", "\\Software\\Good", HKLM, {"V"});
+    makeBad();
+    EXPECT_FALSE(form_->RemoveRegistryKeys());
+    EXPECT_FALSE(tests::KeyExists("\\Software\\Good"));
+    EXPECT_FALSE(tests::KeyExists(kRecord + "\\RegistryKeys"));
+  }
+  EXPECT_TRUE(form_->RemoveRegistryKeys());  // no record part at all
+}
+
+TEST(RegistryRoutines, DeleteValueAndKeyNamesIgnoreMissingKeys) {
+  tests::TempMachine machine;
+  support::RegWriteString(HKLM, "\\Software\\R\\One", "v", "1");
+  support::RegWriteString(HKLM, "\\Software\\R\\Two", "v", "1");
+  support::RegWriteString(HKLM, "\\Software\\R", "v", "1");
+  vcl::TStringList* names = vcl::TStringList::Create();
+  names->Add("stale");
+  uninstaller::GetRegistryKeyNames(HKLM, "\\Software\\R", names);
+  EXPECT_EQ(names->CommaText(), "One,Two");
+  uninstaller::GetRegistryKeyNames(HKLM, "\\Software\\None", names);
+  EXPECT_EQ(names->Count(), 0);
+  names->Free();
+  uninstaller::DeleteRegistryValue(HKLM, "\\Software\\R", "v");
+  uninstaller::DeleteRegistryValue(HKLM, "\\Software\\None", "v");
+  EXPECT_FALSE(ValueIs("\\Software\\R", "v", vcl::rdString));
+  EXPECT_FALSE(tests::KeyExists("\\Software\\None"));
+}
+
+// An EXE server is started hidden with "/UNREGSERVER", its path quoted.
+TEST_F(Configuration, ExeServerIsStartedHiddenToUnregister) {
+  std::string server = MakeFile("C:\\Prod\\My Server.exe",
+                                "#!/bin/sh\n"
+                                "echo \"$@\" > \"$TAMBERLY_MACHINE/marker.tmp\"\n"
+                                "mv \"$TAMBERLY_MACHINE/marker.tmp\" \"$TAMBERLY_MACHINE/marker\"\n");
+  ::chmod(Host(server).c_str(), 0755);
+  support::RegWriteString(HKLM, kRecord + "\\ActiveX", "File1", server + ";1");
+  Script({"Yes"});
+  form_->RemoveActiveX();
+  std::string marker = machine_.Root() + "/marker";
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(std::filesystem::exists(marker));
+  EXPECT_EQ(tests::FileLines(marker), std::vector<std::string>{"/UNREGSERVER"});
+  std::vector<std::string> starts = tests::FileLines(machine_.Root() + "/start.log");
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].substr(0, 7), "hidden\t");
+  EXPECT_NE(starts[0].find("\t\"C:\\Prod\\My Server.exe\" /UNREGSERVER"), std::string::npos) << starts[0];
+  EXPECT_EQ(Messages().size(), 1u);  // no count: asked about
+}
+
+}  // namespace
