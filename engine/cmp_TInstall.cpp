@@ -1,6 +1,10 @@
 #include "engine/cmp_TInstall.h"
 
 #include "engine/cmp_TPathSpecifier.h"
+#include "engine/routines_InstallState.h"
+#include "support/routines_Registry.h"
+#include "support/routines_Strings.h"
+#include "rtl/strings.h"
 #include "vcl/forms.h"
 
 namespace engine {
@@ -26,6 +30,8 @@ void TCustomInstall::Construct(vcl::TComponent* owner) {
   SetArchiveFile("");
   DistributeType = dtTraditional;
   Installing = false;
+  Reboot = false;
+  UnfinishedCount = 0;
   TheInstall = this;
   StoreDestDirType(StandardSpecifier<TpsProgramFiles>());
   DefaultDestDirTypePending = true;
@@ -37,6 +43,14 @@ void TCustomInstall::Destroy() {
   if (TheInstall == this) TheInstall = nullptr;
   vcl::FreeAndNil(information_);
   TFileContainer::Destroy();
+}
+
+void TCustomInstall::AddUnfinished(const AnsiString& name, int code) {
+  if (InstallRecordKey.empty())
+    throw IEInstall::Create("The TInstall could not either write or read unfinished business from the registry");
+  ++UnfinishedCount;
+  support::RegWriteString(support::hkLocalMachine, support::AddTrailingBackslash(InstallRecordKey) + "Unfinished",
+                          name, rtl::IntToStr(code));
 }
 
 }  // namespace engine

@@ -21,9 +21,14 @@ public:
   bool HasOwnPathSpecifier() override { return false; }
 
   support::TInstallInformation* Information() const { return information_; }
+  // Records name with code in the install record's "Unfinished" key for the run
+  // after the restart.
+  virtual void AddUnfinished(const AnsiString& name, int code);
 
   TDistributeType DistributeType;
   bool Installing;  // the install run or the after-reboot run is active
+  bool Reboot;      // the run ends with a restart
+  int UnfinishedCount;
   TInstallSwitches Switches;
   AnsiString SwitchValues[swCleanup + 1];  // the text after each switch letter
   AnsiString SourceDir;

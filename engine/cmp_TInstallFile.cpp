@@ -10,11 +10,17 @@
 #include "rtl/strings.h"
 #include "support/cmp_TVersion.h"
 #include "support/exceptions_Tamberly.h"
+#include "support/routines_API.h"
+#include "support/routines_Registry.h"
 #include "support/routines_Strings.h"
+#include "translator/routines_Translator.h"
+#include "vcl/dialogs.h"
 #include "vcl/file_stream.h"
 #include "vcl/reader.h"
 #include "vcl/sysutils_files.h"
 #include "vcl/writer.h"
+#include "win/files.h"
+#include "win/profile_api.h"
 #include "win/version_info.h"
 
 namespace engine {
@@ -70,6 +76,21 @@ AnsiString UpperExt(const AnsiString& fileName) { return rtl::AnsiUpperCase(vcl:
 
 AnsiString JoinPath(const AnsiString& dir, const AnsiString& name) {
   return (dir.empty() ? dir : support::AddTrailingBackslash(dir)) + name;
+}
+
+AnsiString BlankArchiveMessage() {
+  return "Cannot either compress or decompress the following file because it's archive file property is blank. "
+         "File is :%s";
+}
+
+AnsiString BlankDestinationMessage() {
+  return "Cannot compress,copy, or install the following file because it's destination directory is blank. "
+         "File is :%s";
+}
+
+bool IsNetDistribution(bool net) {
+  TDistributeType distribution = GetDistributeType();
+  return distribution == dtWeb || (distribution == dtTraditionalNet && net);
 }
 
 }  // namespace
@@ -395,11 +416,7 @@ void TCustomInstallFile::Compress() {
       if (OnBeforeCompress) OnBeforeCompress(this);
       NotifyContainer(icBeforeCompress);
       AnsiString archivePath = GetFullArchiveFile();
-      if (rtl::Trim(archivePath).empty())
-        throw IECustomInstallFile::CreateFmt(
-            "Cannot either compress or decompress the following file because it's archive file property is "
-            "blank. File is :%s",
-            {fileName_});
+      if (rtl::Trim(archivePath).empty()) throw IECustomInstallFile::CreateFmt(BlankArchiveMessage(), {fileName_});
       if (!Include) rtl::Abort();
       vcl::ForceDirectories(vcl::ExtractFilePath(archivePath));
       SharedCompressor->SetCompressedFile(archivePath);
@@ -436,11 +453,7 @@ void TCustomInstallFile::Copy() {
       NotifyContainer(icBeforeCopy);
       if (!Include) rtl::Abort();
       AnsiString destDir = GetFullDestDir();
-      if (rtl::Trim(destDir).empty())
-        throw IECustomInstallFile::CreateFmt(
-            "Cannot compress,copy, or install the following file because it's destination directory is blank. "
-            "File is :%s",
-            {Name()});
+      if (rtl::Trim(destDir).empty()) throw IECustomInstallFile::CreateFmt(BlankDestinationMessage(), {Name()});
       vcl::ForceDirectories(destDir);
       SharedCompressor->OnStatus = [this](archive::TVornCompress* sender, const archive::TlzhFileStats& stats) {
         FileStatusHandler(sender, stats);
@@ -495,11 +508,7 @@ void TCustomInstallFile::ReadInfoFromArchive() {
         "TFileContainer",
         {Name()});
   }
-  if (rtl::Trim(archivePath).empty())
-    throw IECustomInstallFile::CreateFmt(
-        "Cannot either compress or decompress the following file because it's archive file property is blank. "
-        "File is :%s",
-        {fileName_});
+  if (rtl::Trim(archivePath).empty()) throw IECustomInstallFile::CreateFmt(BlankArchiveMessage(), {fileName_});
   bool shared = TheInstall && SharedCompressor && rtl::AnsiSameText(TheInstall->GetFullArchiveFile(), archivePath);
   archive::TVornCompress* compressor = shared ? SharedCompressor : archive::TVornCompress::Create(nullptr);
   try {
@@ -519,6 +528,220 @@ void TCustomInstallFile::ReadInfoFromArchive() {
     throw;
   }
   if (!shared) vcl::Free(compressor);
+}
+
+// --- the install side ---
+
+void TCustomInstallFile::Install() {
+  InUse = false;
+  try {
+    NotifyContainer(icBeforeFileInstall);
+    if (OnBeforeInstall) OnBeforeInstall(this);
+  } catch (const rtl::EAbort&) {
+    NotifyContainer(icFileSkippedByEvent);
+    return;
+  }
+  if (rtl::Trim(GetFullDestDir()).empty()) throw IECustomInstallFile::CreateFmt(BlankDestinationMessage(), {Name()});
+  int decision = support::TVersionResource::IsFileNewer(Version, GetFullDestPath(), OverwriteMode, FileDate);
+  WillInstall = decision == 0 || decision == 2;
+  if (WillInstall) {
+    try {
+      PrepareDestination();
+    } catch (const rtl::EAbort&) {
+      WillInstall = false;  // a replacing handler keeps the old file
+    }
+  }
+  if (!WillInstall) {
+    NotifyContainer(icFileSkippedByRule);
+    AfterInstall();
+    if (OnAfterInstall) OnAfterInstall(this);
+    NotifyContainer(icFileInstalled);
+    TFileRelated::Install();
+    return;
+  }
+  AnsiString memorised;
+  if (ReadLocalFile(memorised)) LocalArchive = memorised;
+  bool own = true;
+  if (IsNetDistribution(Net)) {
+    if (NeedsOwnArchive()) {
+      DownloadArchive();
+    } else if (Container() && Container()->Is<TFileContainer>()) {
+      TFileContainer* container = Container()->As<TFileContainer>();
+      if (!container->IsArchiveLocal()) container->DownloadArchive();
+    }
+  } else {
+    own = !(TheInstall && SharedCompressor &&
+            rtl::AnsiSameText(GetFullArchiveFile(), TheInstall->GetFullArchiveFile()));
+  }
+  archive::TVornCompress* compressor = own ? archive::TVornCompress::Create(nullptr) : SharedCompressor;
+  try {
+    DoInstall(compressor);
+  } catch (...) {
+    if (own) vcl::Free(compressor);
+    throw;
+  }
+  if (own) vcl::Free(compressor);
+}
+
+void TCustomInstallFile::AfterReboot() {
+  if (activeX_) RegisterActiveX();
+}
+
+AnsiString TCustomInstallFile::GetFullArchiveFile() {
+  if (state_ == ifsInstall && IsNetDistribution(Net)) {
+    if (NeedsOwnArchive() && IsArchiveLocal()) return LocalArchive;
+    if (Container() && Container()->Is<TFileContainer>()) {
+      TFileContainer* container = Container()->As<TFileContainer>();
+      if (container->IsArchiveLocal())
+        return rtl::Trim(container->LocalArchive).empty() ? container->GetLocalArchivePath()
+                                                           : container->LocalArchive;
+    }
+  }
+  return TFileRelated::GetFullArchiveFile();
+}
+
+void TCustomInstallFile::DoInstall(archive::TVornCompress* compressor) {
+  state_ = ifsInstall;
+  auto finish = [this, compressor] {
+    // The component may outlive this file: it keeps no handler of it.
+    compressor->OnNewDisk = nullptr;
+    compressor->OnStatus = nullptr;
+    compressor->OnAborted = nullptr;
+    if (compressor->Abort && SharedCompressor) SharedCompressor->Abort = true;
+    try {
+      Broadcast(this, evOperationDone, nullptr);
+    } catch (...) {
+      compressor->Abort = true;
+      state_ = ifsNone;
+      throw;
+    }
+    state_ = ifsNone;
+  };
+  try {
+    AnsiString destDir = GetFullDestDir();
+    vcl::ForceDirectories(destDir);
+    AnsiString archivePath = GetFullArchiveFile();
+    if (rtl::Trim(archivePath).empty()) throw IECustomInstallFile::CreateFmt(BlankArchiveMessage(), {fileName_});
+    compressor->SetCompressedFile(archivePath);
+    compressor->ExtractDirectory = destDir;
+    compressor->DestFileName = destName_;
+    compressor->Overwrite = OverwriteMode;
+    compressor->OnAborted = [this](vcl::TObject* sender) { DoAborted(sender); };
+    compressor->OnNewDisk = [this](archive::TVornCompress* sender, int disk, AnsiString& path) {
+      NewDiskHandler(sender, disk, path);
+    };
+    compressor->OnStatus = [this](archive::TVornCompress* sender, const archive::TlzhFileStats& stats) {
+      FileStatusHandler(sender, stats);
+    };
+    compressor->FilesToProcess()->Clear();
+    compressor->FilesToProcess()->Add(GetSourcePath());
+    compressor->ExtractFiles();
+    AfterInstall();
+    if (OnAfterInstall) OnAfterInstall(this);
+    NotifyContainer(icFileInstalled);
+    TFileRelated::Install();
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void TCustomInstallFile::AfterInstall() {
+  if (RegisterAsHelp) RegisterHelpFile();
+  if (UpdateDLLCounter && !IncrementSharedDLLCount())
+    throw IECustomInstallFile::CreateFmt("Cannot update the DLL count for the following file :%s:", {fileName_});
+  if (InUse && TheInstall) {
+    TheInstall->AddUnfinished(Name(), 0);
+  } else if (activeX_) {
+    try {
+      RegisterActiveX();
+    } catch (const std::exception&) {
+      if (RaiseActiveXErrors || !FailedActiveX) throw;
+      FailedActiveX->Add(this);
+    }
+  }
+}
+
+void TCustomInstallFile::PrepareDestination() {
+  if (OnReplacing) OnReplacing(this);
+  Broadcast(this, evReplacing, this);
+  NotifyContainer(icReplacing);
+  WillInstall = true;
+  AnsiString oldPath = GetFullDestPath();
+  if (!vcl::FileExists(oldPath)) return;
+  if (vcl::DeleteFile(oldPath)) return;
+  InUse = true;
+  AnsiString dir = support::AddTrailingBackslash(GetFullDestDir());
+  AnsiString newName;
+  for (int n = 1;; ++n) {
+    newName = vcl::ChangeFileExt(destName_, "." + rtl::IntToStr(n));
+    if (!vcl::FileExists(dir + newName) && !vcl::DirectoryExists(dir + newName)) break;
+  }
+  AnsiString newPath = dir + newName;
+  SetDestName(newName);
+  AnsiString shortOld = support::ShortPathOf(oldPath);
+  AnsiString shortNew = vcl::ExtractFilePath(shortOld) + newName;
+  if (support::GetWindowsKind() == 1) {
+    // Windows replaces the old file by the new one while it restarts.
+    AnsiString wininit = support::AddTrailingBackslash(support::GetWindowsDir()) + "WININIT.INI";
+    win::WritePrivateProfileString("Rename", shortOld.c_str(), shortNew.c_str(), wininit.c_str());
+    if (TheInstall) TheInstall->Reboot = true;
+    return;
+  }
+  if (TheInstall) TheInstall->Reboot = true;
+  constexpr win::DWORD kAtRestart = win::MOVEFILE_DELAY_UNTIL_REBOOT | win::MOVEFILE_REPLACE_EXISTING;
+  if (win::MoveFileEx(newPath.c_str(), oldPath.c_str(), kAtRestart)) return;
+  if (!TheInstall) return;
+  // A batch run at the next restart erases the old file and moves the new one.
+  AnsiString batch = vcl::ChangeFileExt(support::TempFileName(false), ".bat");
+  vcl::TFileStream* stream = vcl::TFileStream::Create(batch, vcl::fmCreate);
+  try {
+    stream->WriteString("erase " + shortOld + "\r\nmove " + shortNew + " " + shortOld + "\r\n");
+  } catch (...) {
+    stream->Free();
+    throw;
+  }
+  stream->Free();
+  TheInstall->AddUnfinished(batch, 1);
+  if (!support::AddRunOnce("TamberlyBatFile", batch, true))
+    throw IECustomInstallFile::CreateFmt(
+        "%s cannot register a routine in the register to move the files after the computer is reboot", {Name()});
+}
+
+void TCustomInstallFile::NewDiskHandler(archive::TVornCompress* sender, int diskNumber, AnsiString& path) {
+  SetTag(0);
+  TDiskParameter* param = TDiskParameter::Create();
+  vcl::TList* list = nullptr;
+  auto finish = [&] {
+    SetTag(0);
+    vcl::Free(list);
+    vcl::Free(param);
+  };
+  try {
+    param->NewDisk = diskNumber;
+    param->Path = support::RemoveTrailingBackslash(vcl::ExtractFilePath(GetFullArchiveFile()));
+    list = vcl::TList::Create();
+    list->Add(this);
+    list->Add(param);
+    if (OnNewDisk) OnNewDisk(this, diskNumber, param->Path);
+    Broadcast(this, evNewDisk, list);
+    if (Container()) Container()->DoInformationEventControl(this, icNewDisk, list);
+    if (!OnNewDisk && Tag() == 0) {
+      AnsiString prompt = translator::TranslateFormat("Please insert disk #%d", {diskNumber});
+      if (vcl::MessageDlg(prompt, vcl::mtInformation, {vcl::mbOK, vcl::mbCancel}, 0) != vcl::mrOk) sender->Abort = true;
+    }
+    path = support::RemoveTrailingBackslash(param->Path);
+    try {
+      StandardSpecifier<TpsMainArchiveFile>()->DiskDir = path;
+    } catch (const IEPathSpecifier&) {
+      // no main archive specifier: later paths keep their directory
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
 }
 
 }  // namespace engine

@@ -3,7 +3,10 @@
 // holds it (UniqueID, 0 to MaxID), what kind of file it is and how an existing copy
 // is treated. Setting one property at design time adjusts the others. The build
 // side compresses the file into its archive, copies it plainly, and reads its size,
-// date and version from the source file or from the archive.
+// date and version from the source file or from the archive. The install side
+// decides by the overwrite rule whether the file is written, makes room for it (a
+// copy in use is replaced at the next restart by a numbered new copy), extracts it
+// and registers it.
 #pragma once
 #include "engine/cmp_TFileRelated.h"
 #include "support/types_Tamberly.h"
@@ -36,7 +39,24 @@ public:
   static TCustomInstallFile* CreateInContainer(vcl::TClass cls, vcl::TComponent* owner, const AnsiString& fullPath,
                                                TInstallContainer* container);
 
+  // The overwrite decision, PrepareDestination, the choice of archive component and
+  // DoInstall; a file that stays gets AfterInstall and its events all the same.
+  void Install() override;
+  void AfterReboot() override;  // the ActiveX registration of a file replaced at restart
+  // While a net file installs: its own or its container's downloaded archive.
+  AnsiString GetFullArchiveFile() override;
+
   virtual void DoAborted(vcl::TObject* sender);  // raises EAIUserAbort
+  // Makes room at the destination: deletes the old copy, or, when it is in use,
+  // renames this file to the first free numbered name and schedules the swap.
+  virtual void PrepareDestination();
+  virtual void DoInstall(archive::TVornCompress* compressor);
+  // Registrations after the extraction or after a skip.
+  virtual void AfterInstall();
+  // The registrations AfterInstall calls; these versions register nothing.
+  virtual void RegisterHelpFile() {}
+  virtual bool IncrementSharedDLLCount() { return true; }
+  virtual void RegisterActiveX() {}
   virtual void SetActiveX(bool value);
   virtual void SetDestName(const AnsiString& value);
   virtual void SetFileName(const AnsiString& value);
@@ -62,6 +82,9 @@ public:
   // Progress of the archive component: OnStatus, evFileStatus, and the progress
   // code of the running operation to the container.
   void FileStatusHandler(archive::TVornCompress* sender, const archive::TlzhFileStats& stats);
+  // The archive component needs disk file diskNumber: the file's, its containers'
+  // OnNewDisk or a prompt (Cancel sets the component's Abort); path is where it is.
+  void NewDiskHandler(archive::TVornCompress* sender, int diskNumber, AnsiString& path);
 
   bool GetActiveX() const { return activeX_; }
   const AnsiString& DestName() const { return destName_; }

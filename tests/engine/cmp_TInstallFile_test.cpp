@@ -1,4 +1,8 @@
+#include <stdlib.h>
+
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,12 +13,28 @@
 #include "tests/engine/engine_fixture.h"
 #include "vcl/reader.h"
 #include "vcl/streams.h"
+#include "rtl/strings.h"
+#include "vcl/file_stream.h"
 #include "vcl/writer.h"
+#include "support/routines_API.h"
+#include "support/routines_Registry.h"
+#include "win/profile_api.h"
+#include "win/restart.h"
+#include "win/script.h"
 
 namespace {
 
 using namespace engine;
 using tests::EngineTest;
+
+std::string Get(const AnsiString& path) {
+  win::HANDLE h = vcl::FileOpen(path, vcl::fmOpenRead | vcl::fmShareDenyNone);
+  if (h == win::INVALID_HANDLE_VALUE) return "<missing>";
+  char buffer[256];
+  int n = vcl::FileRead(h, buffer, sizeof buffer);
+  vcl::FileClose(h);
+  return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+}
 
 void Put(const AnsiString& path, const std::string& content) {
   vcl::ForceDirectories(vcl::ExtractFileDir(path));
@@ -264,6 +284,252 @@ TEST_F(InstallFileTest, ExcludedOrUnplacedFilesInCompressAndCopy) {
               "Cannot compress,copy, or install the following file because it's destination directory is blank. "
               "File is :A");
   }
+}
+
+// A directory that logs the information codes it receives, progress aside, and acts
+// on them as in a walk of the given state.
+class TCodeLog : public TInstallDirectory {
+  VCL_CLASS(TCodeLog, TInstallDirectory)
+public:
+  void DoInformationEventControl(TInstallContainer* sender, int code, vcl::TObject* po) override {
+    if (code != icInstallProgress) Codes.push_back(code);
+    TInstallDirectory::DoInformationEventControl(sender, code, po);
+  }
+  void SetWalk(uint8_t walk) { state_ = walk; }
+  std::vector<int> Codes;
+};
+VCL_CLASS_IMPLEMENT(TCodeLog);
+
+// A file whose registrations are recorded, and can be made to fail.
+class TRegisteringFile : public TInstallFile {
+  VCL_CLASS(TRegisteringFile, TInstallFile)
+public:
+  void RegisterActiveX() override {
+    ++ActiveXCalls;
+    if (FailActiveX) throw rtl::Exception("no server");
+  }
+  bool IncrementSharedDLLCount() override { return CountOk; }
+  int ActiveXCalls = 0;
+  bool FailActiveX = false;
+  bool CountOk = true;
+};
+VCL_CLASS_IMPLEMENT(TRegisteringFile);
+
+class InstallStepTest : public InstallFileTest {
+protected:
+  void SetUp() override {
+    InstallFileTest::SetUp();
+    InstallRecordKey = "\\Software\\Tamberly\\Records\\Test";
+    dir = TCodeLog::Create(Form);
+    dir->SetName("Dir");
+    dir->SetContainer(driver);
+  }
+  void TearDown() override {
+    InstallRecordKey.clear();
+    InstallFileTest::TearDown();
+  }
+  // A file of the main archive holding content, to be installed to C:\dest\<name>.
+  TRegisteringFile* Archived(const std::string& name, const std::string& content) {
+    Put("C:\\src\\" + name, content);
+    auto* file = static_cast<TRegisteringFile*>(TCustomInstallFile::CreateInContainer(
+        TRegisteringFile::StaticClass(), Form, "C:\\src\\" + name, dir));
+    file->SetName("F" + std::to_string(++count));
+    file->SetArchiveFileType(nullptr);
+    file->SetArchiveFile("C:\\build\\main.1");
+    file->SetDestDirType(nullptr);
+    file->SetDestDir("C:\\dest");
+    file->AddToArchive = archive::lzcOnlyAdd;
+    file->SetState(ifsCompress);
+    file->ReadInfoFromArchive();
+    dir->Codes.clear();
+    return file;
+  }
+  AnsiString Unfinished(const AnsiString& name) {
+    return support::RegReadString(support::hkLocalMachine, InstallRecordKey + "\\Unfinished", name, "<none>");
+  }
+
+  TCodeLog* dir = nullptr;
+  int count = 0;
+};
+
+TEST_F(InstallStepTest, InstallsReplacesOrKeepsByTheRule) {
+  TRegisteringFile* file = Archived("a.txt", "new");
+  std::vector<std::string> events;
+  file->OnAfterInstall = [&](TCustomInstallFile*) { events.push_back("after"); };
+  file->OnReplacing = [&](TCustomInstallFile*) { events.push_back("replacing"); };
+  file->Install();  // nothing at the destination
+  EXPECT_EQ(Get("C:\\dest\\a.txt"), "new");
+  EXPECT_EQ(events, (std::vector<std::string>{"replacing", "after"}));
+  EXPECT_EQ(dir->Codes, (std::vector<int>{icBeforeFileInstall, icReplacing, icFileInstalled}));
+  EXPECT_FALSE(file->InUse);
+  EXPECT_EQ(file->State(), ifsNone);
+
+  Put("C:\\dest\\a.txt", "old");  // deletable: replaced under the same name, no restart
+  file->Install();
+  EXPECT_EQ(Get("C:\\dest\\a.txt"), "new");
+  EXPECT_FALSE(driver->Reboot);
+
+  // Never overwrite: the old file stays, yet the file still counts as installed.
+  Put("C:\\dest\\a.txt", "old");
+  file->OverwriteMode = support::owNever;
+  events.clear();
+  dir->Codes.clear();
+  file->Install();
+  EXPECT_EQ(Get("C:\\dest\\a.txt"), "old");
+  EXPECT_EQ(events, (std::vector<std::string>{"after"}));
+  EXPECT_EQ(dir->Codes, (std::vector<int>{icBeforeFileInstall, icFileSkippedByRule, icFileInstalled}));
+
+  // A replacing handler that aborts keeps the old file the same way.
+  file->OverwriteMode = support::owAlways;
+  file->OnReplacing = [](TCustomInstallFile*) { rtl::Abort(); };
+  dir->Codes.clear();
+  file->Install();
+  EXPECT_EQ(Get("C:\\dest\\a.txt"), "old");
+  EXPECT_EQ(dir->Codes, (std::vector<int>{icBeforeFileInstall, icFileSkippedByRule, icFileInstalled}));
+
+  // Date rule without a file at the destination: no decision, installed.
+  vcl::DeleteFile("C:\\dest\\a.txt");
+  file->OnReplacing = nullptr;
+  file->OverwriteMode = support::owDate;
+  file->Install();
+  EXPECT_EQ(Get("C:\\dest\\a.txt"), "new");
+
+  // A before-install handler that aborts skips the file altogether.
+  vcl::DeleteFile("C:\\dest\\a.txt");
+  file->OnBeforeInstall = [](TCustomInstallFile*) { rtl::Abort(); };
+  events.clear();
+  dir->Codes.clear();
+  file->Install();
+  EXPECT_EQ(Get("C:\\dest\\a.txt"), "<missing>");
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(dir->Codes, (std::vector<int>{icBeforeFileInstall, icFileSkippedByEvent}));
+}
+
+TEST_F(InstallStepTest, FileInUseIsReplacedByANumberedCopyAtTheRestart) {
+  TRegisteringFile* file = Archived("MAIN.DLL", "new");
+  file->SetActiveX(true);
+  file->SetFileType(iftNormal);
+  file->SetDestDirType(nullptr);
+  file->SetDestDir("C:\\dest");
+  file->OverwriteMode = support::owAlways;
+  Put("C:\\dest\\MAIN.DLL", "old");
+  Put("C:\\dest\\MAIN.1", "taken");
+  win::HANDLE lock = vcl::FileOpen("C:\\dest\\MAIN.DLL", vcl::fmOpenRead | vcl::fmShareExclusive);
+  ASSERT_NE(lock, win::INVALID_HANDLE_VALUE);
+  file->Install();
+  vcl::FileClose(lock);
+  EXPECT_TRUE(file->InUse);
+  EXPECT_EQ(file->DestName(), "MAIN.2");
+  EXPECT_EQ(Get("C:\\dest\\MAIN.2"), "new");
+  EXPECT_EQ(Get("C:\\dest\\MAIN.DLL"), "old");
+  EXPECT_TRUE(driver->Reboot);
+  EXPECT_EQ(Unfinished(file->Name()), "0");
+  EXPECT_EQ(file->ActiveXCalls, 0);  // registered by the run after the restart
+  file->AfterReboot();
+  EXPECT_EQ(file->ActiveXCalls, 1);
+
+  std::ostringstream bootLog;
+  win::BootMachine(bootLog);
+  EXPECT_EQ(Get("C:\\dest\\MAIN.DLL"), "new") << bootLog.str();
+  EXPECT_FALSE(vcl::FileExists("C:\\dest\\MAIN.2"));
+}
+
+TEST_F(InstallStepTest, FileInUseOnTheWindows95FamilyGoesThroughWininit) {
+  tests::TempMachine win98{"win98"};
+  TRegisteringFile* file = Archived("Library.dll", "new");
+  file->SetFileType(iftNormal);
+  file->SetDestDirType(nullptr);
+  file->SetDestDir("C:\\dest");
+  file->OverwriteMode = support::owAlways;
+  Put("C:\\dest\\Library.dll", "old");
+  win::HANDLE lock = vcl::FileOpen("C:\\dest\\Library.dll", vcl::fmOpenRead | vcl::fmShareExclusive);
+  ASSERT_NE(lock, win::INVALID_HANDLE_VALUE);
+  file->Install();
+  vcl::FileClose(lock);
+  EXPECT_EQ(file->DestName(), "Library.1");
+  EXPECT_TRUE(driver->Reboot);
+  AnsiString shortOld = support::ShortPathOf("C:\\dest\\Library.dll");
+  char value[260] = {};
+  win::GetPrivateProfileString("Rename", shortOld.c_str(), "", value, sizeof value,
+                               (support::GetWindowsDir() + "\\WININIT.INI").c_str());
+  EXPECT_EQ(std::string(value), vcl::ExtractFilePath(shortOld) + "Library.1");
+  EXPECT_EQ(Unfinished(file->Name()), "0");
+}
+
+TEST_F(InstallStepTest, RegistrationsAfterInstalling) {
+  TRegisteringFile* file = Archived("a.ocx", "x");
+  ASSERT_TRUE(file->GetActiveX());
+  file->UpdateDLLCounter = false;
+  file->FailActiveX = true;
+  RaiseActiveXErrors = false;
+  file->Install();  // the failure is kept for a retry
+  EXPECT_EQ(FailedActiveX->IndexOf(file), 0);
+  RaiseActiveXErrors = true;
+  EXPECT_THROW(file->Install(), rtl::Exception);
+  RaiseActiveXErrors = false;
+  FailedActiveX->Clear();
+
+  file->FailActiveX = false;
+  file->UpdateDLLCounter = true;
+  file->CountOk = false;
+  try {
+    file->Install();
+    ADD_FAILURE();
+  } catch (const IECustomInstallFile& e) {
+    EXPECT_EQ(e.Message(), "Cannot update the DLL count for the following file :a.ocx:");
+  }
+  EXPECT_EQ(file->State(), ifsNone);
+}
+
+TEST_F(InstallStepTest, DiskPromptAndContainerAnswers) {
+  TRegisteringFile* file = Archived("a.txt", "x");
+  archive::TVornCompress* compressor = archive::TVornCompress::Create(nullptr);
+  AnsiString path;
+  // A container's handler answers: no prompt, and later archive paths use its disk.
+  dir->OnNewDisk = [](TCustomInstallFile*, int disk, AnsiString& where) {
+    where = "A:\\disk" + rtl::IntToStr(disk) + "\\";
+  };
+  dir->SetWalk(fcsInstall);
+  file->NewDiskHandler(compressor, 2, path);
+  EXPECT_EQ(path, "A:\\disk2");
+  EXPECT_EQ(StandardSpecifier<TpsMainArchiveFile>()->DiskDir, "A:\\disk2");
+  EXPECT_FALSE(compressor->Abort);
+  EXPECT_EQ(file->Tag(), 0);
+
+  dir->OnNewDisk = nullptr;
+  std::string script = Machine.Root() + "/script.txt";
+  std::ofstream(script) << "answer OK\nanswer Cancel\n";
+  ::setenv("TAMBERLY_SCRIPT", script.c_str(), 1);
+  win::ResetScriptAnswers();
+  file->NewDiskHandler(compressor, 3, path);
+  EXPECT_FALSE(compressor->Abort);
+  EXPECT_EQ(path, "C:\\build");
+  file->NewDiskHandler(compressor, 3, path);
+  EXPECT_TRUE(compressor->Abort);
+  ::unsetenv("TAMBERLY_SCRIPT");
+  win::ResetScriptAnswers();
+  std::ifstream messages(Machine.Root() + "/messages.log");
+  std::string line;
+  std::getline(messages, line);
+  EXPECT_EQ(line, "Please insert disk #3\tOK");
+  compressor->Free();
+  dir->SetWalk(fcsNone);
+}
+
+TEST_F(InstallStepTest, BlankPathsAreRefused) {
+  TRegisteringFile* file = Archived("a.txt", "x");
+  file->SetArchiveFile(" ");
+  try {
+    file->Install();
+    ADD_FAILURE();
+  } catch (const IECustomInstallFile& e) {
+    EXPECT_EQ(e.Message(),
+              "Cannot either compress or decompress the following file because it's archive file property is "
+              "blank. File is :a.txt");
+  }
+  EXPECT_EQ(file->State(), ifsNone);
+  file->SetDestDir("");
+  EXPECT_THROW(file->Install(), IECustomInstallFile);
 }
 
 }  // namespace
