@@ -257,4 +257,40 @@ TEST_F(DownloadTest, MissingOrIncompleteLocation) {
   }
 }
 
+// Files of a web installation without archives of their own read their directory's
+// net archive, downloaded once by the first of them.
+TEST_F(DownloadTest, WebFilesShareTheirContainersDownload) {
+  TInstallDirectory* web = TInstallDirectory::Create(Form);
+  web->SetName("Web");
+  web->SetContainer(TheInstall);
+  web->SetNetLocation(group->NetLocation());
+  std::vector<TCustomInstallFile*> files;
+  for (const char* name : {"a.txt", "b.txt"}) {
+    std::ofstream(Machine.Host("C:\\") + "/" + name) << "content of " << name;
+    TCustomInstallFile* file = TCustomInstallFile::CreateInContainer(TInstallFile::StaticClass(), Form,
+                                                                     AnsiString("C:\\") + name, web);
+    file->SetName(std::string("F") + name[0]);
+    file->SetArchiveFileType(nullptr);
+    file->SetArchiveFile("C:\\build\\Web.1");
+    file->SetDestDirType(nullptr);
+    file->SetDestDir("C:\\dest");
+    file->AddToArchive = archive::lzcOnlyAdd;
+    file->SetState(ifsCompress);
+    files.push_back(file);
+  }
+  dir.Write("Web.1", Content("C:\\build\\Web.1"));
+  vcl::DeleteFile("C:\\build\\Web.1");
+  TheInstall->DistributeType = dtWeb;
+  int blocks = 0;
+  web->OnDataReceived = [&](vcl::TObject*, const AnsiString&, int, int, int, const void*) { ++blocks; };
+  files[0]->Install();
+  EXPECT_GT(blocks, 0);
+  EXPECT_FALSE(Memo("Web").empty());
+  blocks = 0;
+  files[1]->Install();
+  EXPECT_EQ(blocks, 0);
+  EXPECT_EQ(Content("C:\\dest\\a.txt"), "content of a.txt");
+  EXPECT_EQ(Content("C:\\dest\\b.txt"), "content of b.txt");
+}
+
 }  // namespace
