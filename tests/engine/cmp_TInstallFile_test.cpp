@@ -456,6 +456,37 @@ TEST_F(InstallStepTest, FileInUseOnTheWindows95FamilyGoesThroughWininit) {
   EXPECT_EQ(Unfinished(file->Name()), "0");
 }
 
+// Where the system can move no file at the restart, a batch run from RunOnce does.
+TEST_F(InstallStepTest, FileInUseWithoutDelayedMovesGoesThroughABatch) {
+  tests::TempMachine win32s{"nt4", {{"Windows", "PlatformId", "0"}}};
+  TRegisteringFile* file = Archived("MAIN.DLL", "new");
+  file->SetFileType(iftNormal);
+  file->SetDestDirType(nullptr);
+  file->SetDestDir("C:\\dest");
+  file->OverwriteMode = support::owAlways;
+  Put("C:\\dest\\MAIN.DLL", "old");
+  win::HANDLE lock = vcl::FileOpen("C:\\dest\\MAIN.DLL", vcl::fmOpenRead | vcl::fmShareExclusive);
+  ASSERT_NE(lock, win::INVALID_HANDLE_VALUE);
+  file->Install();
+  vcl::FileClose(lock);
+  EXPECT_EQ(file->DestName(), "MAIN.1");
+  EXPECT_TRUE(driver->Reboot);
+  AnsiString batch = support::RegReadString(support::hkLocalMachine,
+                                            "\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+                                            "TamberlyBatFile", "");
+  ASSERT_EQ(rtl::AnsiUpperCase(vcl::ExtractFileExt(batch)), ".BAT");
+  EXPECT_EQ(Unfinished(batch), "1");
+  EXPECT_EQ(Unfinished(file->Name()), "0");
+  AnsiString shortOld = support::ShortPathOf("C:\\dest\\MAIN.DLL");
+  EXPECT_EQ(Get(batch), "erase " + shortOld + "\r\nmove " + vcl::ExtractFilePath(shortOld) + "MAIN.1 " + shortOld +
+                            "\r\n");
+
+  std::ostringstream bootLog;
+  win::BootMachine(bootLog);
+  EXPECT_EQ(Get("C:\\dest\\MAIN.DLL"), "new") << bootLog.str();
+  EXPECT_FALSE(vcl::FileExists("C:\\dest\\MAIN.1"));
+}
+
 TEST_F(InstallStepTest, RegistrationsAfterInstalling) {
   TRegisteringFile* file = Archived("a.ocx", "x");
   ASSERT_TRUE(file->GetActiveX());
