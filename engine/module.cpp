@@ -4,6 +4,7 @@
 #include "engine/cmp_TInstallFile.h"
 #include "engine/cmp_TInstallGroup.h"
 #include "engine/cmp_TPathSpecifier.h"
+#include "engine/cmp_TProgramManager.h"
 #include "engine/cmp_TpsFileContainer.h"
 #include "engine/routines_InstallState.h"
 #include "support/routines_ExpandPaths.h"
@@ -43,6 +44,7 @@ const vcl::TClass kStreamedClasses[] = {
 void Startup() {
   StartInstallState();
   StartPathSpecifiers();
+  StartProgramManager();
   for (vcl::TClass cls : kStreamedClasses) vcl::RegisterClass(cls);
   support::SetInstallDirectories(&installDirectories);
 }
@@ -50,6 +52,7 @@ void Startup() {
 void Shutdown() {
   support::SetInstallDirectories(nullptr);
   for (vcl::TClass cls : kStreamedClasses) vcl::UnregisterClass(cls);
+  StopProgramManager();
   StopPathSpecifiers();
   StopInstallState();
 }
