@@ -3,6 +3,7 @@
 #include "engine/cmp_TInstall.h"
 #include "engine/cmp_TInstallFile.h"
 #include "engine/cmp_TInstallGroup.h"
+#include "engine/cmp_TInstallRegistry.h"
 #include "engine/cmp_TPathSpecifier.h"
 #include "engine/cmp_TProgramManager.h"
 #include "engine/cmp_TpsFileContainer.h"
@@ -39,7 +40,7 @@ const vcl::TClass kStreamedClasses[] = {
     TpsProgramMenu::StaticClass(),   TpsStartMenu::StaticClass(),     TpsStartupMenu::StaticClass(),
     TpsSystem::StaticClass(),        TpsMainArchiveFile::StaticClass(), TpsWindow::StaticClass(),
     TInstallGroupDialogOptions::StaticClass(), TInstallGroup::StaticClass(), TpsFileContainer::StaticClass(),
-    TInstallDirectory::StaticClass(), TInstallFile::StaticClass()};
+    TInstallDirectory::StaticClass(), TInstallFile::StaticClass(), TInstallRegistry::StaticClass()};
 
 void Startup() {
   StartInstallState();
