@@ -9,6 +9,7 @@
 #include "engine/routines_InstallState.h"
 #include "rtl/strings.h"
 #include "support/cmp_TVersion.h"
+#include "support/cmp_TVornRegistry.h"
 #include "support/exceptions_Tamberly.h"
 #include "support/routines_API.h"
 #include "support/routines_Registry.h"
@@ -20,6 +21,10 @@
 #include "vcl/sysutils_files.h"
 #include "vcl/writer.h"
 #include "win/files.h"
+#include "win/last_error.h"
+#include "win/libraries.h"
+#include "win/ole.h"
+#include "win/processes.h"
 #include "win/profile_api.h"
 #include "win/version_info.h"
 
@@ -87,6 +92,24 @@ AnsiString BlankDestinationMessage() {
   return "Cannot compress,copy, or install the following file because it's destination directory is blank. "
          "File is :%s";
 }
+
+constexpr const char* kHelpKey = "\\SOFTWARE\\Microsoft\\Windows\\Help";
+constexpr const char* kSharedDLLsKey = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+// Subkeys of the "Files" sequence tried for one path before the record is given up.
+constexpr int kFilesSubkeyTries = 100;
+
+// Makes dir current for the life of the object and the former directory current
+// again afterwards; failures to change are ignored.
+class CurrentDirScope {
+public:
+  explicit CurrentDirScope(const AnsiString& dir) : saved_(vcl::GetCurrentDir()) { vcl::SetCurrentDir(dir); }
+  ~CurrentDirScope() { vcl::SetCurrentDir(saved_); }
+  CurrentDirScope(const CurrentDirScope&) = delete;
+  CurrentDirScope& operator=(const CurrentDirScope&) = delete;
+
+private:
+  AnsiString saved_;
+};
 
 bool IsNetDistribution(bool net) {
   TDistributeType distribution = GetDistributeType();
@@ -661,6 +684,138 @@ void TCustomInstallFile::AfterInstall() {
       FailedActiveX->Add(this);
     }
   }
+}
+
+void TCustomInstallFile::RegisterHelpFile() {
+  support::RegWriteString(support::hkLocalMachine, kHelpKey, rtl::AnsiUpperCase(destName_), GetFullDestDir());
+}
+
+bool TCustomInstallFile::IncrementSharedDLLCount() {
+  support::TvornRegistry* registry = support::TvornRegistry::Create();
+  try {
+    registry->SetRootKey(win::HKEY_LOCAL_MACHINE);
+    if (!registry->OpenKey(kSharedDLLsKey, true))
+      throw IECustomInstallFile::CreateFmt(
+          "Could not open the key SharedDLLs key in the registry. File component %s. GetLastError return: %d",
+          {Name(), static_cast<int>(win::GetLastError())});
+    AnsiString path = GetFullDestPath();
+    try {
+      AnsiString shortPath = support::ShortPathOf(path);
+      registry->WriteInteger(shortPath, registry->ReadInteger(shortPath) + 1);
+    } catch (const rtl::Exception&) {
+      // no count under the short path: the count lives under the full path
+      int count = 0;
+      try {
+        count = registry->ReadInteger(path);
+      } catch (const rtl::Exception&) {
+      }
+      registry->WriteInteger(path, count + 1);
+    }
+    registry->CloseKey();
+  } catch (...) {
+    vcl::Free(registry);
+    throw;
+  }
+  vcl::Free(registry);
+  return true;
+}
+
+void TCustomInstallFile::RegisterActiveX() {
+  if (UpperExt(fileName_) == ".EXE")
+    RegisterEXEServer();
+  else
+    RegisterDLLServer();
+}
+
+namespace {
+
+// The checks before a registration: a destination, and the file standing there.
+void CheckServerFile(TCustomInstallFile* file, const AnsiString& path) {
+  if (rtl::Trim(file->GetFullDestDir()).empty() && rtl::Trim(file->DestName()).empty())
+    throw IECustomInstallFile::CreateFmt(BlankDestinationMessage(), {file->Name()});
+  if (!vcl::FileExists(path))
+    throw IECustomInstallFile::CreateFmt(
+        "Could not register the ActiveX component of the file component %s because the file is missing at its "
+        "destination",
+        {file->Name()});
+}
+
+}  // namespace
+
+void TCustomInstallFile::RegisterDLLServer() {
+  AnsiString path = GetFullDestPath();
+  CheckServerFile(this, path);
+  win::OleInitialize(nullptr);
+  try {
+    CurrentDirScope current(GetFullDestDir());
+    win::HMODULE library = win::LoadLibrary(path.c_str());
+    if (!library)
+      throw IECustomInstallFile::CreateFmt(
+          "Could not register the ActiveX component, %s, because the LoadLibrary(%s) procedure returned a value of "
+          "0. The file component is %s. The following value is the value of the GetLastError function: %d",
+          {path, path, Name(), static_cast<int>(win::GetLastError())});
+    try {
+      using DllRegisterServerProc = win::HRESULT (*)();
+      auto registerServer = reinterpret_cast<DllRegisterServerProc>(win::GetProcAddress(library, "DllRegisterServer"));
+      if (!registerServer)
+        throw IECustomInstallFile::CreateFmt(
+            "Could not register the ActiveX component, %s, because the DllRegisterServer function could not be "
+            "found. The file component is %s. The following value is the value of the GetLastError function: %d",
+            {path, Name(), static_cast<int>(win::GetLastError())});
+      win::HRESULT result = registerServer();
+      if (result != 0)
+        throw IECustomInstallFile::CreateFmt(
+            "Could not register the ActiveX component, %s, because the DllRegisterServer function returned a value "
+            "of %d. The file component is %s",
+            {path, static_cast<int>(result), Name()});
+    } catch (...) {
+      win::FreeLibrary(library);
+      throw;
+    }
+    win::FreeLibrary(library);
+  } catch (...) {
+    win::OleUninitialize();
+    throw;
+  }
+  win::OleUninitialize();
+}
+
+void TCustomInstallFile::RegisterEXEServer() {
+  AnsiString path = GetFullDestPath();
+  CheckServerFile(this, path);
+  CurrentDirScope current(GetFullDestDir());
+  // Quoted, so that a path with blanks names the server and not a program before them.
+  if (win::WinExec(("\"" + path + "\" /REGSERVER").c_str(), win::SW_HIDE) < 32)
+    throw IECustomInstallFile::CreateFmt(
+        "Could not register the ActiveX component, %s, because the WinExec(%s,SW_HIDE) function returned a value "
+        "< 32. The file component is %s. The following value is the value of the GetLastError function: %d",
+        {path, path, Name(), static_cast<int>(win::GetLastError())});
+}
+
+void TCustomInstallFile::WriteUninstallInfo(const AnsiString& recordKey) {
+  AnsiString base = support::AddTrailingBackslash(recordKey);
+  if (activeX_) {
+    AnsiString sub = base + "ActiveX";
+    int n = rtl::StrToInt(support::RegReadString(support::hkLocalMachine, sub, "Entries", "0")) + 1;
+    AnsiString kind = UpperExt(fileName_) == ".EXE" ? "1" : "0";
+    support::RegWriteString(support::hkLocalMachine, sub, "File" + rtl::IntToStr(n), GetFullDestPath() + ";" + kind);
+    support::RegWriteString(support::hkLocalMachine, sub, "Entries", rtl::IntToStr(n));
+    return;
+  }
+  for (int i = 0; i < kFilesSubkeyTries; ++i) {
+    AnsiString sub = base + "Files" + (i == 0 ? AnsiString() : rtl::IntToStr(i));
+    int n = 0;
+    try {
+      n = rtl::StrToInt(support::RegReadString(support::hkLocalMachine, sub, "Entries", "0")) + 1;
+      support::RegWriteString(support::hkLocalMachine, sub, "File" + rtl::IntToStr(n), GetFullDestPath());
+    } catch (const rtl::Exception&) {
+      continue;  // the next subkey of the sequence takes the path
+    }
+    support::RegWriteString(support::hkLocalMachine, sub, "Entries", rtl::IntToStr(n));
+    return;
+  }
+  throw IECustomInstallFile::CreateFmt("Could not record the file %s in the uninstall record. File component %s",
+                                       {GetFullDestPath(), Name()});
 }
 
 void TCustomInstallFile::PrepareDestination() {

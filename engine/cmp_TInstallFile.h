@@ -53,10 +53,21 @@ public:
   virtual void DoInstall(archive::TVornCompress* compressor);
   // Registrations after the extraction or after a skip.
   virtual void AfterInstall();
-  // The registrations AfterInstall calls; these versions register nothing.
-  virtual void RegisterHelpFile() {}
-  virtual bool IncrementSharedDLLCount() { return true; }
-  virtual void RegisterActiveX() {}
+  // Enters the file in Windows' list of help files: its upper-cased DestName names
+  // its directory.
+  virtual void RegisterHelpFile();
+  // Raises the file's use count under SharedDLLs: the short-path value when one
+  // exists, else the full-path value; true when written.
+  virtual bool IncrementSharedDLLCount();
+  // The server registers itself: RegisterEXEServer for an .EXE, else RegisterDLLServer.
+  void RegisterActiveX();
+  // Loads the installed file, with OLE initialised, and calls its DllRegisterServer.
+  virtual void RegisterDLLServer();
+  // Starts the installed program hidden with "/REGSERVER", without waiting for it.
+  virtual void RegisterEXEServer();
+  // Lists the file in the uninstall record: a server under "ActiveX", any other file
+  // in the "Files" sequence.
+  void WriteUninstallInfo(const AnsiString& recordKey) override;
   virtual void SetActiveX(bool value);
   virtual void SetDestName(const AnsiString& value);
   virtual void SetFileName(const AnsiString& value);
@@ -127,12 +138,12 @@ protected:
   void DetachCompressor();
 
   TInstallFileState state_;
+  AnsiString destName_;
+  TInstallFileType fileType_;
 
 private:
   bool activeX_;
-  AnsiString destName_;
   AnsiString fileName_;
-  TInstallFileType fileType_;
   AnsiString includeFromDir_;
 };
 

@@ -304,7 +304,7 @@ VCL_CLASS_IMPLEMENT(TCodeLog);
 class TRegisteringFile : public TInstallFile {
   VCL_CLASS(TRegisteringFile, TInstallFile)
 public:
-  void RegisterActiveX() override {
+  void RegisterDLLServer() override {
     ++ActiveXCalls;
     if (FailActiveX) throw rtl::Exception("no server");
   }

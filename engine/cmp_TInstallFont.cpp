@@ -1,0 +1,90 @@
+#include "engine/cmp_TInstallFont.h"
+
+#include "engine/cmp_TPathSpecifier.h"
+#include "rtl/strings.h"
+#include "support/routines_ExpandPaths.h"
+#include "support/routines_Registry.h"
+#include "support/routines_Strings.h"
+#include "vcl/sysutils_files.h"
+#include "win/fonts.h"
+
+namespace engine {
+
+VCL_CLASS_IMPLEMENT(TInstallFont,
+                    vcl::Property<&TInstallFont::FontName>("FontName"),
+                    vcl::Property<&TCustomInstallFile::GetActiveX, &TCustomInstallFile::SetActiveX>("ActiveX")
+                        .Default(false),
+                    vcl::Property<&TFileRelated::AddToArchive>("AddToArchive").Default(archive::lzcOverwrite),
+                    vcl::Property<&TFileRelated::ArchiveFile, &TFileRelated::SetArchiveFile>("ArchiveFile"),
+                    vcl::Property<&TFileRelated::ArchiveFileType, &TFileRelated::SetArchiveFileType>(
+                        "ArchiveFileType"),
+                    vcl::Property<&TInstallObject::Container, &TInstallObject::SetContainer>("Container"),
+                    vcl::Property<&TInstallContainer::DestDir, &TInstallContainer::SetDestDir>("DestDir"),
+                    vcl::Property<&TInstallContainer::DestDirType, &TInstallContainer::SetDestDirType>(
+                        "DestDirType"),
+                    vcl::Property<&TCustomInstallFile::DestName, &TCustomInstallFile::SetDestName>("DestName"),
+                    vcl::Property<&TCustomInstallFile::FileName, &TCustomInstallFile::SetFileName>("FileName"),
+                    vcl::Property<&TCustomInstallFile::FileType, &TCustomInstallFile::SetFileType>("FileType")
+                        .Default(iftNormal),
+                    vcl::Property<&TInstallContainer::Include>("Include").Default(true),
+                    vcl::Property<&TCustomInstallFile::IncludeFromDir, &TCustomInstallFile::SetIncludeFromDir>(
+                        "IncludeFromDir"),
+                    vcl::Property<&TInstallContainer::InstallTypes, &TInstallContainer::SetInstallTypes>(
+                        "InstallTypes")
+                        .Default(kAllInstallTypes),
+                    vcl::Property<&TFileRelated::GetNet, &TFileRelated::SetNet>("Net").Default(false),
+                    vcl::Property<&TFileRelated::NetLocation, &TFileRelated::SetNetLocation>("NetLocation"),
+                    vcl::Property<&TInstallContainer::Order>("Order"),
+                    vcl::Property<&TCustomInstallFile::OverwriteMode>("OverwriteMode").Default(support::owAlways),
+                    vcl::Property<&TCustomInstallFile::RegisterAsHelp>("RegisterAsHelp").Default(false),
+                    vcl::Property<&TCustomInstallFile::State, &TCustomInstallFile::SetState>("State")
+                        .Default(ifsNone),
+                    vcl::Property<&TInstallContainer::Uninstall>("Uninstall").Default(true),
+                    vcl::Property<&TCustomInstallFile::UpdateDLLCounter>("UpdateDLLCounter").Default(false),
+                    vcl::Property<&TCustomInstallFile::OnAfterCompress>("OnAfterCompress"),
+                    vcl::Property<&TCustomInstallFile::OnAfterCopy>("OnAfterCopy"),
+                    vcl::Property<&TCustomInstallFile::OnAfterInstall>("OnAfterInstall"),
+                    vcl::Property<&TCustomInstallFile::OnBeforeCompress>("OnBeforeCompress"),
+                    vcl::Property<&TCustomInstallFile::OnBeforeCopy>("OnBeforeCopy"),
+                    vcl::Property<&TCustomInstallFile::OnBeforeInstall>("OnBeforeInstall"),
+                    vcl::Property<&TFileRelated::OnDataReceived>("OnDataReceived"),
+                    vcl::Property<&TCustomInstallFile::OnNewDisk>("OnNewDisk"),
+                    vcl::Property<&TCustomInstallFile::OnReplacing>("OnReplacing"),
+                    vcl::Property<&TCustomInstallFile::OnStatus>("OnStatus"));
+
+namespace {
+constexpr const char* kFontsKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
+}
+
+void TInstallFont::Construct(vcl::TComponent* owner) {
+  TCustomInstallFile::Construct(owner);
+  FontName = "A New Font";
+}
+
+void TInstallFont::SetFileType(TInstallFileType) { fileType_ = iftNormal; }
+
+void TInstallFont::PrepareDestination() {
+  TCustomInstallFile::PrepareDestination();
+  AnsiString dir = support::AddTrailingBackslash(GetFullDestDir());
+  AnsiString ext = vcl::ExtractFileExt(destName_);
+  AnsiString stem = destName_.substr(0, destName_.size() - ext.size());
+  AnsiString candidate;
+  for (int n = 1;; ++n) {
+    candidate = stem + rtl::IntToStr(n) + ext;
+    if (!vcl::FileExists(dir + candidate)) break;
+  }
+  destName_ = candidate;
+}
+
+void TInstallFont::Install() {
+  TCustomInstallFile::Install();
+  AnsiString dir = GetFullDestDir();
+  AnsiString path = support::AddTrailingBackslash(dir) + destName_;
+  if (win::AddFontResource(path.c_str()) == 0)
+    throw IEInstallFont::CreateFmt("Could not install the font %s. Component: %s", {FontName, Name()});
+  bool inFontsDir = rtl::AnsiSameText(support::RemoveTrailingBackslash(dir),
+                                      support::RemoveTrailingBackslash(support::GetFontsDir()));
+  support::RegWriteString(support::hkLocalMachine, kFontsKey, FontName, inFontsDir ? destName_ : path);
+}
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+// Fonts: an install file that is always written under a fresh numbered name
+// (SYMBOL.TTF becomes SYMBOL1.TTF, SYMBOL2.TTF, ...), added to the running system's
+// font table at once and entered under Windows' Fonts key so that it is loaded after
+// every restart.
+#pragma once
+#include "engine/cmp_TInstallFile.h"
+
+namespace engine {
+
+TRANSLATOR_DECLARE_IEXCEPTION(IEInstallFont, translator::IException);
+
+class TInstallFont : public TCustomInstallFile {
+  VCL_CLASS(TInstallFont, TCustomInstallFile)
+public:
+  void Construct(vcl::TComponent* owner) override;
+  // The inherited install step, then the font's registration with the system, also
+  // when the step kept the old file or was skipped.
+  void Install() override;
+  // The inherited preparation, then the first numbered name free in the directory.
+  void PrepareDestination() override;
+  void SetFileType(TInstallFileType value) override;  // always iftNormal
+
+  AnsiString FontName;
+};
+
+}  // namespace engine

@@ -1,0 +1,120 @@
+#include <string>
+#include <vector>
+
+#include "engine/cmp_TFileContainer.h"
+#include "engine/cmp_TInstallFont.h"
+#include "engine/routines_InstallState.h"
+#include "rtl/exceptions.h"
+#include "rtl/strings.h"
+#include "support/routines_ExpandPaths.h"
+#include "support/routines_Registry.h"
+#include "support/routines_Strings.h"
+#include "tests/engine/engine_fixture.h"
+#include "vcl/sysutils_files.h"
+#include "win/fonts.h"
+
+namespace {
+
+using namespace engine;
+
+constexpr const char* kFontsKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
+const std::string kTrueType("\x00\x01\x00\x00 glyphs", 11);
+
+void Put(const AnsiString& path, const std::string& content) {
+  vcl::ForceDirectories(vcl::ExtractFileDir(path));
+  win::HANDLE h = vcl::FileCreate(path);
+  ASSERT_NE(h, win::INVALID_HANDLE_VALUE) << path;
+  vcl::FileWrite(h, content.data(), static_cast<int>(content.size()));
+  vcl::FileClose(h);
+}
+
+AnsiString FontsValue(const AnsiString& name) {
+  return support::RegReadString(support::hkLocalMachine, kFontsKey, name, "<none>");
+}
+
+class InstallFontTest : public tests::EngineTest {
+protected:
+  void SetUp() override {
+    tests::EngineTest::SetUp();
+    TCustomInstall* driver = Driver();
+    driver->SetArchiveFileType(nullptr);
+    driver->SetArchiveFile("C:\\build\\main.1");
+    dir_ = TInstallDirectory::Create(Form);
+    dir_->SetName("Dir");
+    dir_->SetContainer(driver);
+  }
+  // The font SYMBOL.TTF, archived, to be installed into destDir.
+  TInstallFont* Font(const AnsiString& destDir) {
+    Put("C:\\src\\SYMBOL.TTF", kTrueType);
+    auto* font = static_cast<TInstallFont*>(
+        TCustomInstallFile::CreateInContainer(TInstallFont::StaticClass(), Form, "C:\\src\\SYMBOL.TTF", dir_));
+    font->SetName("Font1");
+    font->FontName = "Symbol (TrueType)";
+    font->SetArchiveFileType(nullptr);
+    font->SetArchiveFile("C:\\build\\main.1");
+    font->SetDestDirType(nullptr);
+    font->SetDestDir(destDir);
+    font->AddToArchive = archive::lzcOnlyAdd;
+    font->SetState(ifsCompress);
+    font->ReadInfoFromArchive();
+    return font;
+  }
+  bool Loaded(const std::string& path) {
+    for (const std::string& loaded : win::LoadedFontResources())
+      if (rtl::AnsiSameText(loaded, path)) return true;
+    return false;
+  }
+
+  TInstallDirectory* dir_ = nullptr;
+};
+
+TEST_F(InstallFontTest, EachInstallationAddsANewlyNumberedFile) {
+  AnsiString fonts = support::GetFontsDir();
+  TInstallFont* font = Font(fonts);
+  Put(support::AddTrailingBackslash(fonts) + "SYMBOL.TTF", "an older font");
+  font->Install();
+  EXPECT_EQ(font->DestName(), "SYMBOL1.TTF");
+  EXPECT_EQ(FontsValue("Symbol (TrueType)"), "SYMBOL1.TTF");
+  EXPECT_TRUE(Loaded(support::AddTrailingBackslash(fonts) + "SYMBOL1.TTF"));
+
+  font->SetDestName("SYMBOL.TTF");  // the same installation once more
+  font->Install();
+  EXPECT_EQ(font->DestName(), "SYMBOL2.TTF");
+  EXPECT_EQ(FontsValue("Symbol (TrueType)"), "SYMBOL2.TTF");
+  EXPECT_TRUE(vcl::FileExists(support::AddTrailingBackslash(fonts) + "SYMBOL1.TTF"));
+  EXPECT_TRUE(vcl::FileExists(support::AddTrailingBackslash(fonts) + "SYMBOL2.TTF"));
+}
+
+TEST_F(InstallFontTest, FontOutsideTheFontsDirectoryIsListedByItsFullPath) {
+  TInstallFont* font = Font("C:\\Prod");
+  font->Install();
+  EXPECT_EQ(FontsValue("Symbol (TrueType)"), "C:\\Prod\\SYMBOL1.TTF");
+  // The font file is recorded in the uninstall record like any other file.
+  font->WriteUninstallInfo("\\Software\\Record");
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, "\\Software\\Record\\Files", "File1", ""),
+            "C:\\Prod\\SYMBOL1.TTF");
+}
+
+TEST_F(InstallFontTest, SkippedFontWithoutAFileCannotBeRegistered) {
+  TInstallFont* font = Font("C:\\Prod");
+  font->OnBeforeInstall = [](TCustomInstallFile*) { throw rtl::EAbort("skip"); };
+  try {
+    font->Install();
+    ADD_FAILURE();
+  } catch (const IEInstallFont& e) {
+    EXPECT_EQ(e.Message(), "Could not install the font Symbol (TrueType). Component: Font1");
+  }
+  EXPECT_EQ(FontsValue("Symbol (TrueType)"), "<none>");
+}
+
+TEST_F(InstallFontTest, StartValuesAndFileType) {
+  TInstallFont* font = TInstallFont::Create(Form);
+  EXPECT_EQ(font->FontName, "A New Font");
+  EXPECT_EQ(font->RegisteredType(), rtFile);
+  for (TInstallFileType type : {iftJustADLL, iftSystemWideDLL, iftVendorSharedDLL}) {
+    font->SetFileType(type);
+    EXPECT_EQ(font->FileType(), iftNormal);
+  }
+}
+
+}  // namespace
