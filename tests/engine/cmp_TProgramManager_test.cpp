@@ -86,15 +86,15 @@ TEST(ProgramManagerMissing, CannotOpenAndTriesAgain) {
   TProgramManager* pm = TProgramManager::Create(nullptr);
   EXPECT_THROW(pm->CreateGroup("Tools"), engine::EAIPMCannotOpen);
   EXPECT_FALSE(pm->Connected());
+  vcl::TStringList* list = vcl::TStringList::Create();
   try {
-    vcl::TStringList* list = vcl::TStringList::Create();
     pm->GetGroups(list);
-    vcl::Free(list);
     ADD_FAILURE() << "no exception";
   } catch (const engine::EAI& e) {
     EXPECT_STREQ(e.ClassName(), "EAIPMCannotOpen");
     EXPECT_EQ(e.Message(), "The TProgramManager object was unable to establish a link with Program Manager");
   }
+  vcl::Free(list);
   vcl::Free(pm);
 }
 
