@@ -2,6 +2,7 @@
 
 #include "engine/cmp_TInstall.h"
 #include "engine/cmp_TInstallFile.h"
+#include "engine/cmp_TInstallFont.h"
 #include "engine/cmp_TInstallGroup.h"
 #include "engine/cmp_TInstallRegistry.h"
 #include "engine/cmp_TPathSpecifier.h"
@@ -40,7 +41,8 @@ const vcl::TClass kStreamedClasses[] = {
     TpsProgramMenu::StaticClass(),   TpsStartMenu::StaticClass(),     TpsStartupMenu::StaticClass(),
     TpsSystem::StaticClass(),        TpsMainArchiveFile::StaticClass(), TpsWindow::StaticClass(),
     TInstallGroupDialogOptions::StaticClass(), TInstallGroup::StaticClass(), TpsFileContainer::StaticClass(),
-    TInstallDirectory::StaticClass(), TInstallFile::StaticClass(), TInstallRegistry::StaticClass()};
+    TInstallDirectory::StaticClass(), TInstallFile::StaticClass(), TInstallRegistry::StaticClass(),
+    TInstallFont::StaticClass()};
 
 void Startup() {
   StartInstallState();

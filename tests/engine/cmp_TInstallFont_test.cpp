@@ -10,6 +10,8 @@
 #include "support/routines_Registry.h"
 #include "support/routines_Strings.h"
 #include "tests/engine/engine_fixture.h"
+#include "vcl/reader.h"
+#include "vcl/streams.h"
 #include "vcl/sysutils_files.h"
 #include "win/fonts.h"
 
@@ -115,6 +117,24 @@ TEST_F(InstallFontTest, StartValuesAndFileType) {
     font->SetFileType(type);
     EXPECT_EQ(font->FileType(), iftNormal);
   }
+
+  // A stored font keeps iftNormal too.
+  vcl::TMemoryStream* stream = vcl::TMemoryStream::Create();
+  stream->WriteString(
+      "object Form1: TForm\n"
+      "  object Stored: TInstallFont\n"
+      "    FontName = 'Stored Font'\n"
+      "    FileType = iftSystemWideDLL\n"
+      "    Order = -1\n"
+      "  end\n"
+      "end\n");
+  stream->SetPosition(0);
+  vcl::ReadComponentText(*stream, Form);
+  stream->Free();
+  auto* stored = static_cast<TInstallFont*>(Form->FindComponent("Stored"));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->FontName, "Stored Font");
+  EXPECT_EQ(stored->FileType(), iftNormal);
 }
 
 }  // namespace
