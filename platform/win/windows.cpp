@@ -148,6 +148,10 @@ LONG_PTR GetWindowLongPtr(HWND window, int index) {
 }
 
 LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value) {
+  if (index == GWLP_WNDPROC && value == 0) {  // a window must keep a procedure to send to
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
   LONG_PTR previous = GetWindowLongPtr(window, index);
   Window* w = Find(window);
   if (!w) return 0;

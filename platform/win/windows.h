@@ -66,7 +66,7 @@ HWND GetDlgItem(HWND parent, int id);
 // The class name copied into buffer (at most size - 1 characters and a null); its length.
 int GetClassName(HWND window, char* buffer, int size);
 LONG_PTR GetWindowLongPtr(HWND window, int index);
-// The previous value.
+// The previous value. A null GWLP_WNDPROC is refused (0, ERROR_INVALID_PARAMETER).
 LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value);
 
 BOOL SetWindowText(HWND window, const char* text);
