@@ -9,6 +9,22 @@
 
 namespace engine {
 
+VCL_CLASS_IMPLEMENT(TBuildInfo, vcl::Property<&TBuildInfo::AddUninstallOnCreate>("AddUninstallOnCreate"),
+                    vcl::Property<&TBuildInfo::AppName>("AppName"), vcl::Property<&TBuildInfo::AppURL>("AppURL"),
+                    vcl::Property<&TBuildInfo::BuildDirectory>("BuildDirectory"),
+                    vcl::Property<&TBuildInfo::CredentialsFile>("CredentialsFile"),
+                    vcl::Property<&TBuildInfo::OCXName>("OCXName"),
+                    vcl::Property<&TBuildInfo::PrivateKeyFile>("PrivateKeyFile"),
+                    vcl::Property<&TBuildInfo::SignCode>("SignCode"), vcl::Property<&TBuildInfo::URLPath>("URLPath"));
+
+void TBuildInfo::Construct() {
+  vcl::TPersistent::Construct();
+  AddUninstallOnCreate = true;
+  BuildDirectory = "c:\\build";
+  OCXName = "vwsetup";
+  SignCode = false;
+}
+
 VCL_CLASS_IMPLEMENT(TCustomInstall);
 
 TCustomInstall* TheInstall = nullptr;
@@ -25,6 +41,7 @@ void TCustomInstall::Construct(vcl::TComponent* owner) {
     throw IEInstall::Create(
         "The Owner of the TInstall component must either be a class of type TCustomForm (Delphi 3) or TForm "
         "(Delphi 2.0,C++Builder 1.0)");
+  buildInfo_ = TBuildInfo::Create();
   information_ = support::TInstallInformation::Create();
   StoreArchiveFileType(StandardSpecifier<TpsMainArchiveFile>());
   SetArchiveFile("");
@@ -41,6 +58,7 @@ void TCustomInstall::Construct(vcl::TComponent* owner) {
 
 void TCustomInstall::Destroy() {
   if (TheInstall == this) TheInstall = nullptr;
+  vcl::FreeAndNil(buildInfo_);
   vcl::FreeAndNil(information_);
   TFileContainer::Destroy();
 }

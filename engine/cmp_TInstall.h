@@ -12,6 +12,24 @@ TRANSLATOR_DECLARE_IEXCEPTION(IEInstall, translator::IException);
 VCL_ENUM(TInstallSwitch, swBuild, swFloppies, swDebug, swSelfExtractor, swAfterReboot, swSourceDir, swCleanup)
 using TInstallSwitches = vcl::TSet<TInstallSwitch>;
 
+// The build settings a definition stores with the driver; only AddUninstallOnCreate
+// is read.
+class TBuildInfo : public vcl::TPersistent {
+  VCL_CLASS(TBuildInfo, vcl::TPersistent)
+public:
+  void Construct() override;
+
+  bool AddUninstallOnCreate;  // cleared when the uninstaller's file component goes
+  AnsiString AppName;
+  AnsiString AppURL;
+  AnsiString BuildDirectory;
+  AnsiString CredentialsFile;
+  AnsiString OCXName;
+  AnsiString PrivateKeyFile;
+  bool SignCode;
+  AnsiString URLPath;
+};
+
 class TCustomInstall : public TFileContainer {
   VCL_CLASS(TCustomInstall, TFileContainer)
 public:
@@ -21,6 +39,7 @@ public:
   bool HasOwnPathSpecifier() override { return false; }
 
   support::TInstallInformation* Information() const { return information_; }
+  TBuildInfo* BuildInfo() const { return buildInfo_; }
   // Records name with code in the install record's "Unfinished" key for the run
   // after the restart.
   virtual void AddUnfinished(const AnsiString& name, int code);
@@ -35,6 +54,7 @@ public:
 
 private:
   support::TInstallInformation* information_;
+  TBuildInfo* buildInfo_;
 };
 
 extern TCustomInstall* TheInstall;

@@ -7,6 +7,7 @@
 #include "engine/cmp_TInstallRegistry.h"
 #include "engine/cmp_TPathSpecifier.h"
 #include "engine/cmp_TProgramManager.h"
+#include "engine/cmp_TUninstallEXE.h"
 #include "engine/cmp_TpsFileContainer.h"
 #include "engine/routines_InstallState.h"
 #include "support/routines_ExpandPaths.h"
@@ -42,7 +43,7 @@ const vcl::TClass kStreamedClasses[] = {
     TpsSystem::StaticClass(),        TpsMainArchiveFile::StaticClass(), TpsWindow::StaticClass(),
     TInstallGroupDialogOptions::StaticClass(), TInstallGroup::StaticClass(), TpsFileContainer::StaticClass(),
     TInstallDirectory::StaticClass(), TInstallFile::StaticClass(), TInstallRegistry::StaticClass(),
-    TInstallFont::StaticClass()};
+    TInstallFont::StaticClass(), TUninstallEXE::StaticClass()};
 
 void Startup() {
   StartInstallState();
