@@ -198,16 +198,23 @@ void TForm1::RemoveSharedFile(const AnsiString& path, bool askWithoutCount,
   remove(worked);
 }
 
-void TForm1::RemoveActiveX() {
-  AnsiString key = FUninstallKey + "\\ActiveX";
+bool TForm1::RemoveRecordKey(const AnsiString& key, const std::function<void(const AnsiString&)>& each) {
   Registry record;
-  if (!record->OpenKey(key, false)) return;
+  if (!record->OpenKey(key, false)) return false;
   record->DeleteValue("Entries");
   Strings names;
   record->GetValueNames(names.get());
   for (int i = 0; i < names->Count(); ++i) {
     SetProgress(i, names->Count());
-    AnsiString data = record->ReadString(names->Strings(i));
+    each(record->ReadString(names->Strings(i)));
+  }
+  record->CloseKey();
+  record->DeleteKeyTree(key);
+  return true;
+}
+
+void TForm1::RemoveActiveX() {
+  RemoveRecordKey(FUninstallKey + "\\ActiveX", [this](const AnsiString& data) {
     size_t first = data.find(';');
     AnsiString path = data.substr(0, first);
     AnsiString kind;
@@ -224,9 +231,7 @@ void TForm1::RemoveActiveX() {
       AddDirectory(file);
       if (FileExists(file)) vcl::DeleteFile(file);
     });
-  }
-  record->CloseKey();
-  record->DeleteKeyTree(key);
+  });
 }
 
 void TForm1::RemoveFiles() {
@@ -237,18 +242,8 @@ void TForm1::RemoveFiles() {
   };
   for (int n = 0;; ++n) {
     AnsiString key = FUninstallKey + "\\Files" + (n ? std::to_string(n) : "");
-    Registry record;
-    if (!record->OpenKey(key, false)) return;
-    record->DeleteValue("Entries");
-    Strings names;
-    record->GetValueNames(names.get());
-    for (int i = 0; i < names->Count(); ++i) {
-      SetProgress(i, names->Count());
-      RemoveSharedFile(record->ReadString(names->Strings(i)), false, removePlain);
-    }
-    record->CloseKey();
-    record->DeleteKeyTree(key);
-    if (!record->KeyExistsReadOnly(FUninstallKey + "\\Files" + std::to_string(n + 1))) return;
+    bool found = RemoveRecordKey(key, [&](const AnsiString& path) { RemoveSharedFile(path, false, removePlain); });
+    if (!found || !Registry()->KeyExistsReadOnly(FUninstallKey + "\\Files" + std::to_string(n + 1))) return;
   }
 }
 

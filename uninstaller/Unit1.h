@@ -55,6 +55,9 @@ private:
   // The shared-count decision for path; unshared is what no count at all means.
   void RemoveSharedFile(const AnsiString& path, bool askWithoutCount, const std::function<void(const AnsiString&)>& remove);
   void SetProgress(int index, int count);
+  // Hands each value of the record key to each, with progress, then deletes the
+  // key; false when there is no such key.
+  bool RemoveRecordKey(const AnsiString& key, const std::function<void(const AnsiString&)>& each);
   // Shows the step's box, runs the step, ticks the box.
   void RunStep(const char* box, const std::function<void()>& step);
   void RunStepWithProgress(const char* box, const std::function<void()>& step);
