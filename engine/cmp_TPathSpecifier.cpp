@@ -182,13 +182,23 @@ AnsiString TpsContainerDestDir::GetPath(vcl::TComponent* component) {
   return static_cast<TInstallObject*>(component)->Container()->GetFullDestDir();
 }
 
-AnsiString TpsContainerDestDir::GetDescriptionFor(vcl::TComponent* component) {
+namespace {
+
+// The container whose path the component takes, or null where it has none.
+TInstallContainer* ValidContainer(TpsContainerDestDir& specifier, vcl::TComponent* component) {
   try {
-    Validate(component);
+    specifier.Validate(component);
   } catch (const IEPathSpecifier&) {
-    return GetDescription();
+    return nullptr;
   }
-  TInstallContainer* container = static_cast<TInstallObject*>(component)->Container();
+  return static_cast<TInstallObject*>(component)->Container();
+}
+
+}  // namespace
+
+AnsiString TpsContainerDestDir::GetDescriptionFor(vcl::TComponent* component) {
+  TInstallContainer* container = ValidContainer(*this, component);
+  if (!container) return GetDescription();
   if (container->Is<TCustomInstall>()) return "Main installation directory";
   if (container->Is<TCustomInstallGroup>())
     return rtl::Format("Path of the <%s> group", {static_cast<TFileContainer*>(container)->Description});
@@ -198,12 +208,8 @@ AnsiString TpsContainerDestDir::GetDescriptionFor(vcl::TComponent* component) {
 }
 
 AnsiString TpsContainerDestDir::GetShortNameFor(vcl::TComponent* component) {
-  try {
-    Validate(component);
-  } catch (const IEPathSpecifier&) {
-    return GetDescription();
-  }
-  TInstallContainer* container = static_cast<TInstallObject*>(component)->Container();
+  TInstallContainer* container = ValidContainer(*this, component);
+  if (!container) return GetDescription();
   if (container->Is<TCustomInstall>()) return "Main installation directory";
   if (container->Is<TFileContainer>())
     return rtl::Format("<%s>", {static_cast<TFileContainer*>(container)->Description});
