@@ -830,7 +830,9 @@ void TCustomInstallFile::PrepareDestination() {
   AnsiString dir = support::AddTrailingBackslash(GetFullDestDir());
   AnsiString newName;
   for (int n = 1;; ++n) {
-    newName = vcl::ChangeFileExt(destName_, "." + rtl::IntToStr(n));
+    AnsiString ext = ".";
+    ext += rtl::IntToStr(n);
+    newName = vcl::ChangeFileExt(destName_, ext);
     if (!vcl::FileExists(dir + newName) && !vcl::DirectoryExists(dir + newName)) break;
   }
   AnsiString newPath = dir + newName;

@@ -92,7 +92,10 @@ void TForm1::FormCreate(TObject*) {
     throw rtl::Exception("Please remove this software from the Add/Remove Programs from the Control Panel");
   }
   FUninstallName = ParamStr(1);
-  for (int i = 2; i <= ParamCount(); ++i) FUninstallName += " " + ParamStr(i);
+  for (int i = 2; i <= ParamCount(); ++i) {
+    FUninstallName += ' ';
+    FUninstallName += ParamStr(i);
+  }
   SetCaption("Usuwanie " + FUninstallName);
   FUninstallKey = TrimControls(kUninstallRoot + FUninstallName);
 }
