@@ -1,33 +1,7 @@
-// Feeds the fuzz target's corpus and every crash it ever found to its entry point,
-// so that a mended fault stays mended.
+// The version reader's fuzz corpus and crash inputs, replayed.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
+#include "tests/common/fuzz_replay.h"
 #include "tests/fuzz/version_info_fuzz.h"
 
-namespace {
-
-namespace fs = std::filesystem;
-
-TEST(VersionInfoReplay, CorpusAndCrashesRunCleanly) {
-  const fs::path fuzz = fs::path(__FILE__).parent_path().parent_path() / "fuzz";
-  size_t inputs = 0;
-  for (const char* kind : {"corpus", "crashes"}) {
-    const fs::path dir = fuzz / kind / "version_info";
-    ASSERT_TRUE(fs::is_directory(dir)) << dir;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-      if (!entry.is_regular_file()) continue;
-      SCOPED_TRACE(entry.path().string());
-      std::ifstream in(entry.path(), std::ios::binary);
-      const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-      EXPECT_EQ(0, FuzzVersionInfo(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-      ++inputs;
-    }
-  }
-  EXPECT_GT(inputs, 0u);
-}
-
-}  // namespace
+TEST(VersionInfoReplay, CorpusAndCrashesRunCleanly) { EXPECT_GT(ReplayFuzzInputs("version_info", FuzzVersionInfo), 0u); }
