@@ -55,6 +55,8 @@ TEST(MachineCommand, InitThenPathPrintsTheHostDirectory) {
   ASSERT_EQ(init.status, 0) << init.out;
   EXPECT_EQ(init.out, "machine " + dir + " (profile nt4)\n");
   EXPECT_TRUE(std::filesystem::is_directory(dir + "/drive_c/WINNT/system32"));
+  for (const char* toolkitFile : {"Q32W70.TXT", "TamberlyLoadProgram.exe", "uninstall.exe", "Morrow.exe"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/drive_c/Tamberly/" + toolkitFile)) << toolkitFile;
 
   Result path = RunProgram(dir, "path 'c:\\program files'");
   EXPECT_EQ(path.status, 0);

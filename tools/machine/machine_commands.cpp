@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "tools/machine/toolkit.h"
 #include "win/files.h"
 #include "win/handles.h"
 #include "win/last_error.h"
@@ -21,7 +22,8 @@ const char* const kUsage =
     "\n"
     "Commands:\n"
     "  init [--profile win98|nt4] [DIR]  create the machine at DIR (default: TAMBERLY_MACHINE,\n"
-    "                                    else ~/.local/share/tamberly/machine); profile win98\n"
+    "                                    else ~/.local/share/tamberly/machine); profile win98;\n"
+    "                                    the toolkit goes into C:\\Tamberly\n"
     "  path WINPATH                      print the host path that WINPATH maps to\n"
     "  run PROGRAM [ARGS...]             run a program of the machine with its Windows command\n"
     "                                    line and wait for it; its exit status is machine's\n"
@@ -52,6 +54,7 @@ int Init(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   std::string root = dir.empty() ? win::MachineRootFromEnvironment() : Absolute(dir);
   win::InitMachine(root, profile);
   win::WriteProfileRegistry();
+  InstallToolkit();
   out << "machine " << root << " (profile " << win::CurrentMachine().GetProfile().name << ")\n";
   return 0;
 }

@@ -1,0 +1,154 @@
+#include "loader/routines_Loader.h"
+
+#include <cstring>
+#include <random>
+
+#include "archive/cmp_TVornCompress.h"
+#include "rtl/exceptions.h"
+#include "rtl/format.h"
+#include "rtl/strings.h"
+#include "vcl/dialogs.h"
+#include "vcl/file_stream.h"
+#include "vcl/string_list.h"
+#include "vcl/sysutils_files.h"
+#include "win/files.h"
+#include "win/handles.h"
+#include "win/last_error.h"
+#include "win/processes.h"
+
+namespace loader {
+
+namespace {
+
+int32_t ReadInt32(const uint8_t* bytes) {
+  return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                              static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+AnsiString Quoted(const AnsiString& text) { return "\"" + text + "\""; }
+
+AnsiString WithoutTrailingBackslash(AnsiString path) {
+  if (path.size() > 3 && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+bool ReadTrailer(const AnsiString& path, TExtractionInfo& info) {
+  info = {};
+  vcl::TFileStream* stream = vcl::TFileStream::Create(path, vcl::fmOpenRead | vcl::fmShareDenyNone);
+  uint8_t bytes[kTrailerSize] = {};
+  int64_t got = 0;
+  try {
+    if (stream->Size() >= kTrailerSize) {
+      stream->SetPosition(stream->Size() - kTrailerSize);
+      got = stream->Read(bytes, kTrailerSize);
+    }
+  } catch (...) {
+    stream->Free();
+    throw;
+  }
+  stream->Free();
+  const size_t signatureLength = std::strlen(kTrailerSignature);
+  if (got != kTrailerSize || bytes[0] != signatureLength ||
+      std::memcmp(bytes + 1, kTrailerSignature, signatureLength) != 0)
+    return false;
+  info.Setup1Start = ReadInt32(bytes + 16);
+  info.Setup1End = ReadInt32(bytes + 20);
+  info.Files1Start = ReadInt32(bytes + 24);
+  info.Files1End = ReadInt32(bytes + 28);
+  if (info.Setup1Start <= 0 || info.Setup1End < info.Setup1Start)
+    throw rtl::Exception(rtl::Format("The setup file %s holds no installation program", {path}));
+  return true;
+}
+
+AnsiString MakePrivateDirectory() {
+  char temp[win::MAX_PATH + 1] = {};
+  if (win::GetTempPath(sizeof temp, temp) == 0) throw rtl::Exception(win::SysErrorMessage(win::GetLastError()));
+  // A name is taken only by the CreateDirectory that made it, so no two loaders share one.
+  for (unsigned n = std::random_device{}(), tries = 0; tries < 0x10000; ++n, ++tries) {
+    const AnsiString dir = AnsiString(temp) + "TLD" + rtl::IntToHex(static_cast<int>(n & 0xFFFF), 4);
+    if (win::CreateDirectory(dir.c_str(), nullptr)) {
+      vcl::TFileStream::Create(dir + "\\" + kLoaderMarkerFile, vcl::fmCreate)->Free();
+      return dir;
+    }
+    if (win::GetLastError() != win::ERROR_ALREADY_EXISTS)
+      throw rtl::Exception(rtl::Format("Cannot create the folder %s: %s", {dir, win::SysErrorMessage(win::GetLastError())}));
+  }
+  throw rtl::Exception(rtl::Format("No free folder name is left in %s", {AnsiString(temp)}));
+}
+
+std::vector<AnsiString> UnpackArchive(const AnsiString& archivePath, int32_t offset, const AnsiString& dir) {
+  std::vector<AnsiString> names;
+  archive::TVornCompress* compressor = archive::TVornCompress::Create(nullptr);
+  vcl::TStringList* entries = vcl::TStringList::Create();
+  try {
+    compressor->SetCompressedFile(archivePath);
+    compressor->Offset = offset;
+    compressor->Overwrite = support::owAlways;
+    compressor->ExtractDirectory = dir;
+    compressor->ReadHeaders();
+    for (int i = 0; i < compressor->FileCount(); ++i) {
+      archive::TlzhFileStats stats;
+      compressor->GetFileStats(i, stats);
+      names.push_back(stats.FileName);
+      entries->Add(stats.FileName);
+    }
+    compressor->SetFilesToProcess(entries);
+    compressor->ExtractFiles();
+    if (compressor->Abort) throw rtl::Exception(rtl::Format("Unpacking %s was cancelled", {archivePath}));
+  } catch (...) {
+    entries->Free();
+    compressor->Free();
+    throw;
+  }
+  entries->Free();
+  compressor->Free();
+  return names;
+}
+
+AnsiString InstallCommandLine(const AnsiString& program, const AnsiString& setupDir, const AnsiString& setupName,
+                              bool floppies) {
+  AnsiString line = Quoted(program) + " " + Quoted("-s" + setupDir);
+  if (!setupName.empty()) line += " " + Quoted("-e" + setupName);
+  line += " -c";
+  if (floppies) line += " -f";
+  return line;
+}
+
+int RunLoader(const AnsiString& setupPath, const std::vector<AnsiString>& arguments) {
+  try {
+    bool floppies = false;
+    for (const AnsiString& argument : arguments)
+      if (rtl::CompareText(argument, kFloppyArgument) == 0) floppies = true;
+    const AnsiString setupDir = WithoutTrailingBackslash(vcl::ExtractFilePath(setupPath));
+    TExtractionInfo info;
+    AnsiString archivePath = setupPath;
+    AnsiString setupName = vcl::ExtractFileName(setupPath);
+    if (!ReadTrailer(setupPath, info)) {
+      // The loader alone, as on a floppy set: setup.1 lies beside it.
+      archivePath = setupDir + "\\" + kSetupArchiveName;
+      setupName.clear();
+      if (!vcl::FileExists(archivePath))
+        throw rtl::Exception(rtl::Format("%s holds no installation and no %s lies beside it", {setupPath, AnsiString(kSetupArchiveName)}));
+    }
+    const AnsiString dir = MakePrivateDirectory();
+    const std::vector<AnsiString> names = UnpackArchive(archivePath, info.Setup1Start, dir);
+    if (names.empty()) throw rtl::Exception(rtl::Format("The archive %s is empty", {archivePath}));
+    const AnsiString program = dir + "\\" + vcl::ExtractFileName(names.front());
+    const AnsiString command = InstallCommandLine(program, setupDir, setupName, floppies);
+    win::STARTUPINFO startup{sizeof(win::STARTUPINFO), 0, 0};
+    win::PROCESS_INFORMATION process{};
+    if (!win::CreateProcess(nullptr, command.c_str(), nullptr, nullptr, win::FALSE, 0, nullptr, dir.c_str(), &startup,
+                            &process))
+      throw rtl::Exception(rtl::Format("Cannot start %s: %s", {program, win::SysErrorMessage(win::GetLastError())}));
+    win::CloseHandle(process.hThread);
+    win::CloseHandle(process.hProcess);
+    return 0;
+  } catch (const rtl::Exception& e) {
+    vcl::ShowMessage(e.Message());
+    return 1;
+  }
+}
+
+}  // namespace loader

@@ -1,0 +1,50 @@
+// The loader program, the head of a self-extracting setup.exe. It finds the archive
+// setup.1 (inside its own file, located by the 56-byte trailer at its end, or beside
+// itself on a floppy set, whose setup.exe is the loader alone), unpacks its entries
+// into a new directory of its own below the machine's temporary folder, marks that
+// directory as made by it, and starts the first entry (the installation program)
+// there with "-s" (the setup file's directory), "-e" (the setup file's name, only
+// when the archives are inside it), "-c" (the copy may be removed by the cleanup) and
+// "-f" when it was given "*TODISK".
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "rtl/strings.h"
+
+namespace loader {
+
+using rtl::AnsiString;
+
+inline constexpr int kTrailerSize = 56;
+inline constexpr const char* kTrailerSignature = "SELFEXTRACTING";
+// Left in the directory the loader made, so that the cleanup removes only such a one.
+inline constexpr const char* kLoaderMarkerFile = "TAMBLDR.TAG";
+inline constexpr const char* kSetupArchiveName = "setup.1";
+inline constexpr const char* kFloppyArgument = "*TODISK";
+
+// Where the archives lie inside a setup file (offsets of first and last bytes).
+struct TExtractionInfo {
+  int32_t Setup1Start = 0;
+  int32_t Setup1End = 0;
+  int32_t Files1Start = 0;
+  int32_t Files1End = 0;
+};
+
+// Reads the trailer of the file; false when the file ends in no trailer (its length
+// byte and signature are checked). Raises when the file cannot be read.
+bool ReadTrailer(const AnsiString& path, TExtractionInfo& info);
+// Makes a new directory below the machine's temporary folder holding the marker
+// file; returns its path without a trailing backslash.
+AnsiString MakePrivateDirectory();
+// Extracts every entry of the archive that starts at offset in the file into dir;
+// returns the entries' file names in archive order.
+std::vector<AnsiString> UnpackArchive(const AnsiString& archivePath, int32_t offset, const AnsiString& dir);
+// The installation program's command line.
+AnsiString InstallCommandLine(const AnsiString& program, const AnsiString& setupDir, const AnsiString& setupName,
+                              bool floppies);
+// The whole loader: setupPath is its own file, arguments its command-line arguments.
+// Returns the exit code; errors are shown in a message box.
+int RunLoader(const AnsiString& setupPath, const std::vector<AnsiString>& arguments);
+
+}  // namespace loader

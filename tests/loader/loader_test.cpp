@@ -1,0 +1,176 @@
+// The loader run whole: a setup.exe made of the installed loader, an archive holding
+// a stand-in installation program, and the trailer, started as a user would.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "archive/cmp_TVornCompress.h"
+#include "loader/routines_Loader.h"
+#include "tests/common/temp_machine.h"
+#include "tools/machine/machine_commands.h"
+#include "tools/machine/toolkit.h"
+#include "vcl/file_stream.h"
+#include "vcl/string_list.h"
+#include "vcl/sysutils_files.h"
+#include "win/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string HostText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Put(const std::string& path, const std::string& bytes) {
+  vcl::ForceDirectories(vcl::ExtractFileDir(path));
+  vcl::TFileStream* f = vcl::TFileStream::Create(path, vcl::fmCreate);
+  f->WriteString(bytes);
+  f->Free();
+}
+
+bool Copy(const std::string& from, const std::string& to) { return win::CopyFile(from.c_str(), to.c_str(), win::FALSE); }
+
+std::string LoaderPath() { return std::string(machine_tool::kToolkitDirectory) + "\\TamberlyLoadProgram.exe"; }
+
+void Append(std::string& bytes, int32_t value) {
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
+}
+
+class LoaderTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    machine_tool::InstallToolkit();
+    report_ = machine_.Root() + "/report.txt";
+    // The stand-in installation program reports how it was started.
+    Put("C:\\Src\\install.exe", "#!/bin/sh\nprintf '%s\\n%s\\n' \"$TAMBERLY_COMMAND_LINE\" \"$TAMBERLY_CURRENT_DIRECTORY\" > '" +
+                                    report_ + ".part'\nmv '" + report_ + ".part' '" + report_ + "'\n");
+    Put("C:\\Src\\presetup.dll", "presetup");
+    archive::TVornCompress* vc = archive::TVornCompress::Create(nullptr);
+    vcl::TStringList* files = vcl::TStringList::Create();
+    files->Add("C:\\Src\\install.exe");
+    files->Add("C:\\Src\\presetup.dll");
+    vc->SetCompressedFile("C:\\Src\\setup.1");
+    vc->SetFilesToProcess(files);
+    vc->CompressFiles(false, 0);
+    files->Free();
+    vc->Free();
+  }
+
+  // setup.exe: the loader, then setup.1 and the trailer the build writes.
+  void BuildSetupExe(const std::string& path) {
+    ASSERT_TRUE(vcl::ForceDirectories(vcl::ExtractFileDir(path)));
+    std::string bytes = HostText(machine_.Host(LoaderPath()));
+    const int32_t start = static_cast<int32_t>(bytes.size());
+    bytes += HostText(machine_.Host("C:\\Src\\setup.1"));
+    std::string trailer(1, '\x0E');
+    trailer += "SELFEXTRACTING";
+    trailer += '\0';
+    Append(trailer, start);
+    Append(trailer, static_cast<int32_t>(bytes.size()) - 1);
+    trailer.append(56 - trailer.size(), '\0');
+    Put(path, bytes + trailer);
+  }
+
+  // Runs a program of the machine as `machine run` does; its exit status.
+  int Run(const std::vector<std::string>& words) {
+    std::vector<std::string> args{"run"};
+    args.insert(args.end(), words.begin(), words.end());
+    std::ostringstream out, err;
+    int status = machine_tool::RunMachineCommand(args, out, err);
+    EXPECT_EQ(err.str(), "");
+    return status;
+  }
+
+  // The started program's command line and current directory, once it has written them.
+  std::vector<std::string> Report() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(report_) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<std::string> lines;
+    std::istringstream in(HostText(report_));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  tests::TempMachine machine_;
+  std::string report_;
+};
+
+TEST_F(LoaderTest, UnpacksIntoAMarkedFolderAndStartsTheProgramWithTheSetupFile) {
+  BuildSetupExe("C:\\My Dist\\setup.exe");
+  ASSERT_EQ(Run({"C:\\My Dist\\setup.exe"}), 0);
+  std::vector<std::string> report = Report();
+  ASSERT_EQ(report.size(), 2u);
+  const std::string dir = report[1];
+  char temp[win::MAX_PATH];
+  ASSERT_GT(win::GetTempPath(sizeof temp, temp), 0u);
+  EXPECT_EQ(dir.rfind(std::string(temp) + "TLD", 0), 0u) << dir;
+  EXPECT_EQ(report[0], "\"" + dir + "\\install.exe\" \"-sC:\\My Dist\" \"-esetup.exe\" -c");
+  EXPECT_TRUE(vcl::FileExists(dir + "\\" + loader::kLoaderMarkerFile));
+  EXPECT_EQ(HostText(machine_.Host(dir + "\\presetup.dll")), "presetup");
+}
+
+TEST_F(LoaderTest, ToDiskAsksForTheFloppyTransfer) {
+  BuildSetupExe("C:\\Dist\\setup.exe");
+  ASSERT_EQ(Run({"C:\\Dist\\setup.exe", "*todisk"}), 0);
+  std::vector<std::string> report = Report();
+  ASSERT_EQ(report.size(), 2u);
+  EXPECT_EQ(report[0], "\"" + report[1] + "\\install.exe\" \"-sC:\\Dist\" \"-esetup.exe\" -c -f");
+}
+
+TEST_F(LoaderTest, TheLoaderAloneTakesTheSetupArchiveBesideIt) {
+  // A floppy set: the loader part of setup.exe, with setup.1 beside it.
+  ASSERT_TRUE(vcl::ForceDirectories("C:\\Floppy"));
+  ASSERT_TRUE(Copy(LoaderPath(), "C:\\Floppy\\setup.exe"));
+  ASSERT_TRUE(Copy("C:\\Src\\setup.1", "C:\\Floppy\\setup.1"));
+  ASSERT_EQ(Run({"C:\\Floppy\\setup.exe"}), 0);
+  std::vector<std::string> report = Report();
+  ASSERT_EQ(report.size(), 2u);
+  EXPECT_EQ(report[0], "\"" + report[1] + "\\install.exe\" \"-sC:\\Floppy\" -c");
+}
+
+TEST_F(LoaderTest, NoInstallationAnywhereIsReportedAndNothingStarts) {
+  ASSERT_TRUE(vcl::ForceDirectories("C:\\Empty"));
+  ASSERT_TRUE(Copy(LoaderPath(), "C:\\Empty\\setup.exe"));
+  EXPECT_EQ(Run({"C:\\Empty\\setup.exe"}), 1);
+  EXPECT_EQ(HostText(machine_.Root() + "/messages.log"),
+            "C:\\Empty\\setup.exe holds no installation and no setup.1 lies beside it\tOK\n");
+  EXPECT_FALSE(fs::exists(report_));
+}
+
+TEST(LoaderTrailer, ALengthByteOrSignatureThatDoesNotMatchIsNoTrailer) {
+  tests::TempMachine machine;
+  std::string good(1, '\x0E');
+  good += "SELFEXTRACTING";
+  good.append(56 - good.size(), '\0');
+  good[16] = 8;  // setup.1 at 8 ...
+  good[20] = 9;  // ... to 9
+  struct Case {
+    std::string bytes;
+    bool trailer;
+  } cases[] = {
+      {"12345678" + good, true},
+      {good.substr(1), false},                        // shorter than a trailer
+      {"12345678" + std::string(1, '\x0D') + good.substr(1), false},  // wrong length byte
+      {"12345678" + good.substr(0, 5) + "x" + good.substr(6), false},  // wrong signature
+  };
+  for (const Case& c : cases) {
+    Put("C:\\t.exe", c.bytes);
+    loader::TExtractionInfo info;
+    EXPECT_EQ(loader::ReadTrailer("C:\\t.exe", info), c.trailer) << c.bytes.size();
+    if (c.trailer) {
+      EXPECT_EQ(info.Setup1Start, 8);
+      EXPECT_EQ(info.Setup1End, 9);
+    }
+  }
+}
+
+}  // namespace
