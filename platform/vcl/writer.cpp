@@ -211,7 +211,12 @@ void TWriter::WriteFloat(double value) {
   WriteValuePrefix();
   char buffer[64];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  Out(AnsiString(buffer, result.ptr));
+  AnsiString text(buffer, result.ptr);
+  // A whole number too large for a 64-bit integer would read back as an integer that
+  // overflows: such a value is written with an exponent.
+  if (text.find_first_of(".e") == AnsiString::npos && std::fabs(value) >= 9.2e18)
+    text = AnsiString(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr);
+  Out(text);
 }
 
 void TWriter::WriteString(const AnsiString& value) {
