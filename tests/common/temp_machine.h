@@ -14,6 +14,7 @@
 #include "win/files.h"
 #include "win/ini_text.h"
 #include "win/machine.h"
+#include "win/registry.h"
 
 namespace tests {
 
@@ -35,6 +36,9 @@ public:
     ::setenv("TAMBERLY_MACHINE", root_.c_str(), 1);
     win::CloseMachine();
     win::CurrentMachine();
+    // As `machine init` leaves it: the folder values in the registry, so that no
+    // folder falls back to the current drive (in a test, the host's root).
+    win::WriteProfileRegistry();
   }
   ~TempMachine() {
     win::CloseMachine();

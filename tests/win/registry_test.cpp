@@ -83,7 +83,7 @@ TEST(Registry, NamesIgnoreCaseAndKeepIt) {
 
   HKEY software = nullptr;
   ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, "software", KEY_READ, software));
-  EXPECT_EQ(std::vector<std::string>{"Fjord"}, SubKeys(software));
+  EXPECT_EQ((std::vector<std::string>{"Fjord", "Microsoft"}), SubKeys(software));  // beside the profile's own
   for (HKEY k : {key, again, software}) EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(k));
 }
 
