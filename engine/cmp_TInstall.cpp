@@ -1,11 +1,30 @@
 #include "engine/cmp_TInstall.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "engine/cmp_TInstallFile.h"
 #include "engine/cmp_TPathSpecifier.h"
 #include "engine/routines_InstallState.h"
+#include "rtl/datetime.h"
+#include "rtl/strings.h"
+#include "support/cmp_TVornRegistry.h"
+#include "support/exceptions_Tamberly.h"
+#include "support/routines_API.h"
+#include "support/routines_Components.h"
 #include "support/routines_Registry.h"
 #include "support/routines_Strings.h"
-#include "rtl/strings.h"
-#include "vcl/forms.h"
+#include "translator/cmp_TTranslator.h"
+#include "vcl/data_module.h"
+#include "vcl/dialogs.h"
+#include "vcl/file_stream.h"
+#include "vcl/sysutils_files.h"
+#include "win/handles.h"
+#include "win/last_error.h"
+#include "win/processes.h"
+#include "win/restart.h"
+#include "win/system_info.h"
 
 namespace engine {
 
@@ -25,9 +44,123 @@ void TBuildInfo::Construct() {
   SignCode = false;
 }
 
+void TBuildInfo::Assign(vcl::TPersistent* source) {
+  if (!source || !source->Is<TBuildInfo>()) {
+    TPersistent::Assign(source);
+    return;
+  }
+  auto* other = static_cast<TBuildInfo*>(source);
+  AddUninstallOnCreate = other->AddUninstallOnCreate;
+  AppName = other->AppName;
+  AppURL = other->AppURL;
+  BuildDirectory = other->BuildDirectory;
+  CredentialsFile = other->CredentialsFile;
+  OCXName = other->OCXName;
+  PrivateKeyFile = other->PrivateKeyFile;
+  SignCode = other->SignCode;
+  URLPath = other->URLPath;
+}
+
 VCL_CLASS_IMPLEMENT(TCustomInstall);
 
+VCL_CLASS_IMPLEMENT(
+    TInstall,
+    vcl::Property<&TCustomInstall::AutoMaximizeWindow, &TCustomInstall::SetAutoMaximizeWindow>("AutoMaximizeWindow")
+        .Default(true),
+    vcl::Property<&TCustomInstall::BuildInfo, &TCustomInstall::SetBuildInfo>("BuildInfo"),
+    vcl::Property<&TInstallContainer::DestDir, &TInstallContainer::SetDestDir>("DestDir"),
+    vcl::Property<&TInstallContainer::DestDirType, &TInstallContainer::SetDestDirType>("DestDirType"),
+    vcl::Property<&TCustomInstall::DialogThemeBitmap, &TCustomInstall::SetDialogThemeBitmap>("DialogThemeBitmap"),
+    vcl::Property<&TCustomInstall::GetDistributeTypeValue, &TCustomInstall::SetDistributeType>("DistributeType")
+        .Default(dtTraditional),
+    vcl::Property<&TCustomInstall::HideMainForm, &TCustomInstall::SetHideMainForm>("HideMainForm").Default(false),
+    vcl::Property<&TCustomInstall::Information>("Information"),
+    vcl::Property<&TInstallContainer::InstallTypes, &TInstallContainer::SetInstallTypes>("InstallTypes")
+        .Default(TInstallTypeSet{itFull}),
+    vcl::Property<&TFileRelated::NetLocation, &TFileRelated::SetNetLocation>("NetLocation"),
+    vcl::Property<&TCustomInstall::PresetupFiles, &TCustomInstall::SetPresetupFiles>("PresetupFiles"),
+    vcl::Property<&TCustomInstall::Reboot>("Reboot").Default(false),
+    vcl::Property<&TCustomInstall::RunAutomatic>("RunAutomatic").Default(true),
+    vcl::Property<&TCustomInstall::UseLoadingProgram, &TCustomInstall::SetUseLoadingProgram>("UseLoadingProgram")
+        .Default(true),
+    vcl::Property<&TCustomInstall::OnAfterInitialized>("OnAfterInitialized"),
+    vcl::Property<&TFileContainer::OnAfterInstallObjects>("OnAfterInstallObjects"),
+    vcl::Property<&TCustomInstall::OnAfterNotifyBadInstall>("OnAfterNotifyBadInstall"),
+    vcl::Property<&TCustomInstall::OnAfterNotifyGoodInstall>("OnAfterNotifyGoodInstall"),
+    vcl::Property<&TCustomInstall::OnAfterReadArchiveInfo>("OnAfterReadArchiveInfo"),
+    vcl::Property<&TCustomInstall::OnBeforeCleanup>("OnBeforeCleanup"),
+    vcl::Property<&TFileContainer::OnBeforeInstallObjects>("OnBeforeInstallObjects"),
+    vcl::Property<&TCustomInstall::OnBeforeNotifyBadInstall>("OnBeforeNotifyBadInstall"),
+    vcl::Property<&TCustomInstall::OnBeforeNotifyGoodInstall>("OnBeforeNotifyGoodInstall"),
+    vcl::Property<&TCustomInstall::OnBeforeReadArchiveInfo>("OnBeforeReadArchiveInfo"),
+    vcl::Property<&TCustomInstall::OnBeforeReboot>("OnBeforeReboot"),
+    vcl::Property<&TCustomInstall::OnBeforeRunFile>("OnBeforeRunFile"),
+    vcl::Property<&TCustomInstall::OnBeforeShutdown>("OnBeforeShutdown"),
+    vcl::Property<&TCustomInstall::OnFailedReboot>("OnFailedReboot"),
+    vcl::Property<&TFileContainer::OnNewDisk>("OnNewDisk"),
+    vcl::Property<&TFileContainer::OnReplacing>("OnReplacing"),
+    vcl::Property<&TFileContainer::OnStatus>("OnStatus"),
+    vcl::Property<&TCustomInstall::OnUserAbort>("OnUserAbort"));
+
 TCustomInstall* TheInstall = nullptr;
+rtl::TDateTime InstallStartTime = 0;
+
+namespace {
+
+const char* const kUnfinishedMessage = "The TInstall could not either write or read unfinished business from the registry";
+
+struct TypedPass {
+  int type;
+  const char* status;
+};
+
+// The typed passes of the run, in the order they are made.
+const TypedPass kTypedPasses[] = {{rtODBCDrivers, "Installing ODBC drivers..."},
+                                  {rtODBCSources, "Installing ODBC sources..."},
+                                  {rtBDEAliases, "Installing Borland Database Engine aliases..."},
+                                  {rtLinkGroup, "Installing shell links..."},
+                                  {rtLink, "Installing shell links..."},
+                                  {rtINIFiles, "Installing INI files..."},
+                                  {rtRegistry, "Installing registry keys..."},
+                                  {rtLastPass, ""}};
+
+AnsiString Quoted(const AnsiString& text) { return "\"" + text + "\""; }
+
+// The registry class on HKEY_LOCAL_MACHINE; freed by the caller.
+support::TvornRegistry* MachineRegistry() {
+  support::TvornRegistry* registry = support::TvornRegistry::Create();
+  registry->SetRootKey(win::HKEY_LOCAL_MACHINE);
+  return registry;
+}
+
+template <class F> void WithRegistry(F&& body) {
+  support::TvornRegistry* registry = MachineRegistry();
+  try {
+    body(*registry);
+  } catch (...) {
+    registry->Free();
+    throw;
+  }
+  registry->Free();
+}
+
+// The program file's size and last-write date.
+bool ReadProgramFile(const AnsiString& path, int& size, rtl::TDateTime& date) {
+  win::HANDLE h = vcl::FileOpen(path, vcl::fmOpenRead | vcl::fmShareDenyNone);
+  if (h == win::INVALID_HANDLE_VALUE) return false;
+  int64_t end = vcl::FileSeek(h, 0, 2);
+  int age = vcl::FileGetDate(h);
+  vcl::FileClose(h);
+  if (end < 0 || age == -1) return false;
+  size = static_cast<int>(end);
+  return rtl::TryFileDateToDateTime(static_cast<uint32_t>(age), date);
+}
+
+bool ValidProductName(const AnsiString& name) {
+  return !rtl::Trim(name).empty() && name.find('\\') == AnsiString::npos;
+}
+
+}  // namespace
 
 void TCustomInstall::Construct(vcl::TComponent* owner) {
   TFileContainer::Construct(owner);
@@ -37,38 +170,666 @@ void TCustomInstall::Construct(vcl::TComponent* owner) {
   if (TheInstall)
     throw IEInstall::Create(
         "The TInstall component does not currently support the use of 2 TInstall components in the same project");
-  if (!owner || !owner->Is<vcl::TCustomForm>())
+  if (!owner || (!owner->Is<vcl::TCustomForm>() && !owner->Is<vcl::TDataModule>()))
     throw IEInstall::Create(
         "The Owner of the TInstall component must either be a class of type TCustomForm (Delphi 3) or TForm "
         "(Delphi 2.0,C++Builder 1.0)");
+  SavedOnActivate = nullptr;
   buildInfo_ = TBuildInfo::Create();
+  dialogThemeBitmap_ = vcl::TPicture::Create();
+  dialogThemeBitmap_->Bitmap()->LoadFromResourceName("INSTALLTHEME1");
   information_ = support::TInstallInformation::Create();
+  presetupFiles_ = vcl::TStringList::Create();
+  RunAutomatic = true;
+  useLoadingProgram_ = true;
   StoreArchiveFileType(StandardSpecifier<TpsMainArchiveFile>());
   SetArchiveFile("");
+  Aborted = false;
   DistributeType = dtTraditional;
+  Activated = false;
   Installing = false;
   Reboot = false;
   UnfinishedCount = 0;
+  CleanupBatchPending = false;
+  HostForm = nullptr;
   TheInstall = this;
+  autoMaximizeWindow_ = true;
+  hideMainForm_ = false;
   StoreDestDirType(StandardSpecifier<TpsProgramFiles>());
   DefaultDestDirTypePending = true;
   SetDestDir("\\MyApplication");
   Description = "TInstall component";
+  FiresAfterInstallObjects = false;
+  translator::AutoCreatedTranslator = nullptr;
+  if (Designing()) {
+    for (int i = 0; i < owner->ComponentCount(); ++i)
+      if (owner->Components(i)->Is<translator::TTranslator>()) return;
+    translator::TTranslator* created = translator::TTranslator::Create(owner);
+    support::SetUniqueName(created, "MainTranslator");
+    translator::AutoCreatedTranslator = created;
+  } else if (vcl::Application) {
+    savedOnException_ = vcl::Application->OnException;
+    vcl::Application->OnException = [this](vcl::TObject* sender, rtl::Exception& e) { HandleException(sender, e); };
+    hookedException_ = true;
+  }
 }
 
 void TCustomInstall::Destroy() {
+  if (OnBeforeDestroy) OnBeforeDestroy(this);
+  if (HostForm && !Designing() && !HostForm->ComponentState().Contains(vcl::csDestroying) && SavedOnActivate &&
+      HostForm->Is<vcl::TForm>())
+    HostForm->OnActivate = SavedOnActivate;
+  if (hookedException_ && vcl::Application) vcl::Application->OnException = savedOnException_;
+  hookedException_ = false;
   if (TheInstall == this) TheInstall = nullptr;
+  if (CleanupBatchPending) win::WinExec(Quoted(CleanupBatchFile).c_str(), win::SW_HIDE);
+  CleanupBatchPending = false;
   vcl::FreeAndNil(buildInfo_);
+  vcl::FreeAndNil(dialogThemeBitmap_);
   vcl::FreeAndNil(information_);
+  vcl::FreeAndNil(presetupFiles_);
   TFileContainer::Destroy();
 }
 
+void TCustomInstall::Loaded() {
+  TFileContainer::Loaded();
+  if (!Designing()) {
+    ParseCommandLine();
+    if (Switches.Contains(swDebug) &&
+        (!Switches.Contains(swSourceDir) || rtl::Trim(SwitchValues[swSourceDir]).empty()))
+      throw IEInstall::Create(
+          "You forgot to pass in the build directory. In Run | Parameters, follow this format: -d \"-sC:\\My "
+          "Build\"");
+  }
+  SourceDir = Switches.Contains(swSourceDir) ? SwitchValues[swSourceDir] : ProgramDirectory();
+  InstallRecordKey = FindInstallRecord(false);
+  AnsiString local;
+  if (ReadLocalFile(local)) LocalArchive = local;
+  vcl::TComponent* owner = Owner();
+  if (vcl::Application && vcl::Application->MainForm())
+    HostForm = vcl::Application->MainForm();
+  else if (owner && owner->Is<vcl::TCustomForm>())
+    HostForm = owner->As<vcl::TCustomForm>();
+  else if (RunAutomatic)
+    throw IEInstall::Create(
+        "Application.MainForm is undefined and the TInstall is not on a form. Therefore, therefore the TInstall "
+        "can't run the installation automatically");
+  if (HostForm) HostForm->FreeNotification(this);
+  TInstallTypeSet types = InstallTypes();
+  SetInstallType(itFull);
+  if (types.Contains(itDefault))
+    SetInstallType(itDefault);
+  else if (types.Contains(itCompact))
+    SetInstallType(itCompact);
+  if (Designing()) {
+    vcl::FreeAndNil(translator::AutoCreatedTranslator);
+  } else if (Switches.Contains(swBuild)) {
+    NotBuiltYet("Build mode");
+  } else if (Switches.Contains(swFloppies)) {
+    NotBuiltYet("The transfer to floppies");
+  } else if (Switches.Contains(swAfterReboot)) {
+    AfterReboot();
+  } else if (HostForm) {
+    if (HostForm->Is<vcl::TForm>()) {
+      SavedOnActivate = HostForm->OnActivate;
+      HostForm->OnActivate = [this](vcl::TObject* sender) { StartOnActivate(sender); };
+    }
+    if (hideMainForm_) {
+      HostForm->SetLeft(-2 * HostForm->Width());
+      HostForm->SetTop(-2 * HostForm->Height());
+    }
+  }
+}
+
+void TCustomInstall::Notification(vcl::TComponent* component, vcl::TOperation operation) {
+  TFileContainer::Notification(component, operation);
+  if (operation != vcl::opRemove) return;
+  if (component == HostForm) HostForm = nullptr;
+  if (component && component == NetLocation()) SetNetLocation(nullptr);
+}
+
+void TCustomInstall::NotBuiltYet(const char* what) {
+  throw IEInstall::CreateFmt("%s is not built yet", {AnsiString(what)});
+}
+
+void TCustomInstall::ParseCommandLine() {
+  Switches = {};
+  for (AnsiString& value : SwitchValues) value.clear();
+  static const char kLetters[] = "BFDERSC";  // in TInstallSwitch order
+  for (int i = 1; i <= vcl::ParamCount(); ++i) {
+    AnsiString arg = vcl::ParamStr(i);
+    auto invalid = [&arg] {
+      return translator::IException::CreateFmt(
+          "Invalid parameter <%s>. Valid command line parameters are: -b (Build), -d (Debug), -f (Transfer to "
+          "floppies), -e (Called by self-extractor), -r (After reboot)",
+          {arg});
+    };
+    if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '*')) throw invalid();
+    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(arg[1])));
+    const char* found = std::strchr(kLetters, letter);
+    if (!found || letter == '\0') {
+      if (arg[0] == '-') throw invalid();
+      continue;
+    }
+    auto sw = static_cast<TInstallSwitch>(found - kLetters);
+    Switches.Include(sw);
+    SwitchValues[sw] = arg.substr(2);
+  }
+}
+
+void TCustomInstall::StartOnActivate(vcl::TObject*) {
+  if (Activated) return;
+  if (SavedOnActivate) SavedOnActivate(Owner());
+  Activated = true;
+  if (HostForm && autoMaximizeWindow_) {
+    HostForm->WindowState = vcl::wsMaximized;
+    HostForm->Repaint();
+  }
+  if (!RunAutomatic) return;
+  if (HostForm && !Owner()->ComponentState().Contains(vcl::csDestroying) && SavedOnActivate &&
+      HostForm->Is<vcl::TForm>())
+    HostForm->OnActivate = SavedOnActivate;
+  Process();
+}
+
+AnsiString TCustomInstall::ModuleFileName() const {
+  char module[win::MAX_PATH + 2] = {};
+  win::GetModuleFileName(nullptr, module, sizeof module);
+  return module;
+}
+
+AnsiString TCustomInstall::ProgramDirectory() const {
+  return support::RemoveTrailingBackslash(vcl::ExtractFilePath(vcl::ParamStr(0)));
+}
+
+AnsiString TCustomInstall::InstallSourcePath() {
+  if (Switches.Contains(swSelfExtractor)) return GetFullArchiveFile();
+  if (useLoadingProgram_) return support::AddTrailingBackslash(SourceDir) + vcl::ParamStr(2);
+  return vcl::ParamStr(0);
+}
+
+void TCustomInstall::SetAutoMaximizeWindow(bool value) {
+  autoMaximizeWindow_ = value;
+  if (value && !Loading()) hideMainForm_ = false;
+}
+
+void TCustomInstall::SetHideMainForm(bool value) {
+  hideMainForm_ = value;
+  if (value && !Loading()) autoMaximizeWindow_ = false;
+}
+
+void TCustomInstall::SetDistributeType(TDistributeType value) {
+  if (Loading()) {
+    DistributeType = value;
+    return;
+  }
+  if (!Designing()) throw IEInstall::Create("DistributeType can only be set at design-time");
+  if (NetLocation()) {
+    DistributeType = value;
+    return;
+  }
+  DistributeType = dtTraditional;
+  if (value != dtTraditional)
+    throw IEInstallNetLocNil::Create(
+        "Must assign a net location via the NetLocation property before you can set the distribute type");
+}
+
+void TCustomInstall::SetNetLocation(archive::TCustomNetInstallLocation* value) {
+  TFileContainer::SetNetLocation(value);
+  if (Loading()) return;
+  archive::DefaultNetLocation = value;
+  if (!value) DistributeType = dtTraditional;
+}
+
+void TCustomInstall::SetUseLoadingProgram(bool value) {
+  useLoadingProgram_ = value;
+  if (!value || Loading()) return;
+  StoreArchiveFileType(StandardSpecifier<TpsMainArchiveFile>());
+  SetArchiveFile("");
+}
+
+void TCustomInstall::SetPresetupFiles(vcl::TStrings* value) {
+  for (int i = value->Count() - 1; i >= 0; --i)
+    if (rtl::Trim(value->Get(i)).empty()) value->Delete(i);
+  presetupFiles_->Assign(value);
+}
+
+void TCustomInstall::SetDialogThemeBitmap(vcl::TPicture* value) { dialogThemeBitmap_->Assign(value); }
+
+void TCustomInstall::SetBuildInfo(TBuildInfo* value) { buildInfo_->Assign(value); }
+
+// --- the install run ---
+
+void TCustomInstall::Process() {
+  Aborted = false;
+  InstallStartTime = rtl::Now();
+  RaiseActiveXErrors = false;
+  if (FailedActiveX) FailedActiveX->Clear();
+  UnfinishedCount = 0;
+  CleanupBatchPending = false;
+  Installing = true;
+  if (useLoadingProgram_ && !Switches.Contains(swSourceDir))
+    throw IEInstall::Create(
+        "The path of the loading program was not passed correctly. If you are running your install project in the "
+        "IDE, then you need to add two command line parameters. In Run | Parameters | \"Run Parameters\", type in: "
+        "-d \"-sBUILDPATH\" where BUILDPATH is the path into which you built the distributables. Example: -d "
+        "\"-sC:\\My Build\".");
+  // The product name names the uninstall record key: a blank one, or one with a
+  // backslash, would make it Windows' own list key or a key below another product.
+  if (!ValidProductName(information_->ProductName))
+    throw IEInstall::CreateFmt(
+        "The product name <%s> cannot name the uninstall record: it must not be blank or contain a backslash",
+        {information_->ProductName});
+  InstallRecordKey = FindInstallRecord(true);
+  ClearUnfinished();
+  if (Switches.Contains(swSelfExtractor)) NotBuiltYet("The installation from the self-extracting file");
+  ReadArchiveInfo();
+  if (OnAfterInitialized) OnAfterInitialized(this);
+  Broadcast(this, evAfterInitialized, nullptr);
+  Broadcast(this, evBeforeInstall, nullptr);
+  if (Aborted) return;
+  auto afterObjects = [this] {
+    if (OnAfterInstallObjects) OnAfterInstallObjects(this, SharedCompressor && SharedCompressor->Abort);
+  };
+  try {
+    TFileContainer::Process();
+    for (int i = 0; FailedActiveX && i < FailedActiveX->Count(); ++i) FailedActiveX->Get(i)->RegisterActiveX();
+    for (const TypedPass& pass : kTypedPasses) InstallObjectsOfType(pass.type, pass.status);
+  } catch (...) {
+    afterObjects();
+    throw;
+  }
+  afterObjects();
+  if (UnfinishedCount > 0 || Reboot) RegisterRunOnce();
+  bool rebootNeeded = Reboot;
+  if (rebootNeeded) SaveLanguage();
+  if (Reboot) {
+    Broadcast(this, evReboot, nullptr);
+    if (Reboot && OnBeforeReboot) OnBeforeReboot(this, Reboot);
+  }
+  if (Reboot) {
+    RebootWindows();
+    TerminateApplication();
+  }
+  if (rebootNeeded) {
+    TerminateApplication();
+    return;
+  }
+  GoodEnding();
+}
+
+void TCustomInstall::GoodEnding() {
+  // The installation is complete: a final page closed by its close box does not
+  // cancel it, and nothing it raises keeps the ending's steps from running.
+  std::exception_ptr failure;
+  try {
+    NotifyGoodInstall();
+  } catch (const support::EAIUserAbort&) {
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    Cleanup();
+    RemoveInstallRecord();
+    if (RunAutomatic) Shutdown();
+    RunFilesAfterInstall();
+  } catch (...) {
+    Installing = false;
+    throw;
+  }
+  Installing = false;
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TCustomInstall::InstallObjectsOfType(int typeCode, const AnsiString& statusText) {
+  bool shown = false;
+  try {
+    int count = AllContainers->Count();
+    for (int i = 0; i < count && i < AllContainers->Count(); ++i) {
+      TInstallContainer* container = AllContainers->Get(i);
+      if (container->RegisteredType() != typeCode) continue;
+      if (!shown && !rtl::Trim(statusText).empty()) {
+        ShowStatusMessage(statusText);
+        shown = true;
+      }
+      container->Process();
+    }
+  } catch (...) {
+    if (shown) HideStatusMessage();
+    throw;
+  }
+  if (shown) HideStatusMessage();
+}
+
+void TCustomInstall::ReadArchiveInfo() {
+  if (ArchiveInfoRead) return;
+  if (OnBeforeReadArchiveInfo) OnBeforeReadArchiveInfo(this);
+  Broadcast(this, evBeforeReadArchiveInfo, nullptr);
+  ShowStatusMessage(translator::TranslateString("Reading file information..."));
+  try {
+    TFileContainer::ReadArchiveInfo();
+    if (DistributeType != dtTraditional) NotBuiltYet("Reading the remote list of files");
+  } catch (...) {
+    HideStatusMessage();
+    throw;
+  }
+  HideStatusMessage();
+  ArchiveInfoRead = true;
+  if (OnAfterReadArchiveInfo) OnAfterReadArchiveInfo(this);
+  Broadcast(this, evAfterReadArchiveInfo, nullptr);
+}
+
+void TCustomInstall::NotifyGoodInstall() {
+  if (OnBeforeNotifyGoodInstall) OnBeforeNotifyGoodInstall(this);
+  Broadcast(this, evGoodInstall, nullptr);
+  Broadcast(this, evAfterGoodInstall, nullptr);
+  if (OnAfterNotifyGoodInstall) OnAfterNotifyGoodInstall(this);
+}
+
+void TCustomInstall::NotifyBadInstall() {
+  if (OnBeforeNotifyBadInstall) OnBeforeNotifyBadInstall(this);
+  Broadcast(this, evBadInstall, nullptr);
+  Broadcast(this, evAfterBadInstall, nullptr);
+  if (OnAfterNotifyBadInstall) OnAfterNotifyBadInstall(this);
+}
+
+void TCustomInstall::HandleException(vcl::TObject*, rtl::Exception& e) {
+  if (!Installing) {
+    if (vcl::Application) vcl::Application->ShowException(e);
+    return;
+  }
+  Installing = false;
+  Aborted = true;
+  try {
+    if (dynamic_cast<support::EAIUserAbort*>(&e)) {
+      NotifyBadInstall();
+      Cleanup();
+      RemoveInstallRecord();
+      if (RunAutomatic) Shutdown();
+    } else {
+      NotifyBadInstall();
+      if (vcl::Application) vcl::Application->ShowException(e);
+      Shutdown();
+    }
+  } catch (...) {
+    if (RunAutomatic) TerminateApplication();
+  }
+}
+
+bool TCustomInstall::QueryUserAbort() {
+  bool quitOut = true;
+  if (OnUserAbort) OnUserAbort(this, quitOut);
+  return quitOut;
+}
+
+void TCustomInstall::TerminateApplication() {
+  if (vcl::Application) vcl::Application->Terminate();
+}
+
+void TCustomInstall::Shutdown() {
+  bool quitOut = true;
+  if (OnBeforeShutdown) OnBeforeShutdown(this, quitOut);
+  if (quitOut) TerminateApplication();
+}
+
+void TCustomInstall::RebootWindows() {
+  bool done = false;
+  int kind = support::GetWindowsKind();
+  if (kind == 1) {
+    done = win::ExitWindowsEx(win::EWX_REBOOT, 0);
+  } else if (kind == 2) {
+    win::HANDLE token = nullptr;
+    win::TOKEN_PRIVILEGES privileges{};
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = win::SE_PRIVILEGE_ENABLED;
+    done = win::OpenProcessToken(nullptr, win::TOKEN_ADJUST_PRIVILEGES | win::TOKEN_QUERY, &token);
+    done = done && win::LookupPrivilegeValue(nullptr, win::SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid);
+    win::SetLastError(0);
+    done = done && win::AdjustTokenPrivileges(token, false, &privileges, 0, nullptr, nullptr) &&
+           win::GetLastError() == 0;
+    if (token) win::CloseHandle(token);
+    done = done && win::ExitWindowsEx(win::EWX_REBOOT, 0);
+  }
+  if (done) return;
+  if (OnFailedReboot)
+    OnFailedReboot(this);
+  else
+    vcl::ShowMessage(translator::TranslateString("Could not reboot windows. Please manually reboot windows."));
+}
+
+void TCustomInstall::Cleanup() {
+  if (!useLoadingProgram_ || !Switches.Contains(swCleanup) || Switches.Contains(swDebug) || Designing()) return;
+  bool goOn = true;
+  if (OnBeforeCleanup) OnBeforeCleanup(this, goOn);
+  if (!goOn) return;
+  AnsiString dir = support::AddTrailingBackslash(ProgramDirectory());
+  for (int i = 0; i < presetupFiles_->Count(); ++i) vcl::DeleteFile(dir + vcl::ExtractFileName(presetupFiles_->Get(i)));
+  AnsiString batch = vcl::ChangeFileExt(support::TempFileName(false), ".bat");
+  AnsiString program = vcl::ParamStr(0);
+  // Every path is quoted; the batch waits, a bounded time, for the program to end
+  // before it erases it, and removes the directory only when the loader marked it
+  // as the one it made for this copy.
+  AnsiString text = "@ECHO OFF\r\n";
+  for (int i = 0; i < kCleanupWaitTries; ++i)
+    text += "ERASE " + Quoted(program) + "\r\nIF EXIST " + Quoted(program) + " CHOICE /N /C:Y /T:Y,1\r\n";
+  text += "ERASE " + Quoted(program) + "\r\n";
+  AnsiString programDir = support::RemoveTrailingBackslash(ProgramDirectory());
+  if (vcl::FileExists(support::AddTrailingBackslash(programDir) + kLoaderMarkerFile))
+    text += "DELTREE /Y " + Quoted(programDir) + "\r\n";
+  text += "ERASE " + Quoted(vcl::ChangeFileExt(batch, ".PIF")) + "\r\n";
+  text += "ERASE " + Quoted(batch) + "\r\n";
+  vcl::TFileStream* stream = vcl::TFileStream::Create(batch, vcl::fmCreate);
+  try {
+    stream->WriteString(text);
+  } catch (...) {
+    stream->Free();
+    throw;
+  }
+  stream->Free();
+  CleanupBatchFile = batch;
+  CleanupBatchPending = true;
+}
+
+void TCustomInstall::RunFilesAfterInstall() {
+  for (int i = 0; i < AllInstallFiles->Count(); ++i) {
+    TCustomInstallFile* file = AllInstallFiles->Get(i);
+    if (!file->RunAfterInstall) continue;
+    bool defaultAction = true;
+    if (OnBeforeRunFile) OnBeforeRunFile(this, file, defaultAction);
+    // Quoted, so that a destination with blanks starts the file itself.
+    if (defaultAction && file->RunAfterInstall)
+      win::WinExec(Quoted(file->GetFullDestPath()).c_str(), win::SW_SHOWNORMAL);
+  }
+}
+
+void TCustomInstall::Build() { NotBuiltYet("Build mode"); }
+
+void TCustomInstall::BuildSetupArchive() { NotBuiltYet("Building the setup archive"); }
+
+// --- the install record ---
+
+AnsiString TCustomInstall::FindInstallRecord(bool create) {
+  AnsiString key;
+  AnsiString path = ModuleFileName();
+  int size = 0;
+  rtl::TDateTime date = 0;
+  if (!ReadProgramFile(path, size, date)) return "";
+  try {
+    WithRegistry([&](support::TvornRegistry& registry) {
+      if (!registry.OpenKey(kInstallRecordsKey, true)) return;
+      vcl::TStringList* names = vcl::TStringList::Create();
+      try {
+        registry.GetKeyNames(names);
+        registry.CloseKey();
+        for (int i = 0; i < names->Count() && key.empty(); ++i) {
+          AnsiString recordKey = AnsiString(kInstallRecordsKey) + "\\" + names->Get(i);
+          if (!registry.OpenKey(recordKey, false)) continue;
+          bool match = false;
+          try {
+            if (!registry.ValueExists("Path") || !registry.ValueExists("CreationDate") ||
+                !registry.ValueExists("Size"))
+              throw rtl::Exception("incomplete record");
+            registry.ReadString("Path");
+            double created = registry.ReadFloat("CreationDate");
+            int recordSize = registry.ReadInteger("Size");
+            match = std::fabs(date - created) < 1e-7 && recordSize == size;
+          } catch (const rtl::Exception&) {
+            match = false;
+          }
+          if (match) {
+            registry.WriteFloat("LastRunDate", InstallStartTime);
+            registry.WriteString("Path", path);
+            key = recordKey;
+          }
+          registry.CloseKey();
+        }
+        if (key.empty() && create) {
+          AnsiString name;
+          for (int n = 0;; ++n) {
+            name = "Install" + rtl::IntToStr(n);
+            if (names->IndexOf(name) < 0) break;
+          }
+          AnsiString recordKey = AnsiString(kInstallRecordsKey) + "\\" + name;
+          if (registry.OpenKey(recordKey, true)) {
+            registry.WriteString("Path", path);
+            registry.WriteFloat("LastRunDate", InstallStartTime);
+            registry.WriteFloat("CreationDate", date);
+            registry.WriteInteger("Size", size);
+            if (Switches.Contains(swSelfExtractor))
+              registry.WriteString("SelfExtract", support::AddTrailingBackslash(SwitchValues[swSourceDir]) +
+                                                       SwitchValues[swSelfExtractor]);
+            key = recordKey;
+            registry.CloseKey();
+          }
+        }
+      } catch (...) {
+        names->Free();
+        throw;
+      }
+      names->Free();
+    });
+  } catch (const rtl::Exception&) {
+    return "";
+  }
+  return key;
+}
+
+void TCustomInstall::RemoveInstallRecord() {
+  if (InstallRecordKey.empty()) return;
+  WithRegistry([&](support::TvornRegistry& registry) {
+    if (!registry.OpenKey(InstallRecordKey, false)) return;
+    vcl::TStringList* names = vcl::TStringList::Create();
+    registry.GetKeyNames(names);
+    registry.CloseKey();
+    for (int i = 0; i < names->Count(); ++i) {
+      AnsiString sub = InstallRecordKey + "\\" + names->Get(i);
+      try {
+        if (registry.OpenKey(sub, false)) {
+          AnsiString local = registry.ReadString("LocalFile");
+          registry.CloseKey();
+          if (!rtl::Trim(local).empty()) vcl::DeleteFile(local);
+        }
+      } catch (const rtl::Exception&) {
+        registry.CloseKey();
+      }
+      registry.DeleteKeyTree(sub);
+    }
+    names->Free();
+    registry.DeleteKeyTree(InstallRecordKey);
+    for (const char* parent : {kInstallRecordsKey, "\\Software\\Tamberly"}) {
+      if (!registry.OpenKey(parent, false)) return;
+      bool empty = !registry.HasSubKeys();
+      registry.CloseKey();
+      if (!empty) return;
+      registry.DeleteKey(parent);
+    }
+  });
+}
+
+AnsiString TCustomInstall::UnfinishedKey() const {
+  if (InstallRecordKey.empty()) throw IEInstall::Create(kUnfinishedMessage);
+  return support::AddTrailingBackslash(InstallRecordKey) + "Unfinished";
+}
+
 void TCustomInstall::AddUnfinished(const AnsiString& name, int code) {
-  if (InstallRecordKey.empty())
-    throw IEInstall::Create("The TInstall could not either write or read unfinished business from the registry");
+  AnsiString key = UnfinishedKey();
   ++UnfinishedCount;
-  support::RegWriteString(support::hkLocalMachine, support::AddTrailingBackslash(InstallRecordKey) + "Unfinished",
-                          name, rtl::IntToStr(code));
+  support::RegWriteString(support::hkLocalMachine, key, name, rtl::IntToStr(code));
+}
+
+void TCustomInstall::ReadUnfinished(vcl::TStrings* list) {
+  list->Clear();
+  AnsiString key = UnfinishedKey();
+  WithRegistry([&](support::TvornRegistry& registry) {
+    if (!registry.OpenKey(key, false)) return;
+    registry.GetValueNames(list);
+    for (int i = 0; i < list->Count(); ++i) list->Put(i, list->Get(i) + ";" + registry.ReadString(list->Get(i)));
+  });
+}
+
+void TCustomInstall::ClearUnfinished() { support::RegDeleteKeyTree(support::hkLocalMachine, UnfinishedKey()); }
+
+AnsiString TCustomInstall::AfterRebootCommandLine() {
+  AnsiString source = InstallSourcePath();
+  AnsiString dir = support::RemoveTrailingBackslash(vcl::ExtractFilePath(source));
+  AnsiString line = Quoted(vcl::ParamStr(0)) + " -r ";
+  if (Switches.Contains(swSelfExtractor)) line += Quoted("-e" + vcl::ExtractFileName(source)) + " ";
+  line += Quoted("-s" + dir);
+  if (Switches.Contains(swCleanup)) line += " -c";
+  return line;
+}
+
+void TCustomInstall::RegisterRunOnce() {
+  if (!support::AddRunOnce("TamberlyUnfinished", AfterRebootCommandLine(), true))
+    throw IEInstall::Create("Cannot register the install to be run on reboot in the RunOnce key in the registry");
+}
+
+translator::TVornLanguage TCustomInstall::ReadSavedLanguage() {
+  auto* global = dynamic_cast<translator::TTranslator*>(translator::GlobalTranslator);
+  translator::TVornLanguage fallback = global ? global->TranslateIntoLanguage() : translator::vlUser;
+  int value = support::RegReadInteger(support::hkLocalMachine, InstallRecordKey, "Language", fallback);
+  // A value outside the languages is as unreadable as a missing one.
+  if (value < 0 || value >= translator::VornLanguageCount) return fallback;
+  return static_cast<translator::TVornLanguage>(value);
+}
+
+void TCustomInstall::SaveLanguage() {
+  auto* global = dynamic_cast<translator::TTranslator*>(translator::GlobalTranslator);
+  if (global)
+    support::RegWriteInteger(support::hkLocalMachine, InstallRecordKey, "Language", global->TranslateIntoLanguage());
+}
+
+void TCustomInstall::AfterReboot() {
+  Installing = true;
+  InstallRecordKey = FindInstallRecord(false);
+  if (auto* global = dynamic_cast<translator::TTranslator*>(translator::GlobalTranslator))
+    global->SetTranslateIntoLanguage(ReadSavedLanguage());
+  vcl::TStringList* list = vcl::TStringList::Create();
+  try {
+    ReadUnfinished(list);
+    ClearUnfinished();
+    for (int i = 0; i < list->Count(); ++i) {
+      // A file path may hold ";": the code follows the last one.
+      AnsiString line = list->Get(i);
+      size_t split = line.rfind(';');
+      int code = 0;
+      if (split == AnsiString::npos || !rtl::TryStrToInt(line.substr(split + 1), code))
+        throw IEInstall::CreateFmt("There is an invalid entry for the unfinished install list %s", {line});
+      AnsiString name = line.substr(0, split);
+      // Code 1 names a move batch, which erases itself as its last line: deleting
+      // it here could come before Windows has run it.
+      if (code != 0) continue;
+      for (int c = 0; c < AllContainers->Count(); ++c) {
+        TInstallContainer* container = AllContainers->Get(c);
+        if (rtl::SameText(container->Name(), name)) container->AfterReboot();
+      }
+    }
+  } catch (...) {
+    list->Free();
+    throw;
+  }
+  list->Free();
+  GoodEnding();
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/routines_InstallState.h"
 #include "rtl/strings.h"
 #include "support/routines_Strings.h"
+#include "vcl/data_module.h"
 #include "vcl/forms.h"
 
 namespace engine {
@@ -13,7 +14,8 @@ namespace engine {
 VCL_CLASS_IMPLEMENT(TInstallContainer);
 
 void TInstallContainer::Construct(vcl::TComponent* owner) {
-  if (owner && owner->Is<vcl::TCustomForm>() && StandardPathSpecifiers) EnsureStandardSpecifiers(owner, true);
+  if (owner && (owner->Is<vcl::TCustomForm>() || owner->Is<vcl::TDataModule>()) && StandardPathSpecifiers)
+    EnsureStandardSpecifiers(owner, true);
   TComponent::Construct(owner);
   helpers_.clear();
   ProcessedByContainer = false;

@@ -374,6 +374,11 @@ void TCustomInstallFile::WriteFileListRecord(vcl::TStream& stream) const {
 }
 
 void TCustomInstallFile::SetState(TInstallFileState value) {
+  // A stored State is a value like any other: loading starts no operation.
+  if (Loading()) {
+    state_ = value;
+    return;
+  }
   try {
     switch (value) {
       case ifsCompress: Compress(); break;
@@ -854,7 +859,9 @@ void TCustomInstallFile::PrepareDestination() {
   AnsiString batch = vcl::ChangeFileExt(support::TempFileName(false), ".bat");
   vcl::TFileStream* stream = vcl::TFileStream::Create(batch, vcl::fmCreate);
   try {
-    stream->WriteString("erase " + shortOld + "\r\nmove " + shortNew + " " + shortOld + "\r\n");
+    // Its last line erases the batch itself, so nothing else needs to know when it ran.
+    stream->WriteString("erase " + shortOld + "\r\nmove " + shortNew + " " + shortOld + "\r\nerase " +
+                        support::ShortPathOf(batch) + "\r\n");
   } catch (...) {
     stream->Free();
     throw;

@@ -36,9 +36,14 @@ VCL_CLASS_IMPLEMENT(TInstallGroup,
                         "InstallTypes")
                         .Default(kAllInstallTypes),
                     vcl::Property<&TFileRelated::NetLocation, &TFileRelated::SetNetLocation>("NetLocation"),
+                    vcl::Property<&TFileContainer::OnAfterInstallObjects>("OnAfterInstallObjects"),
                     vcl::Property<&TInstallContainer::OnAfterProcess>("OnAfterProcess"),
+                    vcl::Property<&TFileContainer::OnBeforeInstallObjects>("OnBeforeInstallObjects"),
                     vcl::Property<&TInstallContainer::OnBeforeProcess>("OnBeforeProcess"),
-                    vcl::Property<&TFileRelated::OnDataReceived>("OnDataReceived"));
+                    vcl::Property<&TFileRelated::OnDataReceived>("OnDataReceived"),
+                    vcl::Property<&TFileContainer::OnNewDisk>("OnNewDisk"),
+                    vcl::Property<&TFileContainer::OnReplacing>("OnReplacing"),
+                    vcl::Property<&TFileContainer::OnStatus>("OnStatus"));
 
 void TInstallGroupDialogOptions::Construct() {
   TPersistent::Construct();

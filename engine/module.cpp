@@ -43,7 +43,7 @@ const vcl::TClass kStreamedClasses[] = {
     TpsSystem::StaticClass(),        TpsMainArchiveFile::StaticClass(), TpsWindow::StaticClass(),
     TInstallGroupDialogOptions::StaticClass(), TInstallGroup::StaticClass(), TpsFileContainer::StaticClass(),
     TInstallDirectory::StaticClass(), TInstallFile::StaticClass(), TInstallRegistry::StaticClass(),
-    TInstallFont::StaticClass(), TUninstallEXE::StaticClass()};
+    TInstallFont::StaticClass(), TUninstallEXE::StaticClass(), TInstall::StaticClass()};
 
 void Startup() {
   StartInstallState();

@@ -1,7 +1,10 @@
 #include "win/batch.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "rtl/strings.h"
@@ -115,6 +118,65 @@ void Echo(const std::string& rest, std::ostream& out) {
   out << text << "\n";
 }
 
+// CHOICE /T:c,n answers c after n seconds: batch files wait with it.
+void Choice(const std::vector<std::string>& words) {
+  for (size_t i = 1; i < words.size(); ++i) {
+    std::string word = rtl::UpperCase(words[i]);
+    if (!word.starts_with("/T")) continue;
+    size_t comma = word.find(',');
+    int seconds = 0;
+    if (comma != std::string::npos && rtl::TryStrToInt(word.substr(comma + 1), seconds) && seconds > 0)
+      std::this_thread::sleep_for(std::chrono::seconds(std::min(seconds, 99)));
+  }
+}
+
+void RunLine(std::string line, std::ostream& out) {
+  line = rtl::Trim(line);
+  if (!line.empty() && line[0] == '@') line = rtl::Trim(line.substr(1));
+  if (line.empty() || line[0] == ':') return;
+  size_t end = line.find_first_of(" \t");
+  std::string command = rtl::UpperCase(line.substr(0, end));
+  std::string rest = end == std::string::npos ? "" : line.substr(end + 1);
+  if (command == "REM") return;
+  if (command == "ECHO" || command == "ECHO.") {
+    Echo(rest, out);
+    return;
+  }
+  std::vector<std::string> words = Words(line);
+  if (command == "IF") {
+    // IF [NOT] EXIST path command
+    size_t at = 1;
+    bool negate = at < words.size() && rtl::SameText(words[at], "NOT");
+    if (negate) ++at;
+    if (at + 2 > words.size() || !rtl::SameText(words[at], "EXIST")) {
+      out << "Syntax error\n";
+      return;
+    }
+    bool exists = !Matches(words[at + 1]).empty();
+    if (exists == negate) return;
+    // The command is the rest of the line after the path as written.
+    size_t pos = 0;
+    for (size_t token = 0; token < at + 2; ++token) {
+      pos = line.find_first_not_of(" \t", pos);
+      bool quoted = false;
+      for (; pos < line.size() && (quoted || (line[pos] != ' ' && line[pos] != '\t')); ++pos)
+        if (line[pos] == '"') quoted = !quoted;
+    }
+    if (pos >= line.size()) return;
+    RunLine(line.substr(pos), out);
+  } else if (command == "CHOICE") {
+    Choice(words);
+  } else if (command == "ERASE" || command == "DEL") {
+    Erase(Operands(words), out);
+  } else if (command == "DELTREE") {
+    Deltree(Operands(words), out);
+  } else if (command == "MOVE" || command == "COPY") {
+    Transfer(Operands(words), command == "MOVE", out);
+  } else {
+    RunCommand(line, out);
+  }
+}
+
 }  // namespace
 
 DWORD RunCommand(const std::string& commandLine, std::ostream& out) {
@@ -146,28 +208,7 @@ DWORD RunBatchFile(const std::string& path, std::ostream& out) {
   std::stringstream text;
   text << in.rdbuf();  // read whole: a batch file may erase itself
   in.close();
-  for (std::string line; std::getline(text, line);) {
-    line = rtl::Trim(line);
-    if (!line.empty() && line[0] == '@') line = rtl::Trim(line.substr(1));
-    if (line.empty() || line[0] == ':') continue;
-    size_t end = line.find_first_of(" \t");
-    std::string command = rtl::UpperCase(line.substr(0, end));
-    std::string rest = end == std::string::npos ? "" : line.substr(end + 1);
-    if (command == "REM") continue;
-    if (command == "ECHO" || command == "ECHO.") {
-      Echo(rest, out);
-      continue;
-    }
-    std::vector<std::string> words = Words(line);
-    if (command == "ERASE" || command == "DEL")
-      Erase(Operands(words), out);
-    else if (command == "DELTREE")
-      Deltree(Operands(words), out);
-    else if (command == "MOVE" || command == "COPY")
-      Transfer(Operands(words), command == "MOVE", out);
-    else
-      RunCommand(line, out);
-  }
+  for (std::string line; std::getline(text, line);) RunLine(line, out);
   return 0;
 }
 

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
+#include "win/batch.h"
 #include "win/disk_space.h"
 #include "win/file_entries.h"
 #include "win/handles.h"
@@ -36,6 +38,15 @@ void Startup() {
     // opens (and creates) its machine on first use.
     if (const char* root = std::getenv("TAMBERLY_MACHINE"); root && *root && ::access((std::string(root) + "/machine.ini").c_str(), F_OK) == 0)
       CurrentMachine();
+    // A process started to run a batch file runs it and ends.
+    if (const char* batch = std::getenv(kBatchProcessVariable)) {
+      std::string path = batch;
+      ::unsetenv(kBatchProcessVariable);
+      DWORD code = RunBatchFile(path, std::cout);
+      std::cout.flush();
+      Shutdown();
+      ::_exit(static_cast<int>(code));
+    }
   } catch (...) {
     Shutdown();  // a failed start-up is not shut down by the chain
     throw;

@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 
+#include "win/batch.h"
 #include "win/files.h"
 #include "win/handles.h"
 #include "win/last_error.h"
@@ -99,6 +101,26 @@ bool IsHostExecutable(const std::string& host) {
          (in.gcount() >= 2 && head[0] == '#' && head[1] == '!');
 }
 
+bool IsBatchName(const std::string& path) {
+  std::string ext = path.size() > 4 ? path.substr(path.size() - 4) : "";
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext == ".BAT" || ext == ".CMD";
+}
+
+std::string SelfExecutable() {
+  char exe[4096];
+  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  return n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
+}
+
+// In a new child before exec: every descriptor above standard error but keep.
+void CloseInheritedDescriptors(int keep) {
+  long limit = ::sysconf(_SC_OPEN_MAX);
+  int last = limit > 0 && limit < 65536 ? static_cast<int>(limit) : 65536;
+  for (int fd = 3; fd < last; ++fd)
+    if (fd != keep) ::close(fd);
+}
+
 std::vector<std::string> ChildEnvironment(const std::string& commandLine, const std::string& currentDir,
                                           UINT show) {
   std::vector<std::string> env;
@@ -106,7 +128,7 @@ std::vector<std::string> ChildEnvironment(const std::string& commandLine, const 
     std::string entry = *e;
     std::string name = entry.substr(0, entry.find('='));
     if (name != "TAMBERLY_COMMAND_LINE" && name != "TAMBERLY_CURRENT_DIRECTORY" && name != "TAMBERLY_MACHINE" &&
-        name != "TAMBERLY_SHOW_WINDOW" && name != "windir")
+        name != "TAMBERLY_SHOW_WINDOW" && name != "windir" && name != kBatchProcessVariable)
       env.push_back(entry);
   }
   const Machine& m = CurrentMachine();
@@ -159,7 +181,12 @@ BOOL CreateProcess(const char* applicationName, const char* commandLine, void*, 
   if (name.empty()) return Fail(ERROR_FILE_NOT_FOUND);
   HostPath program;
   if (!FindProgram(name, program)) return FALSE;
-  if (!IsHostExecutable(program.host)) return Fail(ERROR_BAD_FORMAT);
+  // A batch file runs in a new process of this program, whose start-up hands it to
+  // the machine's command interpreter.
+  bool batch = IsBatchName(program.full);
+  if (!batch && !IsHostExecutable(program.host)) return Fail(ERROR_BAD_FORMAT);
+  std::string executable = batch ? SelfExecutable() : program.host;
+  if (executable.empty()) return Fail(ERROR_BAD_FORMAT);
   std::string cwd;
   HostPath cwdPath;
   if (currentDirectory) {
@@ -176,23 +203,27 @@ BOOL CreateProcess(const char* applicationName, const char* commandLine, void*, 
                                                                             : SW_SHOWNORMAL;
   // A file the suite wrote and now starts becomes executable on the host.
   struct stat st;
-  if (::stat(program.host.c_str(), &st) == 0 && (st.st_mode & 0111) != 0111)
+  if (!batch && ::stat(program.host.c_str(), &st) == 0 && (st.st_mode & 0111) != 0111)
     ::chmod(program.host.c_str(), st.st_mode | 0111);
   // Not close-on-exec: the child keeps this descriptor, and with it the claim.
-  int image = ::open(program.host.c_str(), O_RDONLY);
-  if (image < 0) return Fail(ErrorFromErrno(errno));
-  if (!ClaimRunningImage(image)) {
+  int image = batch ? -1 : ::open(program.host.c_str(), O_RDONLY);
+  if (!batch && image < 0) return Fail(ErrorFromErrno(errno));
+  if (!batch && !ClaimRunningImage(image)) {
     ::close(image);
     return FALSE;
   }
   std::vector<std::string> env = ChildEnvironment(line, cwd, show);
   std::vector<std::string> args = SplitCommandLine(line);
-  if (args.empty()) args.push_back(program.host);
-  args[0] = program.host;
+  if (batch) {
+    env.push_back(std::string(kBatchProcessVariable) + "=" + program.full);
+    args.clear();
+  }
+  if (args.empty()) args.push_back(executable);
+  args[0] = executable;
   std::vector<char*> argv = Pointers(args), envp = Pointers(env);
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) {
-    ::close(image);
+    if (image >= 0) ::close(image);
     return Fail(ErrorFromErrno(errno));
   }
   pid_t pid = ::fork();
@@ -200,14 +231,16 @@ BOOL CreateProcess(const char* applicationName, const char* commandLine, void*, 
     ::close(report[0]);
     if (cwdPath.exists && ::chdir(cwdPath.host.c_str()) != 0) {
     }
-    ::execve(program.host.c_str(), argv.data(), envp.data());
+    // The interpreter holds nothing of this program: no claim on its running file.
+    if (batch) CloseInheritedDescriptors(report[1]);
+    ::execve(executable.c_str(), argv.data(), envp.data());
     int error = errno;
     ssize_t ignored = ::write(report[1], &error, sizeof error);
     (void)ignored;
     ::_exit(127);
   }
   ::close(report[1]);
-  ::close(image);
+  if (image >= 0) ::close(image);
   if (pid < 0) {
     ::close(report[0]);
     return Fail(ErrorFromErrno(errno));

@@ -479,12 +479,13 @@ TEST_F(InstallStepTest, FileInUseWithoutDelayedMovesGoesThroughABatch) {
   EXPECT_EQ(Unfinished(file->Name()), "0");
   AnsiString shortOld = support::ShortPathOf("C:\\dest\\MAIN.DLL");
   EXPECT_EQ(Get(batch), "erase " + shortOld + "\r\nmove " + vcl::ExtractFilePath(shortOld) + "MAIN.1 " + shortOld +
-                            "\r\n");
+                            "\r\nerase " + support::ShortPathOf(batch) + "\r\n");
 
   std::ostringstream bootLog;
   win::BootMachine(bootLog);
   EXPECT_EQ(Get("C:\\dest\\MAIN.DLL"), "new") << bootLog.str();
   EXPECT_FALSE(vcl::FileExists("C:\\dest\\MAIN.1"));
+  EXPECT_FALSE(vcl::FileExists(batch)) << "the batch erases itself";
 }
 
 TEST_F(InstallStepTest, RegistrationsAfterInstalling) {

@@ -70,7 +70,7 @@ TEST_F(EngineTest, ProcessGateDuringTheRun) {
   excluded->Include = false;
   TProbe* inside = Probe("Inside", rtLink, excluded);
   driver->Installing = true;
-  driver->Process();
+  driver->TFileContainer::Process();  // the container walk of the run
   inside->Process();  // a typed pass would call it: refused by the gate
   EXPECT_FALSE(inside->Processed);
   driver->Installing = false;

@@ -1,5 +1,9 @@
 #include "tests/engine/engine_fixture.h"
 
+#include <stdlib.h>
+
+#include "win/system_info.h"
+
 namespace tests {
 
 VCL_CLASS_IMPLEMENT(TProbe);
@@ -29,6 +33,14 @@ engine::TCustomInstall* EngineTest::Driver(const std::string& productName) {
   driver->SetName("Install1");
   driver->Information()->ProductName = productName;
   return driver;
+}
+
+void SetCommandLine(const std::string& arguments) {
+  char module[win::MAX_PATH] = {};
+  win::GetModuleFileName(nullptr, module, sizeof module);
+  std::string line = "\"" + std::string(module) + "\"" + (arguments.empty() ? "" : " " + arguments);
+  ::setenv("TAMBERLY_COMMAND_LINE", line.c_str(), 1);
+  win::TakeCommandLineFromParent();
 }
 
 std::vector<std::string> HelperNames(engine::TInstallContainer* container) {

@@ -26,9 +26,13 @@ public:
   std::vector<std::string>* Log = nullptr;  // "Name:code" per event, "Name:install"
 };
 
+// The program's command line becomes its file followed by arguments.
+void SetCommandLine(const std::string& arguments);
+
 class EngineTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    SetCommandLine("");
     vcl::SetCurrentDir("C:\\");
     Form = vcl::TCustomForm::CreateNew<vcl::TForm>(nullptr);
   }

@@ -1,0 +1,468 @@
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/cmp_TInstall.h"
+#include "engine/cmp_TInstallFile.h"
+#include "engine/cmp_TInstallGroup.h"
+#include "engine/routines_InstallState.h"
+#include "support/exceptions_Tamberly.h"
+#include "support/routines_Registry.h"
+#include "tests/engine/engine_fixture.h"
+#include "translator/cmp_TTranslator.h"
+#include "vcl/application.h"
+#include "vcl/data_module.h"
+#include "vcl/reader.h"
+#include "vcl/streams.h"
+#include "win/restart.h"
+
+namespace {
+
+using namespace engine;
+using support::hkLocalMachine;
+
+// A helper that raises on one broadcast code, as a wizard page would.
+class TRaisingProbe : public tests::TProbe {
+  VCL_CLASS(TRaisingProbe, tests::TProbe)
+public:
+  void HandleEvent(TInstallContainer* sender, int code, vcl::TObject* po) override {
+    TProbe::HandleEvent(sender, code, po);
+    if (code != RaiseOn) return;
+    if (UserAbort) throw support::EAIUserAbort();
+    throw rtl::Exception("disk on fire");
+  }
+  int RaiseOn = 0;
+  bool UserAbort = true;
+};
+VCL_CLASS_IMPLEMENT(TRaisingProbe);
+
+void ReadText(const char* text, vcl::TComponent* root) {
+  vcl::TMemoryStream* stream = vcl::TMemoryStream::Create();
+  stream->WriteString(text);
+  stream->SetPosition(0);
+  try {
+    vcl::ReadComponentText(*stream, root);
+  } catch (...) {
+    stream->Free();
+    throw;
+  }
+  stream->Free();
+}
+
+AnsiString Read(const AnsiString& key, const AnsiString& name) {
+  return support::RegReadString(hkLocalMachine, key, name, "<none>");
+}
+
+bool KeyExists(const AnsiString& key) {
+  support::TvornRegistry* registry = support::TvornRegistry::Create();
+  registry->SetRootKey(win::HKEY_LOCAL_MACHINE);
+  bool exists = registry->KeyExistsReadOnly(key);
+  registry->Free();
+  return exists;
+}
+
+bool Has(const std::vector<std::string>& log, const std::string& entry) {
+  return std::find(log.begin(), log.end(), entry) != log.end();
+}
+
+class InstallTest : public tests::EngineTest {
+protected:
+  void TearDown() override {
+    vcl::Application->OnException = nullptr;
+    tests::EngineTest::TearDown();
+  }
+  // A driver whose run finds its files beside the program (-s).
+  TCustomInstall* RunnableDriver(const std::string& arguments = "\"-sC:\\Setup\"") {
+    tests::SetCommandLine(arguments);
+    TCustomInstall* driver = Driver("Product");
+    driver->ParseCommandLine();
+    driver->SourceDir = driver->SwitchValues[swSourceDir];
+    return driver;
+  }
+  // The run as the activation handler starts it: an exception reaches the driver's
+  // exception handler through the application's dispatcher.
+  void Run(TCustomInstall* driver) {
+    vcl::Application->Dispatch([driver] { driver->Process(); });
+  }
+  TRaisingProbe* Page(TCustomInstall* driver, int raiseOn, bool userAbort = true) {
+    TRaisingProbe* page = TRaisingProbe::Create(Form);
+    page->SetName("Page");
+    page->Rank = rtDialog;
+    page->Log = &Log;
+    page->RaiseOn = raiseOn;
+    page->UserAbort = userAbort;
+    page->SetContainer(driver);
+    return page;
+  }
+};
+
+TEST_F(InstallTest, CommandLineTable) {
+  struct Case {
+    std::string arguments;
+    TInstallSwitches switches;
+    std::string sourceValue;  // the -s value
+    bool invalid;
+  };
+  const Case cases[] = {
+      {"-b", {swBuild}, "", false},
+      {"-B -r", {swBuild, swAfterReboot}, "", false},
+      {"\"-sC:\\My Build\" -d", {swSourceDir, swDebug}, "C:\\My Build", false},
+      {"-s", {swSourceDir}, "", false},
+      {"-sA -sB", {swSourceDir}, "B", false},
+      {"*TODISK -c", {swCleanup}, "", false},
+      {"*E", {swSelfExtractor}, "", false},
+      {"-t", {}, "", true},
+      {"x", {}, "", true},
+      {"-", {}, "", true},
+      {"/b", {}, "", true},
+  };
+  TCustomInstall* driver = Driver();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    tests::SetCommandLine(c.arguments);
+    if (c.invalid) {
+      try {
+        driver->ParseCommandLine();
+        ADD_FAILURE();
+      } catch (const translator::IException& e) {
+        EXPECT_NE(e.Message().find("Invalid parameter <"), std::string::npos);
+      }
+      continue;
+    }
+    driver->ParseCommandLine();
+    EXPECT_EQ(driver->Switches, c.switches);
+    EXPECT_EQ(driver->SwitchValues[swSourceDir], c.sourceValue);
+  }
+}
+
+TEST_F(InstallTest, LoadedChecksTheDebugDirectoryAndChoosesTheInstallType) {
+  struct Case {
+    TInstallTypeSet offered;
+    TInstallType chosen;
+  };
+  const Case cases[] = {{{itCompact, itFull}, itCompact}, {{itCustom}, itFull}, {{itDefault, itCompact}, itDefault},
+                        {{itFull}, itFull}};
+  for (const Case& c : cases) {
+    TCustomInstall* driver = Driver();
+    TInstallDirectory* dir = TInstallDirectory::Create(Form);
+    dir->SetContainer(driver);
+    driver->SetInstallTypes(c.offered);
+    driver->IncludeState(vcl::csLoading);
+    driver->Loaded();
+    EXPECT_EQ(driver->CurrentInstallType, c.chosen);
+    EXPECT_EQ(dir->CurrentInstallType, c.chosen);
+    vcl::Free(driver);
+  }
+  for (const char* args : {"-d", "-d -s", "-d \"-s  \""}) {
+    tests::SetCommandLine(args);
+    TCustomInstall* driver = Driver();
+    driver->IncludeState(vcl::csLoading);
+    EXPECT_THROW(driver->Loaded(), IEInstall) << args;
+    vcl::Free(driver);
+  }
+}
+
+TEST_F(InstallTest, ModeDispatch) {
+  for (const char* args : {"-b", "-f"}) {
+    tests::SetCommandLine(args);
+    TCustomInstall* driver = Driver();
+    driver->IncludeState(vcl::csLoading);
+    try {
+      driver->Loaded();
+      ADD_FAILURE() << args;
+    } catch (const IEInstall& e) {
+      EXPECT_NE(e.Message().find("not built yet"), std::string::npos) << e.Message();
+    }
+    vcl::Free(driver);
+  }
+  // Otherwise the host form's activation starts the run, once.
+  tests::SetCommandLine("");
+  int ownActivations = 0;
+  Form->OnActivate = [&](vcl::TObject*) { ++ownActivations; };
+  Form->SetBounds(0, 0, 400, 300);
+  TCustomInstall* driver = Driver();
+  driver->SetHideMainForm(true);
+  EXPECT_FALSE(driver->AutoMaximizeWindow());
+  driver->RunAutomatic = false;
+  driver->IncludeState(vcl::csLoading);
+  driver->Loaded();
+  EXPECT_EQ(driver->HostForm, Form);
+  EXPECT_EQ(Form->Left(), -800);
+  EXPECT_EQ(Form->Top(), -600);
+  Form->OnActivate(Form);
+  Form->OnActivate(Form);
+  EXPECT_EQ(ownActivations, 1);
+  EXPECT_TRUE(driver->Activated);
+  vcl::Free(driver);
+  Form->OnActivate(Form);  // the form has its own handler back
+  EXPECT_EQ(ownActivations, 2);
+}
+
+TEST_F(InstallTest, DataModuleOwnsADefinition) {
+  vcl::TDataModule* module = vcl::TDataModule::CreateNew<vcl::TDataModule>(nullptr);
+  const char* text =
+      "object Module: TDataModule\n"
+      "  object Install1: TInstall\n"
+      "    RunAutomatic = False\n"
+      "    Information.ProductName = 'Data Product'\n"
+      "  end\n"
+      "  object Group: TInstallGroup\n"
+      "    Container = Install1\n"
+      "  end\n"
+      "end\n";
+  ReadText(text, module);
+  ASSERT_NE(TheInstall, nullptr);
+  EXPECT_EQ(TheInstall->Owner(), module);
+  EXPECT_EQ(TheInstall->HostForm, nullptr);
+  EXPECT_EQ(tests::HelperNames(TheInstall), std::vector<std::string>{"Group"});
+  EXPECT_NE(module->FindComponent("psProgramFiles"), nullptr);
+  vcl::Free(module);
+  EXPECT_EQ(TheInstall, nullptr);
+}
+
+// A form class whose published methods a definition's events name.
+class TEventsForm : public vcl::TForm {
+  VCL_CLASS(TEventsForm, vcl::TForm)
+  VCL_PUBLISHED_METHODS(TEventsForm)
+public:
+  void Objects(TInstallContainer*, bool) {}
+  void Container(TInstallContainer*) {}
+  void Disk(TCustomInstallFile*, int, AnsiString&) {}
+  void File(TCustomInstallFile*) {}
+  void Status(TCustomInstallFile*, int, int) {}
+};
+VCL_METHODS_IMPLEMENT(TEventsForm, vcl::Method<&TEventsForm::Objects>("Objects"),
+                      vcl::Method<&TEventsForm::Container>("Container"), vcl::Method<&TEventsForm::Disk>("Disk"),
+                      vcl::Method<&TEventsForm::File>("File"), vcl::Method<&TEventsForm::Status>("Status"));
+VCL_CLASS_IMPLEMENT(TEventsForm);
+
+TEST_F(InstallTest, AGroupStoringEachOfItsEventsLoads) {
+  TEventsForm* form = vcl::TCustomForm::CreateNew<TEventsForm>(nullptr);
+  const char* text =
+      "object F: TEventsForm\n"
+      "  object Group: TInstallGroup\n"
+      "    OnAfterInstallObjects = Objects\n"
+      "    OnBeforeInstallObjects = Container\n"
+      "    OnNewDisk = Disk\n"
+      "    OnReplacing = File\n"
+      "    OnStatus = Status\n"
+      "  end\n"
+      "end\n";
+  ReadText(text, form);
+  auto* group = form->FindComponent("Group")->As<TInstallGroup>();
+  EXPECT_TRUE(group->OnAfterInstallObjects && group->OnBeforeInstallObjects && group->OnNewDisk &&
+              group->OnReplacing && group->OnStatus);
+  vcl::Free(form);
+}
+
+TEST_F(InstallTest, AStoredStateIsOnlyStoredWhileLoading) {
+  Driver();
+  const char* text =
+      "object F: TForm\n"
+      "  object Font1: TInstallFont\n"
+      "    FileName = 'a.ttf'\n"
+      "    IncludeFromDir = 'C:\\src'\n"
+      "    DestDir = 'C:\\dest'\n"
+      "    State = ifsCopying\n"
+      "    Order = -1\n"
+      "  end\n"
+      "end\n";
+  vcl::ForceDirectories("C:\\src");
+  std::ofstream(Machine.Host("C:\\src") + "/a.ttf") << "font";
+  vcl::TForm* form = vcl::TCustomForm::CreateNew<vcl::TForm>(nullptr);
+  ReadText(text, form);
+  EXPECT_FALSE(vcl::FileExists("C:\\dest\\a.ttf")) << "loading copied the file";
+  vcl::Free(form);
+}
+
+TEST_F(InstallTest, TheExceptionHandlerIsGivenBackWhenTheDriverGoes) {
+  int previous = 0;
+  vcl::Application->OnException = [&](vcl::TObject*, rtl::Exception&) { ++previous; };
+  TCustomInstall* driver = Driver();
+  vcl::Application->Dispatch([] { throw rtl::Exception("while the driver lives"); });
+  EXPECT_EQ(previous, 0);
+  vcl::Free(driver);
+  vcl::Application->Dispatch([] { throw rtl::Exception("after it"); });
+  EXPECT_EQ(previous, 1);
+}
+
+// The four endings, one row each.
+TEST_F(InstallTest, EndingsTable) {
+  enum Ending { kGood, kReboot, kCancelOnFirstPage, kOtherException };
+  struct Case {
+    Ending ending;
+    bool recordKept;
+    bool runOnce;
+    const char* finalPage;  // broadcast heard last by the page
+  };
+  const Case cases[] = {{kGood, false, false, "Page:-979"},
+                        {kReboot, true, true, "Page:-987"},
+                        {kCancelOnFirstPage, false, false, "Page:-978"},
+                        {kOtherException, true, false, "Page:-978"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ending);
+    Log.clear();
+    TCustomInstall* driver = RunnableDriver();
+    TRaisingProbe* page = Page(driver, c.ending == kCancelOnFirstPage  ? evBeforeInstall
+                                       : c.ending == kOtherException ? evAfterInitialized
+                                                                     : 0,
+                               c.ending == kCancelOnFirstPage);
+    driver->Reboot = c.ending == kReboot;
+    Run(driver);
+    AnsiString record = InstallRecordKey;
+    ASSERT_FALSE(record.empty());
+    EXPECT_EQ(KeyExists(record), c.recordKept);
+    EXPECT_EQ(Read(kRunOnceKey, "TamberlyUnfinished") != "<none>", c.runOnce);
+    EXPECT_EQ(Log.back(), c.finalPage);
+    EXPECT_EQ(driver->Installing, c.ending == kReboot) << "the program ends; the run after the reboot finishes";
+    EXPECT_EQ(driver->Aborted, c.ending >= kCancelOnFirstPage);
+    EXPECT_EQ(win::RebootRequested(), c.ending == kReboot);
+    support::RegDeleteKeyTree(hkLocalMachine, kRunOnceKey);
+    support::RegDeleteKeyTree(hkLocalMachine, "\\Software\\Tamberly");
+    vcl::Free(page);
+    vcl::Free(driver);
+    std::ostringstream ignored;
+    win::BootMachine(ignored);
+  }
+}
+
+TEST_F(InstallTest, AFinalPageClosedByItsCloseBoxDoesNotCancelACompleteInstallation) {
+  TCustomInstall* driver = RunnableDriver("\"-sC:\\Setup\" -c");
+  Page(driver, evAfterGoodInstall);
+  Run(driver);
+  EXPECT_FALSE(Has(Log, "Page:-994")) << "the bad ending ran";
+  EXPECT_FALSE(KeyExists(InstallRecordKey));
+  EXPECT_TRUE(driver->CleanupBatchPending);
+  EXPECT_FALSE(driver->Installing);
+  EXPECT_FALSE(driver->Aborted);
+  driver->CleanupBatchPending = false;  // the batch would erase this test program
+  vcl::DeleteFile(driver->CleanupBatchFile);
+}
+
+TEST_F(InstallTest, AProductNameThatCannotNameTheRecordIsRefusedBeforeTheRecordExists) {
+  for (const char* name : {"   ", "Other\\Product", ""}) {
+    TCustomInstall* driver = RunnableDriver();
+    driver->Information()->ProductName = name;
+    Page(driver, 0);
+    Run(driver);
+    EXPECT_TRUE(driver->Aborted) << name;
+    EXPECT_FALSE(KeyExists(kInstallRecordsKey)) << name;
+    EXPECT_FALSE(Has(Log, "Page:-980")) << "the wizard ran for " << name;
+    Log.clear();
+    vcl::Free(Form->FindComponent("Page"));
+    vcl::Free(driver);
+  }
+}
+
+TEST_F(InstallTest, TypedPassesInTheirOrderWithTheStatusOnlyForPassesThatFoundObjects) {
+  TCustomInstall* driver = RunnableDriver();
+  Page(driver, 0);
+  for (int type : {rtRegistry, rtINIFiles, rtLink, rtLinkGroup, rtLastPass})
+    Probe("T" + std::to_string(type), type, driver);
+  Run(driver);
+  std::vector<std::string> passes;
+  for (const std::string& entry : Log)
+    if ((entry.starts_with("T") && entry.ends_with(":install")) || entry.starts_with("Page:-974") ||
+        entry == "Page:-973")
+      passes.push_back(entry);
+  EXPECT_EQ(passes, (std::vector<std::string>{"Page:-974=Reading file information...", "Page:-973",
+                                              "Page:-974=Installing shell links...", "T7000:install", "Page:-973",
+                                              "Page:-974=Installing shell links...", "T8000:install", "Page:-973",
+                                              "Page:-974=Installing INI files...", "T4000:install", "Page:-973",
+                                              "Page:-974=Installing registry keys...", "T8500:install", "Page:-973",
+                                              "T8700:install"}));
+}
+
+TEST_F(InstallTest, InstallRecordTable) {
+  TCustomInstall* driver = Driver();
+  // Another program's record, and one missing its size, lie there already.
+  const AnsiString other = AnsiString(kInstallRecordsKey) + "\\Install0";
+  support::RegWriteString(hkLocalMachine, other, "Path", "C:\\other.exe");
+  support::RegWriteInteger(hkLocalMachine, other, "Size", 1);
+  const AnsiString broken = AnsiString(kInstallRecordsKey) + "\\Install1";
+  support::RegWriteString(hkLocalMachine, broken, "Path", driver->ModuleFileName());
+  EXPECT_EQ(driver->FindInstallRecord(false), "");
+  AnsiString own = driver->FindInstallRecord(true);
+  EXPECT_EQ(own, AnsiString(kInstallRecordsKey) + "\\Install2");
+  EXPECT_EQ(driver->FindInstallRecord(false), own) << "found again by date and size";
+  // A date off by 1e-7 days or more does not match.
+  support::TvornRegistry* registry = support::TvornRegistry::Create();
+  registry->SetRootKey(win::HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(registry->OpenKey(own, false));
+  double created = registry->ReadFloat("CreationDate");
+  registry->WriteFloat("CreationDate", created + 1e-7);
+  registry->CloseKey();
+  EXPECT_EQ(driver->FindInstallRecord(false), "");
+  ASSERT_TRUE(registry->OpenKey(own, false));
+  registry->WriteFloat("CreationDate", created + 0.5e-7);
+  registry->CloseKey();
+  registry->Free();
+  EXPECT_EQ(driver->FindInstallRecord(false), own) << "within the tolerance";
+  // The freed number is taken again.
+  support::RegDeleteKeyTree(hkLocalMachine, other);
+  support::RegDeleteKeyTree(hkLocalMachine, own);
+  EXPECT_EQ(driver->FindInstallRecord(true), other);
+  // Removal deletes the downloaded copies and the parent keys left empty.
+  InstallRecordKey = other;
+  vcl::ForceDirectories("C:\\dl");
+  std::ofstream(Machine.Host("C:\\dl") + "/net.1") << "x";
+  support::RegWriteString(hkLocalMachine, other + "\\Dir1", "LocalFile", "C:\\dl\\net.1");
+  support::RegWriteString(hkLocalMachine, "\\Software\\Tamberly\\Other", "x", "y");
+  support::RegDeleteKeyTree(hkLocalMachine, broken);
+  driver->RemoveInstallRecord();
+  EXPECT_FALSE(vcl::FileExists("C:\\dl\\net.1"));
+  EXPECT_FALSE(KeyExists(kInstallRecordsKey));
+  EXPECT_TRUE(KeyExists("\\Software\\Tamberly")) << "it holds another key";
+}
+
+TEST_F(InstallTest, UnfinishedEntriesAndTheSavedLanguage) {
+  TCustomInstall* driver = Driver();
+  EXPECT_THROW(driver->AddUnfinished("x", 0), IEInstall);
+  InstallRecordKey = driver->FindInstallRecord(true);
+  driver->AddUnfinished("C:\\odd;name\\move.bat", 1);
+  driver->AddUnfinished("File1", 0);
+  vcl::TStringList* list = vcl::TStringList::Create();
+  driver->ReadUnfinished(list);
+  EXPECT_EQ(list->Text(), "C:\\odd;name\\move.bat;1\r\nFile1;0\r\n");
+  list->Free();
+  EXPECT_EQ(driver->ReadSavedLanguage(), translator::vlUser) << "no translator";
+  support::RegWriteInteger(hkLocalMachine, InstallRecordKey, "Language", 21);
+  EXPECT_EQ(driver->ReadSavedLanguage(), translator::vlUser) << "out of range";
+  support::RegWriteInteger(hkLocalMachine, InstallRecordKey, "Language", translator::vlPolish);
+  EXPECT_EQ(driver->ReadSavedLanguage(), translator::vlPolish);
+  // A path holding ";" is an entry like any other: the run after the reboot ends
+  // well, and never deletes the move batch itself.
+  vcl::ForceDirectories("C:\\odd;name");
+  std::ofstream(Machine.Host("C:\\odd;name") + "/move.bat") << "rem";
+  driver->AfterReboot();
+  EXPECT_TRUE(vcl::FileExists("C:\\odd;name\\move.bat"));
+  EXPECT_FALSE(KeyExists(InstallRecordKey));
+  EXPECT_FALSE(driver->Installing);
+}
+
+TEST_F(InstallTest, AfterRebootCommandLines) {
+  AnsiString exe = vcl::ParamStr(0);
+  struct Case {
+    std::string arguments;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"\"-sC:\\My Setup\"", "\"" + exe + "\" -r \"-sC:\\My Setup\""},
+      {"\"-sC:\\My Setup\" -c", "\"" + exe + "\" -r \"-sC:\\My Setup\" -c"},
+      {"\"-sC:\\My Setup\" \"-eSetup File.exe\" -c",
+       "\"" + exe + "\" -r \"-eSetup File.exe\" \"-sC:\\My Setup\" -c"},
+  };
+  TCustomInstall* driver = Driver();
+  for (const Case& c : cases) {
+    tests::SetCommandLine(c.arguments);
+    driver->ParseCommandLine();
+    driver->SourceDir = driver->SwitchValues[swSourceDir];
+    EXPECT_EQ(driver->AfterRebootCommandLine(), c.expected);
+  }
+  support::AddRunOnce("TamberlyUnfinished", "taken", true);
+  driver->RegisterRunOnce();
+  EXPECT_EQ(Read(kRunOnceKey, "TamberlyUnfinished1"), cases[2].expected);
+}
+
+}  // namespace
