@@ -3,6 +3,7 @@
 
 #include "support/routines_API.h"
 #include "win/files.h"
+#include "win/registry.h"
 
 using tests::kRecord;
 using tests::kSharedDLLs;
@@ -105,6 +106,7 @@ TEST_F(Files, ACountGoesOnlyWithItsFile) {
 // Collected directories go deepest first, then each parent left empty, up to the
 // machine's own folders.
 TEST_F(Files, EmptiedDirectoriesGoUpToTheMachinesFolders) {
+  win::WriteProfileRegistry();  // the folders' registry values, as `machine init` writes them
   const std::vector<std::string> files = {
       MakeFile("C:\\Program Files\\Kelbonar\\Demo\\bin\\x\\deep.txt"),
       MakeFile("C:\\Program Files\\Kelbonar\\Demo\\app.exe"),
