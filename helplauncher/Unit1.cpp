@@ -2,6 +2,7 @@
 
 #include "rtl/format.h"
 #include "vcl/application.h"
+#include "vcl/dialogs.h"
 #include "win/help_engine.h"
 
 namespace helplauncher {
@@ -14,8 +15,22 @@ VCL_CLASS_IMPLEMENT(TForm1);
 TForm1* Form1 = nullptr;
 
 namespace {
+
 constexpr size_t kMaxMacroLength = 255;
+
+// Letters, digits, "_", "." and "-" only: the id goes into a help macro, where a quote
+// or a bracket would end the jump and start macros of its own.
+bool IsPlainTopicId(const AnsiString& topic) {
+  if (topic.empty()) return false;
+  for (char c : topic) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                 c == '.' || c == '-';
+    if (!plain) return false;
+  }
+  return true;
 }
+
+}  // namespace
 
 void TForm1::FormCreate(TObject*) {
   SetWidth(0);
@@ -27,9 +42,14 @@ void TForm1::FormShow(TObject*) {
     Close();
     return;
   }
+  AnsiString topic = ParamStr(2);
+  if (topic != "hlpindex" && !IsPlainTopicId(topic)) {
+    ShowMessage(rtl::Format("\"%s\" is not a help topic id", {topic}));
+    Close();
+    return;
+  }
   Application->SetHelpFile(ParamStr(1));
   const char* helpFile = Application->HelpFile().c_str();
-  AnsiString topic = ParamStr(2);
   if (topic == "hlpindex") {
     win::WinHelp(nullptr, helpFile, win::HELP_FINDER, 0);
   } else if (win::WinHelp(nullptr, helpFile, win::HELP_CONTENTS, 0)) {

@@ -1,11 +1,16 @@
 #include "uninstaller/Unit1.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "rtl/codepage.h"
+#include "rtl/format.h"
 #include "rtl/settings.h"
 #include "rtl/strings.h"
 #include "support/routines_API.h"
+#include "support/routines_ExpandPaths.h"
+#include "support/routines_Strings.h"
 #include "support/routines_Registry.h"
 #include "uninstaller/routines_INIFiles.h"
 #include "uninstaller/routines_Registry.h"
@@ -13,10 +18,13 @@
 #include "vcl/bde.h"
 #include "vcl/dialogs.h"
 #include "vcl/file_stream.h"
-#include "vcl/ini_files.h"
 #include "vcl/sysutils_files.h"
+#include "win/files.h"
+#include "win/handles.h"
+#include "win/last_error.h"
 #include "win/libraries.h"
 #include "win/processes.h"
+#include "win/system_info.h"
 
 namespace uninstaller {
 
@@ -76,31 +84,93 @@ bool ReadDWord(support::TvornRegistry* registry, const AnsiString& name, int& va
   return true;
 }
 
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
 AnsiString TrimControls(const AnsiString& s) {
   size_t begin = 0, end = s.size();
-  while (begin < end && static_cast<unsigned char>(s[begin]) <= ' ') ++begin;
-  while (end > begin && static_cast<unsigned char>(s[end - 1]) <= ' ') --end;
+  while (begin < end && IsBlankOrControl(s[begin])) ++begin;
+  while (end > begin && IsBlankOrControl(s[end - 1])) --end;
   return s.substr(begin, end - begin);
 }
+
+// The product name: the raw command line after the program's path, so that runs of
+// blanks and quotes in the name stay as the installation program wrote them.
+AnsiString ProductNameOf(const AnsiString& commandLine) {
+  size_t i = 0;
+  while (i < commandLine.size() && IsBlankOrControl(commandLine[i])) ++i;
+  for (bool quoted = false; i < commandLine.size() && (quoted || !IsBlankOrControl(commandLine[i])); ++i)
+    if (commandLine[i] == '"') quoted = !quoted;
+  return TrimControls(commandLine.substr(i));
+}
+
+constexpr uint32_t kLocalServerTimeout = 30000;
+
+AnsiString TempDir() {
+  char buffer[win::MAX_PATH];
+  win::DWORD length = win::GetTempPath(sizeof buffer, buffer);
+  return support::RemoveTrailingBackslash(AnsiString(buffer, length < sizeof buffer ? length : 0));
+}
+
+// The machine's own folders, upper-cased: a directory walk never removes them.
+TStringList* MachineFolders() {
+  TStringList* folders = TStringList::Create();
+  for (const AnsiString& dir :
+       {support::GetStartMenuDir(), support::GetProgramsDir(), support::GetDesktopDir(), support::GetStartupDir(),
+        support::GetFontsDir(), support::GetProgramFilesDir(), support::GetCommonFilesDir(), support::GetWindowsDir(),
+        support::GetSystemDir(), TempDir()})
+    folders->Add(rtl::AnsiUpperCase(dir));
+  Registry shell(support::hkCurrentUser);
+  if (shell->OpenKey(support::kShellFoldersKey, false)) {
+    Strings names;
+    shell->GetValueNames(names.get());
+    for (int i = 0; i < names->Count(); ++i)
+      if (shell->GetDataType(names->Strings(i)) == rdString)
+        folders->Add(rtl::AnsiUpperCase(support::RemoveTrailingBackslash(shell->ReadString(names->Strings(i)))));
+  }
+  return folders;
+}
+
+int Depth(const AnsiString& dir) { return static_cast<int>(std::count(dir.begin(), dir.end(), '\\')); }
+
+// The directories, deepest first, keeping the order of the others.
+std::vector<AnsiString> DeepestFirst(const TStringList* dirs) {
+  std::vector<AnsiString> sorted;
+  for (int i = 0; i < dirs->Count(); ++i) sorted.push_back(dirs->Strings(i));
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const AnsiString& a, const AnsiString& b) { return Depth(a) > Depth(b); });
+  return sorted;
+}
+
+// The next directory up; false at a drive's root or at one of the machine's folders.
+bool MayRemove(const AnsiString& dir, const TStringList* machineFolders) {
+  return !dir.empty() && ExtractFileDir(dir) != dir && machineFolders->IndexOf(rtl::AnsiUpperCase(dir)) < 0;
+}
+
 
 }  // namespace
 
 void TForm1::FormCreate(TObject*) {
   FDirectories = TStringList::Create();
+  FScheduled = TStringList::Create();
+  LocalServerTimeout = kLocalServerTimeout;
   if (ParamCount() == 0) {
     FindComponent("StartBtn")->As<TButton>()->SetEnabled(false);
     throw rtl::Exception("Please remove this software from the Add/Remove Programs from the Control Panel");
   }
-  FUninstallName = ParamStr(1);
-  for (int i = 2; i <= ParamCount(); ++i) {
-    FUninstallName += ' ';
-    FUninstallName += ParamStr(i);
-  }
+  FUninstallName = ProductNameOf(win::GetCommandLine());
   SetCaption("Usuwanie " + FUninstallName);
-  FUninstallKey = TrimControls(kUninstallRoot + FUninstallName);
+  FUninstallKey = kUninstallRoot + FUninstallName;
+  // A blank name would open the list of every product, a backslash another key.
+  if (FUninstallName.empty() || FUninstallName.find('\\') != AnsiString::npos) {
+    FindComponent("StartBtn")->As<TButton>()->SetEnabled(false);
+    throw rtl::Exception(rtl::Format("\"%s\" is not a product name that can be uninstalled", {FUninstallName}));
+  }
 }
 
-void TForm1::FormDestroy(TObject*) { FreeAndNil(FDirectories); }
+void TForm1::FormDestroy(TObject*) {
+  FreeAndNil(FDirectories);
+  FreeAndNil(FScheduled);
+}
 
 void TForm1::CloseBtnClick(TObject*) { Close(); }
 
@@ -132,6 +202,8 @@ void TForm1::RunStepWithProgress(const char* box, const std::function<void()>& s
 
 void TForm1::StartBtnClick(TObject*) {
   FindComponent("StartBtn")->As<TButton>()->SetEnabled(false);
+  if (!Registry()->KeyExistsReadOnly(FUninstallKey))
+    throw rtl::Exception(rtl::Format("There is no uninstall information for %s: nothing was removed", {FUninstallName}));
   RunStep("AliasesCB", [this]() { RemoveAliases(); });
   RunStepWithProgress("ActiveXCB", [this]() { RemoveActiveX(); });
   RunStepWithProgress("FilesCB", [this]() { RemoveFiles(); });
@@ -145,11 +217,15 @@ void TForm1::StartBtnClick(TObject*) {
   support::RegDeleteKeyTree(support::hkLocalMachine, FUninstallKey);
   AnsiString self = ParamStr(0);
   if (vcl::DeleteFile(self)) {
+    TStringList* machineFolders = MachineFolders();
+    RemoveWithEmptyParents(ExtractFileDir(self), machineFolders);
+    machineFolders->Free();
     ShowMessage(FUninstallName + " zako\xF1" "czy\xB3 samousuwanie");
   } else {
-    DeleteFileAtReboot(self);
+    ScheduleDeletion(self);
     ShowMessage("Program dezinstalacyjny zostanie usuni\xEAty po ponownym uruchomieniu komputera.");
   }
+  ScheduleDirectoriesAtReboot(ExtractFileDir(self));
   Application->Terminate();
 }
 
@@ -169,7 +245,7 @@ void TForm1::SetProgress(int index, int count) {
 }
 
 void TForm1::RemoveSharedFile(const AnsiString& path, bool askWithoutCount,
-                              const std::function<void(const AnsiString&)>& remove) {
+                              const std::function<bool(const AnsiString&)>& remove) {
   Registry shared;
   bool open = shared->OpenKey(kSharedDLLs, false);
   AnsiString worked = support::ShortPathOf(path);
@@ -191,14 +267,22 @@ void TForm1::RemoveSharedFile(const AnsiString& path, bool askWithoutCount,
     }
     return;
   }
-  if (!ConfirmSharedFileDelete(worked)) return;
-  if (open) {
-    try {
-      shared->DeleteValue(worked);
-    } catch (const rtl::Exception&) {
-    }
+  if (!ConfirmSharedFileDelete(worked) || !remove(worked) || !open) return;
+  try {
+    shared->DeleteValue(worked);
+  } catch (const rtl::Exception&) {
   }
-  remove(worked);
+}
+
+bool TForm1::ScheduleDeletion(const AnsiString& file) {
+  if (!DeleteFileAtReboot(file)) return false;
+  FScheduled->Add(rtl::AnsiUpperCase(file));
+  return true;
+}
+
+bool TForm1::DeleteOrSchedule(const AnsiString& file) {
+  if (vcl::DeleteFile(file)) return true;
+  return win::GetLastError() == win::ERROR_SHARING_VIOLATION && ScheduleDeletion(file);
 }
 
 bool TForm1::RemoveRecordKey(const AnsiString& key, const std::function<void(const AnsiString&)>& each) {
@@ -226,22 +310,25 @@ void TForm1::RemoveActiveX() {
       kind = data.substr(first + 1, second == AnsiString::npos ? AnsiString::npos : second - first - 1);
     }
     RemoveSharedFile(path, true, [&](const AnsiString& file) {
-      if (IsBlank(file)) return;
+      if (IsBlank(file)) return true;
+      bool ended = true;
       if (kind == "0")
         UnregisterInProcServer(file);
       else if (kind == "1")
-        UnregisterLocalServer(file);
+        ended = UnregisterLocalServer(file, LocalServerTimeout);
       AddDirectory(file);
-      if (FileExists(file)) vcl::DeleteFile(file);
+      if (!FileExists(file)) return true;
+      // A server still running holds its file until the restart.
+      return ended ? DeleteOrSchedule(file) : ScheduleDeletion(file);
     });
   });
 }
 
 void TForm1::RemoveFiles() {
   auto removePlain = [this](const AnsiString& file) {
-    if (IsBlank(file) || !FileExists(file)) return;
+    if (IsBlank(file) || !FileExists(file)) return true;
     AddDirectory(file);
-    vcl::DeleteFile(file);
+    return DeleteOrSchedule(file);
   };
   for (int n = 0;; ++n) {
     AnsiString key = FUninstallKey + "\\Files" + (n ? std::to_string(n) : "");
@@ -251,7 +338,45 @@ void TForm1::RemoveFiles() {
 }
 
 void TForm1::RemoveDirectories() {
-  for (int i = 0; i < FDirectories->Count(); ++i) RemoveDir(FDirectories->Strings(i));
+  TStringList* machineFolders = MachineFolders();
+  for (const AnsiString& dir : DeepestFirst(FDirectories)) RemoveWithEmptyParents(dir, machineFolders);
+  machineFolders->Free();
+}
+
+void TForm1::RemoveWithEmptyParents(AnsiString dir, const TStringList* machineFolders) {
+  // A directory already gone (an INI file's, say) still lets its parent go.
+  for (; MayRemove(dir, machineFolders); dir = ExtractFileDir(dir))
+    if (DirectoryExists(dir) && !RemoveDir(dir)) return;
+}
+
+bool TForm1::HoldsOnlyScheduled(const AnsiString& dir) const {
+  TSearchRec found;
+  bool only = true;
+  if (FindFirst(support::AddTrailingBackslash(dir) + "*.*", faAnyFile, found) == 0) {
+    do {
+      if (found.Name != "." && found.Name != "..")
+        only = only && FScheduled->IndexOf(rtl::AnsiUpperCase(support::AddTrailingBackslash(dir) + found.Name)) >= 0;
+    } while (FindNext(found) == 0);
+    FindClose(found);
+  }
+  return only;
+}
+
+void TForm1::ScheduleDirectoriesAtReboot(const AnsiString& dir) {
+  TStringList* candidates = TStringList::Create();
+  TStringList* machineFolders = MachineFolders();
+  candidates->Assign(FDirectories);
+  candidates->Add(rtl::AnsiUpperCase(dir));
+  for (AnsiString next : DeepestFirst(candidates)) {
+    for (; MayRemove(next, machineFolders) && DirectoryExists(next) && HoldsOnlyScheduled(next);
+         next = ExtractFileDir(next)) {
+      if (FScheduled->IndexOf(rtl::AnsiUpperCase(next)) >= 0) continue;
+      if (!RemoveDirectoryAtReboot(next)) break;
+      FScheduled->Add(rtl::AnsiUpperCase(next));
+    }
+  }
+  machineFolders->Free();
+  candidates->Free();
 }
 
 int CountDirectoryEntries(const AnsiString& path) {
@@ -276,10 +401,19 @@ void UnregisterInProcServer(const AnsiString& path) {
   win::FreeLibrary(library);
 }
 
-void UnregisterLocalServer(const AnsiString& path) {
-  if (IsBlank(path) || !FileExists(path)) return;
+bool UnregisterLocalServer(const AnsiString& path, uint32_t timeout) {
+  if (IsBlank(path) || !FileExists(path)) return true;
   // Quoted, so that a path with blanks names the server and not a program before them.
-  win::WinExec(("\"" + path + "\" /UNREGSERVER").c_str(), win::SW_HIDE);
+  AnsiString commandLine = "\"" + path + "\" /UNREGSERVER";
+  win::STARTUPINFO startup{sizeof(win::STARTUPINFO), win::STARTF_USESHOWWINDOW, win::SW_HIDE};
+  win::PROCESS_INFORMATION process{};
+  if (!win::CreateProcess(nullptr, commandLine.c_str(), nullptr, nullptr, win::FALSE, 0, nullptr, nullptr, &startup,
+                          &process))
+    return true;
+  bool ended = win::WaitForSingleObject(process.hProcess, timeout) == win::WAIT_OBJECT_0;
+  win::CloseHandle(process.hThread);
+  win::CloseHandle(process.hProcess);
+  return ended;
 }
 
 AnsiString AnsiToOemString(const AnsiString& s) {
@@ -304,30 +438,20 @@ void TForm1::RemoveAliases() {
 
 namespace {
 
-// Rewrites one section of the INI file without the recorded entries.
-void RemoveSectionEntries(TIniFile* ini, const AnsiString& section, support::TvornRegistry* entries) {
-  Strings lines, names;
-  ini->ReadSectionValues(section, lines.get());
-  entries->GetValueNames(names.get());
+// The names of the key's values that read as text.
+std::vector<AnsiString> TextValueNames(support::TvornRegistry* key) {
+  Strings names;
+  key->GetValueNames(names.get());
+  std::vector<AnsiString> result;
   for (int n = 0; n < names->Count(); ++n) {
-    const AnsiString& name = names->Strings(n);
     try {
-      entries->ReadString(name);
+      key->ReadString(names->Strings(n));
     } catch (const rtl::Exception&) {
       continue;
     }
-    AnsiString match = rtl::AnsiUpperCase(name) + "=";
-    for (int i = lines->Count() - 1; i >= 0; --i)
-      if (rtl::AnsiUpperCase(lines->Strings(i)).find(match) != AnsiString::npos) lines->Delete(i);
+    result.push_back(names->Strings(n));
   }
-  ini->EraseSection(section);
-  for (int i = lines->Count() - 1; i >= 0; --i) {
-    const AnsiString line = lines->Strings(i);
-    size_t equals = line.find('=');
-    if (equals == AnsiString::npos) continue;
-    AnsiString ident = line.substr(0, equals);
-    ini->WriteString(section, ident, lines->Values(ident));
-  }
+  return result;
 }
 
 }  // namespace
@@ -351,20 +475,15 @@ void TForm1::RemoveINIEntries() {
     Registry sections;
     AnsiString entriesKey = fileKey + "\\Entries";
     if (!sections->OpenKey(entriesKey, false) || !FileExists(path)) continue;
-    TIniFile* ini = TIniFile::Create(path);
-    try {
-      Strings names;
-      sections->GetKeyNames(names.get());
-      for (int s = 0; s < names->Count(); ++s) {
-        Registry entries;
-        if (entries->OpenKey(entriesKey + "\\" + names->Strings(s), false))
-          RemoveSectionEntries(ini, names->Strings(s), entries.operator->());
-      }
-    } catch (...) {
-      ini->Free();
-      throw;
+    std::vector<TIniSectionEntries> remove;
+    Strings names;
+    sections->GetKeyNames(names.get());
+    for (int s = 0; s < names->Count(); ++s) {
+      Registry entries;
+      if (entries->OpenKey(entriesKey + "\\" + names->Strings(s), false))
+        remove.push_back({names->Strings(s), TextValueNames(entries.operator->())});
     }
-    ini->Free();
+    RemoveIniFileEntries(path, remove);
     TFileStream* stream = TFileStream::Create(path, fmOpenRead | fmShareDenyNone);
     int64_t size = stream->Size();
     stream->Free();
@@ -390,18 +509,14 @@ void TForm1::RemoveBDE() {
   bde->SetLazyWrite(false);
   if (!bde->OpenKey(kBDEKey, false)) return;
   int uses = 0;
-  bool decimal = false;
+  bool counted = false;
   try {
-    decimal = rtl::TryStrToInt(bde->ReadString("UseCount"), uses);
+    counted = rtl::TryStrToInt(bde->ReadString("UseCount"), uses);
   } catch (const rtl::Exception&) {
   }
-  if (!decimal) {
-    try {
-      uses = bde->ReadInteger("UseCount");
-    } catch (const rtl::Exception&) {
-      uses = 0;
-    }
-  }
+  if (!counted) counted = ReadDWord(bde.operator->(), "UseCount", uses);
+  // Without a use count nobody can tell whether others still use the BDE.
+  if (!counted) return;
   AnsiString config;
   try {
     config = bde->ReadString("CONFIGFILE01");

@@ -49,11 +49,27 @@ public:
   vcl::TCheckBox* StepBox(const AnsiString& name) const;
   vcl::TProgressBar* ProgressBar() const;
 
+  // How long the ActiveX step waits for an EXE server to unregister, in milliseconds.
+  uint32_t LocalServerTimeout;
+
 private:
   // Adds the directory of path, upper-cased, unless it is listed already.
   void AddDirectory(const AnsiString& path);
   // The shared-count decision for path; unshared is what no count at all means.
-  void RemoveSharedFile(const AnsiString& path, bool askWithoutCount, const std::function<void(const AnsiString&)>& remove);
+  // remove is true when the file is gone or its deletion is scheduled: only then
+  // does its count go.
+  void RemoveSharedFile(const AnsiString& path, bool askWithoutCount, const std::function<bool(const AnsiString&)>& remove);
+  // Deletes the file; one in use is scheduled for deletion at the restart. False
+  // when the file stays.
+  bool DeleteOrSchedule(const AnsiString& file);
+  bool ScheduleDeletion(const AnsiString& file);
+  // Removes dir when it is empty, then each parent left empty, up to the machine's
+  // own folders.
+  void RemoveWithEmptyParents(AnsiString dir, const vcl::TStringList* machineFolders);
+  // Schedules the removal at the restart of each collected directory, and of dir,
+  // that holds nothing but what is scheduled, and so on up its parents.
+  void ScheduleDirectoriesAtReboot(const AnsiString& dir);
+  bool HoldsOnlyScheduled(const AnsiString& dir) const;
   void SetProgress(int index, int count);
   // Hands each value of the record key to each, with progress, then deletes the
   // key; false when there is no such key.
@@ -65,6 +81,7 @@ private:
   AnsiString FUninstallName;
   AnsiString FUninstallKey;
   vcl::TStringList* FDirectories;
+  vcl::TStringList* FScheduled;  // upper-cased paths to be deleted at the restart
 };
 
 extern TForm1* Form1;
@@ -74,8 +91,9 @@ extern TForm1* Form1;
 int CountDirectoryEntries(const AnsiString& path);
 // Loads the file as a library and calls its DllUnregisterServer, if any.
 void UnregisterInProcServer(const AnsiString& path);
-// Starts path with " /UNREGSERVER", hidden, without waiting.
-void UnregisterLocalServer(const AnsiString& path);
+// Starts path with " /UNREGSERVER", hidden, and waits for it to end; false when it
+// still runs after timeout milliseconds.
+bool UnregisterLocalServer(const AnsiString& path, uint32_t timeout);
 // Deletes the recorded values from each record's key, deepest key first, and the keys
 // left empty; frees the records' objects. Always true.
 bool RemoveRegistryEntries(TSortableStringList* records);

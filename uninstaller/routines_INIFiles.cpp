@@ -37,13 +37,9 @@ void WriteWholeFile(const AnsiString& fileName, const AnsiString& text) {
   stream->Free();
 }
 
-}  // namespace
-
-void DeleteFileAtReboot(const AnsiString& path) {
-  if (support::GetWindowsKind() != 1) {
-    win::MoveFileEx(path.c_str(), nullptr, win::MOVEFILE_DELAY_UNTIL_REBOOT | win::MOVEFILE_REPLACE_EXISTING);
-    return;
-  }
+// Adds "Nul=" and the short path to WININIT.INI's [RENAME] section, directly below
+// its header or at its end; false when the file cannot be saved.
+bool AddWininitDeletion(const AnsiString& path, bool atSectionEnd) {
   AnsiString fileName = support::AddTrailingBackslash(support::GetWindowsDir()) + "WININIT.INI";
   vcl::TStringList* lines = vcl::TStringList::Create();
   try {
@@ -55,17 +51,112 @@ void DeleteFileAtReboot(const AnsiString& path) {
     for (int i = 0; i < lines->Count() && header < 0; ++i)
       if (rtl::AnsiCompareText(lines->Strings(i), "[RENAME]") == 0) header = i;
     if (header < 0) header = lines->Add("[RENAME]");
-    lines->Insert(header + 1, "Nul=" + support::ShortPathOf(path));
+    int at = header + 1;
+    if (atSectionEnd)
+      while (at < lines->Count() && rtl::Trim(lines->Strings(at)).rfind('[', 0) != 0) ++at;
+    lines->Insert(at, "Nul=" + support::ShortPathOf(path));
+    bool saved = true;
     try {
       WriteWholeFile(fileName, lines->Text());
     } catch (const rtl::Exception&) {
-      // a file that cannot be saved leaves the file in place
+      saved = false;
     }
+    lines->Free();
+    return saved;
   } catch (...) {
     lines->Free();
     throw;
   }
-  lines->Free();
 }
+
+bool ScheduleDeletion(const AnsiString& path, bool atSectionEnd) {
+  if (support::GetWindowsKind() != 1)
+    return win::MoveFileEx(path.c_str(), nullptr, win::MOVEFILE_DELAY_UNTIL_REBOOT | win::MOVEFILE_REPLACE_EXISTING);
+  return AddWininitDeletion(path, atSectionEnd);
+}
+
+}  // namespace
+
+namespace {
+
+// One line of an INI file with its line end.
+struct IniLine {
+  AnsiString text;
+  bool blank() const { return rtl::Trim(text).empty(); }
+  // The section name when the line is a section header.
+  bool Header(AnsiString& section) const {
+    AnsiString trimmed = rtl::Trim(text);
+    if (trimmed.empty() || trimmed[0] != '[') return false;
+    size_t end = trimmed.find(']');
+    section = rtl::Trim(trimmed.substr(1, end == AnsiString::npos ? AnsiString::npos : end - 1));
+    return true;
+  }
+  // The entry name when the line is an entry.
+  bool Entry(AnsiString& name) const {
+    AnsiString content = text.substr(0, text.find_first_of("\r\n"));
+    size_t equals = content.find('=');
+    if (equals == AnsiString::npos) return false;
+    name = rtl::Trim(content.substr(0, equals));
+    return true;
+  }
+};
+
+std::vector<IniLine> SplitLines(const AnsiString& text) {
+  std::vector<IniLine> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    end = end == AnsiString::npos ? text.size() : end + 1;
+    lines.push_back({text.substr(start, end - start)});
+    start = end;
+  }
+  return lines;
+}
+
+const TIniSectionEntries* FindSection(const std::vector<TIniSectionEntries>& sections, const AnsiString& name) {
+  for (const TIniSectionEntries& s : sections)
+    if (rtl::AnsiCompareText(s.Section, name) == 0) return &s;
+  return nullptr;
+}
+
+bool Listed(const std::vector<AnsiString>& names, const AnsiString& name) {
+  for (const AnsiString& n : names)
+    if (rtl::AnsiCompareText(n, name) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+void RemoveIniFileEntries(const AnsiString& fileName, const std::vector<TIniSectionEntries>& sections) {
+  std::vector<IniLine> lines = SplitLines(ReadWholeFile(fileName));
+  AnsiString kept;
+  bool changed = false;
+  for (size_t i = 0; i < lines.size();) {
+    AnsiString section;
+    const TIniSectionEntries* entries = lines[i].Header(section) ? FindSection(sections, section) : nullptr;
+    if (!entries) {
+      kept += lines[i++].text;
+      continue;
+    }
+    // A section with entries to remove: its lines up to the next header.
+    AnsiString header = lines[i++].text, body;
+    bool removed = false, filled = false;
+    for (; i < lines.size() && !lines[i].Header(section); ++i) {
+      AnsiString name;
+      if (lines[i].Entry(name) && Listed(entries->Names, name)) {
+        removed = true;
+        continue;
+      }
+      filled = filled || !lines[i].blank();
+      body += lines[i].text;
+    }
+    if (!removed || filled) kept += header + body;
+    changed = changed || removed;
+  }
+  if (changed) WriteWholeFile(fileName, kept);
+}
+
+bool DeleteFileAtReboot(const AnsiString& path) { return ScheduleDeletion(path, false); }
+
+bool RemoveDirectoryAtReboot(const AnsiString& path) { return ScheduleDeletion(path, true); }
 
 }  // namespace uninstaller

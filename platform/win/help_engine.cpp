@@ -40,9 +40,17 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
+// One argument of a command line: in double quotes, each quote inside doubled, so
+// that blanks and quotes in it cannot end it or start another argument.
+std::string Quoted(const std::string& argument) {
+  std::string quoted = "\"";
+  for (char c : argument) quoted += c == '"' ? "\"\"" : std::string(1, c);
+  return quoted + "\"";
+}
+
 bool StartViewer(const std::string& viewer, const std::string& command, const std::string& file,
                  const std::string& data) {
-  std::string commandLine = "\"" + viewer + "\" " + command + " \"" + file + "\" " + data;
+  std::string commandLine = Quoted(viewer) + " " + command + " " + Quoted(file) + " " + Quoted(data);
   STARTUPINFO startup{sizeof(STARTUPINFO), 0, 0};
   PROCESS_INFORMATION info{};
   if (!CreateProcess(nullptr, commandLine.c_str(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,

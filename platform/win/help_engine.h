@@ -3,8 +3,8 @@
 // "\tfailed" added when the call fails (bytes below 32 in the texts are written as #nn).
 // A request other than HELP_QUIT starts the viewer that machine.ini names in
 // [Help] Viewer (a Windows path), with the command line
-//   "<viewer>" <command name> "<help file>" <data>
-// and fails when the viewer does not start. The profile's [Faults] WinHelp switch makes
+//   "<viewer>" <command name> "<help file>" "<data>"
+// (a double quote inside a quoted argument written twice) and fails when the viewer does not start. The profile's [Faults] WinHelp switch makes
 // every call fail.
 #pragma once
 #include <cstdint>

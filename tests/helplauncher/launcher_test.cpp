@@ -2,7 +2,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,14 +77,26 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"ExtraParametersIgnored", "C:\\prod.hlp setup_topic hlpindex more",
                         {"HELP_CONTENTS\tC:\\prod.hlp\t0",
                          "HELP_COMMAND\tC:\\prod.hlp\tJumpID(\"\",\"setup_topic\")"}},
-        CommandLineCase{"TopicWithPercentSign", "C:\\prod.hlp 100%s",
-                        {"HELP_CONTENTS\tC:\\prod.hlp\t0", "HELP_COMMAND\tC:\\prod.hlp\tJumpID(\"\",\"100%s\")"}},
+        CommandLineCase{"PlainTopicCharacters", "C:\\prod.hlp Setup-Topic_2.1",
+                        {"HELP_CONTENTS\tC:\\prod.hlp\t0",
+                         "HELP_COMMAND\tC:\\prod.hlp\tJumpID(\"\",\"Setup-Topic_2.1\")"}},
         CommandLineCase{"LongTopicCutAt255", "C:\\prod.hlp " + kLongTopic,
                         {"HELP_CONTENTS\tC:\\prod.hlp\t0",
                          "HELP_COMMAND\tC:\\prod.hlp\tJumpID(\"\",\"" + kLongTopic.substr(0, 255 - 11)}},
         CommandLineCase{"HelpFileOnly", "C:\\prod.hlp", {}},
         CommandLineCase{"NoParameters", "", {}}),
     [](const testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
+
+// An id that is not plain could close the jump and run macros of its own.
+TEST(Launcher, TopicIdsThatAreNotPlainAreRefused) {
+  for (const char* topic : {"x\"),ExecProgram(\"calc\",0),JumpID(\"\",\"y", "100%s", "\"\xE9t\xE9\""}) {
+    SCOPED_TRACE(topic);
+    tests::TempMachine machine;
+    std::string id = win::SplitCommandLine(std::string("C:\\Morrow.exe ") + topic).at(1);
+    EXPECT_EQ(RunLauncher(machine, std::string("C:\\prod.hlp ") + topic), std::vector<std::string>{});
+    EXPECT_EQ(Lines(machine.Root() + "/messages.log"), std::vector<std::string>{"\"" + id + "\" is not a help topic id\tOK"});
+  }
+}
 
 TEST(Launcher, ContentsFailingSkipsTheJump) {
   tests::TempMachine machine("win98", {{"Faults", "WinHelp", "1"}});
@@ -111,21 +126,29 @@ TEST(HelpEngine, ApplicationEndingWithAHelpFileClosesTheHelp) {
   EXPECT_EQ(Lines(machine.Root() + "/help.log"), std::vector<std::string>{"HELP_QUIT\tC:\\prod.hlp\t0"});
 }
 
-// A viewer named in the profile is started with each request; one that cannot be
-// started makes the request fail.
+// A viewer named in the profile is started with each request, its arguments quoted so
+// that a macro with blanks and quotes stays one argument; one that cannot be started
+// makes the request fail.
 TEST(HelpEngine, StartsTheProfilesViewer) {
   tests::TempMachine machine("win98", {{"Help", "Viewer", "C:\\viewer.sh"}});
   std::string viewer = machine.Host("C:\\") + "/viewer.sh";
-  std::ofstream(viewer) << "#!/bin/sh\nexit 0\n";
+  std::ofstream(viewer) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$3\" > \"$TAMBERLY_MACHINE/viewer.tmp\"\n"
+                           "mv \"$TAMBERLY_MACHINE/viewer.tmp\" \"$TAMBERLY_MACHINE/viewer.txt\"\n";
   ::chmod(viewer.c_str(), 0755);
-  const char macro[] = "JumpID(\"\",\"a\tb\")";
+  const char macro[] = "JumpID(\"\",\"a\tb\") x";
   EXPECT_TRUE(win::WinHelp(nullptr, "C:\\prod.hlp", win::HELP_COMMAND, reinterpret_cast<uintptr_t>(macro)));
   EXPECT_TRUE(win::WinHelp(nullptr, "C:\\prod.hlp", win::HELP_QUIT, 0));
   EXPECT_EQ(Lines(machine.Root() + "/help.log"),
-            (std::vector<std::string>{"HELP_COMMAND\tC:\\prod.hlp\tJumpID(\"\",\"a#9b\")", "HELP_QUIT\tC:\\prod.hlp\t0"}));
+            (std::vector<std::string>{"HELP_COMMAND\tC:\\prod.hlp\tJumpID(\"\",\"a#9b\") x", "HELP_QUIT\tC:\\prod.hlp\t0"}));
   std::vector<std::string> starts = Lines(machine.Root() + "/start.log");
   ASSERT_EQ(starts.size(), 1u);  // HELP_QUIT starts nothing
-  EXPECT_NE(starts[0].find("\"C:\\viewer.sh\" HELP_COMMAND \"C:\\prod.hlp\" JumpID"), std::string::npos) << starts[0];
+  EXPECT_NE(starts[0].find("\"C:\\viewer.sh\" HELP_COMMAND \"C:\\prod.hlp\" \"JumpID(\"\"\"\",\"\"a\tb\"\") x\""),
+            std::string::npos)
+      << starts[0];
+  std::string arguments = machine.Root() + "/viewer.txt";  // the viewer runs on its own
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(arguments) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_EQ(Lines(arguments), (std::vector<std::string>{"3", "JumpID(,a\tb) x"}));
 }
 
 TEST(HelpEngine, FailsWhenTheViewerDoesNotStart) {

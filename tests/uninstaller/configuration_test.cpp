@@ -1,15 +1,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <thread>
 
+#include "support/routines_API.h"
 #include "tests/uninstaller/fixture.h"
 #include "uninstaller/routines_Registry.h"
-#include "vcl/ini_files.h"
 #include "vcl/registry.h"
 #include "win/libraries.h"
 
@@ -108,8 +106,7 @@ TEST_F(Configuration, ABdeThatDoesNotStartLeavesTheAliases) {
   support::RegWriteString(HKLM, kRecord + "\\Aliases\\One", "Path", "x");
   idapi::initResult = 0x2101;
   form_->RemoveAliases();
-  EXPECT_EQ(idapi::calls.at(0), "init 500");
-  EXPECT_EQ(std::count(idapi::calls.begin(), idapi::calls.end(), "delete One"), 0);
+  EXPECT_EQ(idapi::calls, std::vector<std::string>{"init 500"});  // no exit without a start
   EXPECT_TRUE(tests::KeyExists(kRecord + "\\Aliases\\One"));
 }
 
@@ -144,7 +141,10 @@ TEST_F(Configuration, BdeUseCountIsLoweredOrTheBdeRemovedOnYes) {
       {"entries not a number count as none", "1", {}, "2x", nullptr, "1", false},
       {"last use, No keeps everything", {}, 2, "2", "No", nullptr, false},
       {"last use, Yes removes the BDE", {}, 2, "2", "Yes", nullptr, false},
-      {"unreadable count, Yes keeps the maker's other key", "many", {}, {}, "Yes", nullptr, true},
+      // Without a use count nobody knows whether others use the BDE: it stays, unasked.
+      {"unreadable count", "many", {}, "1", nullptr, "many", false},
+      {"no count", {}, {}, "1", nullptr, nullptr, false},
+      {"last use, Yes keeps the maker's other key", "1", {}, "1", "Yes", nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,17 +191,6 @@ TEST_F(Configuration, WithoutTheBdeKeyNothingIsAsked) {
   EXPECT_FALSE(tests::KeyExists(kBDEKey));
 }
 
-std::vector<std::string> SectionLines(const std::string& file, const std::string& section) {
-  vcl::TIniFile* ini = vcl::TIniFile::Create(file);
-  vcl::TStringList* lines = vcl::TStringList::Create();
-  ini->ReadSectionValues(section, lines);
-  std::vector<std::string> result;
-  for (int i = 0; i < lines->Count(); ++i) result.push_back(lines->Strings(i));
-  lines->Free();
-  ini->Free();
-  return result;
-}
-
 void RecordIniFile(const std::string& sub, const std::string& path, const std::string& section,
                    const std::vector<std::string>& entries) {
   std::string key = kRecord + "\\INIFiles\\" + sub;
@@ -209,18 +198,23 @@ void RecordIniFile(const std::string& sub, const std::string& path, const std::s
   for (const std::string& e : entries) support::RegWriteString(HKLM, key + "\\Entries\\" + section, e, "");
 }
 
-TEST_F(Configuration, IniEntriesGoByNameFollowedByEqualsAnywhereInTheLine) {
-  std::string ini = MakeFile("C:\\Prod\\conf\\prod.ini",
-                             "[Paths]\r\nPath=C:\\A\r\nDataPath=C:\\B\r\n;note\r\nOther=1\r\nKeep=2\r\n"
-                             "[Else]\r\nPath=stay\r\n");
-  RecordIniFile("File1", ini, "Paths", {"Path"});
+// Exactly the recorded entries go, by name without regard to case; every other byte
+// of the file stays, comments, look-alike names and order included.
+TEST_F(Configuration, IniEntriesGoByTheirExactNameAndTheRestStaysByteForByte) {
+  const std::string before =
+      "; settings\r\n[Paths]\r\nPath=C:\\A\r\nDataPath=C:\\B\r\n;Path=note\r\nOther=1\r\n  path = C:\\C\r\n"
+      "Keep=2\r\n\r\n[Else]\r\nPath=stay\n[Gone]\r\nGone=1\r\n";
+  std::string ini = MakeFile("C:\\Prod\\conf\\prod.ini", before);
+  RecordIniFile("File1", ini, "paths", {"Path"});
+  RecordIniFile("File1", ini, "Gone", {"gone"});
   support::RegWriteInteger(HKLM, kRecord + "\\INIFiles\\File1\\Entries\\Paths", "Other", 1);  // not text: skipped
   support::RegWriteInteger(HKLM, kRecord + "\\INIFiles\\Bad", "FilePath", 1);                // not text
   RecordIniFile("Gone", "C:\\Prod\\gone.ini", "Paths", {"Path"});
   form_->RemoveINIEntries();
-  // The kept entries come back in reverse order; the comment does not.
-  EXPECT_EQ(SectionLines(ini, "Paths"), (std::vector<std::string>{"Keep=2", "Other=1"}));
-  EXPECT_EQ(SectionLines(ini, "Else"), std::vector<std::string>{"Path=stay"});
+  // A section left empty goes with its header.
+  std::ifstream in(Host(ini), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "; settings\r\n[Paths]\r\nDataPath=C:\\B\r\n;Path=note\r\nOther=1\r\nKeep=2\r\n\r\n[Else]\r\nPath=stay\n");
   EXPECT_EQ(form_->Directories()->Count(), 0);
   EXPECT_FALSE(tests::KeyExists(kRecord + "\\INIFiles"));
 }
@@ -319,25 +313,43 @@ TEST(RegistryRoutines, DeleteValueAndKeyNamesIgnoreMissingKeys) {
 }
 
 // An EXE server is started hidden with "/UNREGSERVER", its path quoted.
-TEST_F(Configuration, ExeServerIsStartedHiddenToUnregister) {
+// The step waits for the server to end, so that its file can be deleted.
+TEST_F(Configuration, ExeServerIsStartedHiddenToUnregisterAndWaitedFor) {
   std::string server = MakeFile("C:\\Prod\\My Server.exe",
                                 "#!/bin/sh\n"
-                                "echo \"$@\" > \"$TAMBERLY_MACHINE/marker.tmp\"\n"
-                                "mv \"$TAMBERLY_MACHINE/marker.tmp\" \"$TAMBERLY_MACHINE/marker\"\n");
+                                "sleep 0.2\n"
+                                "echo \"$@\" > \"$TAMBERLY_MACHINE/marker\"\n");
   ::chmod(Host(server).c_str(), 0755);
   support::RegWriteString(HKLM, kRecord + "\\ActiveX", "File1", server + ";1");
   Script({"Yes"});
   form_->RemoveActiveX();
   std::string marker = machine_.Root() + "/marker";
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-  ASSERT_TRUE(std::filesystem::exists(marker));
   EXPECT_EQ(tests::FileLines(marker), std::vector<std::string>{"/UNREGSERVER"});
+  EXPECT_FALSE(vcl::FileExists(server));
+  EXPECT_FALSE(vcl::FileExists("C:\\WINDOWS\\WININIT.INI"));
   std::vector<std::string> starts = tests::FileLines(machine_.Root() + "/start.log");
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0].substr(0, 7), "hidden\t");
   EXPECT_NE(starts[0].find("\t\"C:\\Prod\\My Server.exe\" /UNREGSERVER"), std::string::npos) << starts[0];
   EXPECT_EQ(Messages().size(), 1u);  // no count: asked about
+}
+
+// A server that does not end in time still holds its file: it goes at the restart.
+TEST_F(Configuration, ExeServerThatDoesNotEndIsDeletedAtTheRestart) {
+  std::string server = MakeFile("C:\\Prod\\srv.exe",
+                                "#!/bin/sh\n"
+                                "for i in $(seq 400); do [ -e \"$TAMBERLY_MACHINE/release\" ] && exit 0; sleep 0.05; done\n");
+  ::chmod(Host(server).c_str(), 0755);
+  support::RegWriteString(HKLM, kRecord + "\\ActiveX", "File1", server + ";1");
+  support::RegWriteInteger(HKLM, tests::kSharedDLLs, server, 1);
+  Script({"Yes"});
+  form_->LocalServerTimeout = 100;
+  form_->RemoveActiveX();
+  std::ofstream(machine_.Root() + "/release") << "";
+  EXPECT_TRUE(vcl::FileExists(server));
+  EXPECT_EQ(tests::FileLines(machine_.Host("C:\\WINDOWS\\WININIT.INI")),
+            (std::vector<std::string>{"[RENAME]", "Nul=" + support::ShortPathOf(server)}));
+  EXPECT_EQ(support::RegReadInteger(HKLM, tests::kSharedDLLs, server, -1), -1);  // scheduled: its count went
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <filesystem>
 
 #include "support/routines_API.h"
+#include "win/files.h"
+#include "win/registry.h"
 
 using tests::kRecord;
 using tests::kSharedDLLs;
@@ -69,6 +71,82 @@ TEST_F(Files, InProcessServerIsUnregisteredThenAskedAboutAndDeleted) {
   EXPECT_FALSE(vcl::FileExists(server));
   EXPECT_EQ(Messages().size(), 2u);  // the missing file without a kind is asked about too
   EXPECT_FALSE(tests::KeyExists(kRecord + "\\ActiveX"));
+}
+
+}  // namespace
+
+namespace {
+
+// A file's count goes only once the file is gone or its deletion at the restart is
+// scheduled; a file that cannot be deleted keeps its count.
+TEST_F(Files, ACountGoesOnlyWithItsFile) {
+  std::string free = MakeFile("C:\\Prod\\free.dll");
+  std::string readOnly = MakeFile("C:\\Prod\\readonly.dll");
+  std::string inUse = MakeFile("C:\\Prod\\inuse.dll");
+  for (const std::string& file : {free, readOnly, inUse})
+    support::RegWriteInteger(support::hkLocalMachine, kSharedDLLs, file, 1);
+  win::SetFileAttributes(readOnly.c_str(), win::FILE_ATTRIBUTE_READONLY);
+  win::HANDLE held = win::CreateFile(inUse.c_str(), win::GENERIC_READ, 0, nullptr, win::OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, win::INVALID_HANDLE_VALUE);
+  support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File1", free);
+  support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File2", readOnly);
+  support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File3", inUse);
+  Script({"Yes", "Yes", "Yes"});
+  form_->RemoveFiles();
+  win::CloseHandle(held);
+  EXPECT_FALSE(vcl::FileExists(free));
+  EXPECT_EQ(support::RegReadInteger(support::hkLocalMachine, kSharedDLLs, free, -1), -1);
+  EXPECT_TRUE(vcl::FileExists(readOnly));
+  EXPECT_EQ(support::RegReadInteger(support::hkLocalMachine, kSharedDLLs, readOnly, -1), 1);
+  EXPECT_EQ(support::RegReadInteger(support::hkLocalMachine, kSharedDLLs, inUse, -1), -1);
+  EXPECT_EQ(tests::FileLines(machine_.Host("C:\\WINDOWS\\WININIT.INI")),
+            (std::vector<std::string>{"[RENAME]", "Nul=" + support::ShortPathOf(inUse)}));
+}
+
+// Collected directories go deepest first, then each parent left empty, up to the
+// machine's own folders.
+TEST_F(Files, EmptiedDirectoriesGoUpToTheMachinesFolders) {
+  win::WriteProfileRegistry();  // the folders' registry values, as `machine init` writes them
+  const std::vector<std::string> files = {
+      MakeFile("C:\\Program Files\\Kelbonar\\Demo\\bin\\x\\deep.txt"),
+      MakeFile("C:\\Program Files\\Kelbonar\\Demo\\app.exe"),
+      MakeFile("C:\\WINDOWS\\Start Menu\\Programs\\Demo\\App.lnk"),
+      MakeFile("C:\\WINDOWS\\Desktop\\App.lnk"),
+      MakeFile("C:\\WINDOWS\\SYSTEM\\demo.dll"),
+      MakeFile("C:\\Data\\Keep\\sub\\demo.dat"),
+      MakeFile("C:\\demo.ini"),
+  };
+  MakeFile("C:\\Data\\Keep\\mine.txt");
+  for (size_t i = 0; i < files.size(); ++i)
+    support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File" + std::to_string(i + 1), files[i]);
+  form_->RemoveFiles();
+  form_->RemoveDirectories();
+  EXPECT_FALSE(vcl::DirectoryExists("C:\\Program Files\\Kelbonar"));
+  EXPECT_FALSE(vcl::DirectoryExists("C:\\WINDOWS\\Start Menu\\Programs\\Demo"));
+  EXPECT_FALSE(vcl::DirectoryExists("C:\\Data\\Keep\\sub"));
+  for (const char* kept : {"C:\\Program Files", "C:\\WINDOWS\\Start Menu\\Programs", "C:\\WINDOWS\\Desktop",
+                           "C:\\WINDOWS\\SYSTEM", "C:\\Data\\Keep", "C:\\"})
+    EXPECT_TRUE(vcl::DirectoryExists(kept)) << kept;
+}
+
+// Before value i of n the bar stands at i / (n - 1) x 100, halves to even.
+TEST_F(Files, ProgressMovesEvenlyOverTheValues) {
+  static std::vector<int> positions;
+  static uninstaller::TForm1* form;
+  positions.clear();
+  form = form_;
+  void (*record)() = [] { positions.push_back(form->ProgressBar()->Position()); };
+  ::setenv("UNREGISTER_CALLBACK", std::to_string(reinterpret_cast<uintptr_t>(record)).c_str(), 1);
+  vcl::ForceDirectories("C:\\Prod");
+  for (int i = 0; i < 9; ++i) {
+    std::string server = "C:\\Prod\\server" + std::to_string(i) + ".dll";
+    std::filesystem::copy_file(TEST_SERVER_PATH, machine_.Host(server));
+    support::RegWriteString(support::hkLocalMachine, kRecord + "\\ActiveX", "File" + std::to_string(i), server + ";0");
+  }
+  Script(std::vector<std::string>(9, "Yes"));
+  form_->RemoveActiveX();
+  ::unsetenv("UNREGISTER_CALLBACK");
+  EXPECT_EQ(positions, (std::vector<int>{0, 12, 25, 38, 50, 62, 75, 88, 100}));
 }
 
 }  // namespace

@@ -12,11 +12,66 @@ namespace {
 
 class Run : public tests::UninstallerTest {};
 
-TEST_F(Run, NameIsTheParametersJoinedWithSingleBlanks) {
-  StartForm("C:\\Prod\\uninstall.exe  My   \"Great App\" 2 ");
-  EXPECT_EQ(form_->UninstallName(), "My Great App 2");
-  EXPECT_EQ(form_->Caption(), "Usuwanie My Great App 2");
-  EXPECT_EQ(form_->UninstallKey(), "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\My Great App 2");
+// The name is the raw command line after the program's path, so that every name the
+// installation program writes ("path" and the trimmed name) finds its record.
+TEST_F(Run, NameIsTheCommandLineAfterTheProgramsPath) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\Prod\\uninstall.exe  My   \"Great App\" 2 ", "My   \"Great App\" 2"},
+      {"\"C:\\Program Files\\Prod\\uninstall.exe\" Kelbonar 2000 Demo", "Kelbonar 2000 Demo"},
+      {"C:\\Prod\\uninstall.exe\tProd\t\x01", "Prod"},  // control characters trimmed
+  };
+  for (const auto& [commandLine, name] : cases) {
+    SCOPED_TRACE(commandLine);
+    StartForm(commandLine);
+    EXPECT_EQ(form_->UninstallName(), name);
+    EXPECT_EQ(form_->Caption(), "Usuwanie " + name);
+    EXPECT_EQ(form_->UninstallKey(), "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + name);
+  }
+}
+
+// A name holding a backslash would open another key, whose whole tree the run deletes.
+TEST_F(Run, ANameWithABackslashIsRefused) {
+  support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File1", MakeFile("C:\\Prod\\a.txt"));
+  for (const char* name : {"Prod\\Files", "..\\Prod", "\\"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> shown;
+    vcl::Application->ShowExceptionHook = [&](const rtl::Exception& e) { shown.push_back(e.Message()); };
+    StartForm(std::string("C:\\Prod\\uninstall.exe ") + name);
+    vcl::Application->ShowExceptionHook = nullptr;
+    EXPECT_EQ(shown, std::vector<std::string>{"\"" + std::string(name) + "\" is not a product name that can be uninstalled"});
+    EXPECT_FALSE(form_->FindComponent("StartBtn")->As<vcl::TButton>()->Enabled());
+  }
+  EXPECT_TRUE(tests::KeyExists(kRecord + "\\Files"));
+}
+
+// A name without a record (a wrong name, or a record already gone) removes nothing,
+// the program's own file included.
+TEST_F(Run, AMissingRecordStopsBeforeAnyStep) {
+  std::string file = MakeFile("C:\\Prod\\a.txt");
+  support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File1", file);
+  StartForm("C:\\Prod\\uninstall.exe Other");
+  try {
+    form_->StartBtnClick(nullptr);
+    FAIL() << "no error";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(), "There is no uninstall information for Other: nothing was removed");
+  }
+  EXPECT_FALSE(form_->StepBox("AliasesCB")->Visible());
+  EXPECT_TRUE(vcl::FileExists(file));
+  EXPECT_TRUE(tests::KeyExists(kRecord + "\\Files"));
+  EXPECT_FALSE(vcl::FileExists("C:\\WINDOWS\\WININIT.INI"));
+  EXPECT_FALSE(vcl::Application->Terminated());
+}
+
+// The name the installation program writes is found whatever its blanks and quotes.
+TEST_F(Run, ANameWithTwoBlanksAndAQuoteIsUninstalled) {
+  const std::string record = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\My  \"App\"";
+  std::string file = MakeFile("C:\\My App\\a.txt");
+  support::RegWriteString(support::hkLocalMachine, record + "\\Files", "File1", file);
+  StartForm("\"C:\\My App\\uninstall.exe\" My  \"App\"");
+  form_->StartBtnClick(nullptr);
+  EXPECT_FALSE(vcl::FileExists(file));
+  EXPECT_FALSE(tests::KeyExists(record));
 }
 
 TEST_F(Run, NoParameterDisablesStartAfterTheError) {

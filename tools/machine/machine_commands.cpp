@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "tools/machine/machine_programs.h"
 #include "tools/machine/toolkit.h"
 #include "win/files.h"
 #include "win/handles.h"
@@ -29,6 +30,8 @@ const char* const kUsage =
     "                                    line and wait for it; its exit status is machine's\n"
     "  boot                              start the machine as Windows does: WININIT.INI renames,\n"
     "                                    pending file operations, then the RunOnce entries\n"
+    "  programs                          list Add/Remove Programs: name, a tab, uninstall command\n"
+    "  uninstall NAME                    run the uninstall command of program NAME and wait\n"
     "  reg export KEY                    print KEY (e.g. HKLM\\Software\\X) and its subkeys as\n"
     "                                    REGEDIT4 text\n"
     "  --help                            this text\n";
@@ -83,19 +86,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     std::string windowsPath = win::WindowsPathOfHost(Absolute(words[0]));
     if (!windowsPath.empty()) words[0] = windowsPath;
   }
-  std::string line = WindowsCommandLine(words);
-  win::PROCESS_INFORMATION pi;
-  out.flush();
-  if (!win::CreateProcess(nullptr, line.c_str(), nullptr, nullptr, win::FALSE, 0, nullptr, nullptr, nullptr, &pi)) {
-    err << "machine: cannot run " << words[0] << ": " << win::SysErrorMessage(win::GetLastError()) << "\n";
-    return 127;
-  }
-  win::WaitForSingleObject(pi.hProcess, win::INFINITE);
-  win::DWORD code = 0;
-  win::GetExitCodeProcess(pi.hProcess, &code);
-  win::CloseHandle(pi.hThread);
-  win::CloseHandle(pi.hProcess);
-  return static_cast<int>(code);
+  return RunAndWait(WindowsCommandLine(words), words[0], out, err);
 }
 
 int Boot(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -120,6 +111,22 @@ int Reg(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 }
 
 }  // namespace
+
+int RunAndWait(const std::string& commandLine, const std::string& program, std::ostream& out, std::ostream& err) {
+  win::PROCESS_INFORMATION pi;
+  out.flush();
+  if (!win::CreateProcess(nullptr, commandLine.c_str(), nullptr, nullptr, win::FALSE, 0, nullptr, nullptr, nullptr,
+                          &pi)) {
+    err << "machine: cannot run " << program << ": " << win::SysErrorMessage(win::GetLastError()) << "\n";
+    return 127;
+  }
+  win::WaitForSingleObject(pi.hProcess, win::INFINITE);
+  win::DWORD code = 0;
+  win::GetExitCodeProcess(pi.hProcess, &code);
+  win::CloseHandle(pi.hThread);
+  win::CloseHandle(pi.hProcess);
+  return static_cast<int>(code);
+}
 
 std::string WindowsCommandLine(const std::vector<std::string>& words) {
   std::string line;
@@ -146,6 +153,8 @@ int RunMachineCommand(const std::vector<std::string>& args, std::ostream& out, s
     if (command == "run") return Run(args, out, err);
     if (command == "boot") return Boot(args, out, err);
     if (command == "reg") return Reg(args, out, err);
+    if (command == "programs") return ListPrograms(args, out, err);
+    if (command == "uninstall") return UninstallProgram(args, out, err);
   } catch (const rtl::Exception& e) {
     err << "machine: " << e.Message() << "\n";
     return 1;

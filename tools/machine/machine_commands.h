@@ -12,6 +12,10 @@ namespace machine_tool {
 // Runs one command (args without the program name); returns the exit status.
 int RunMachineCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// Starts the command line in the machine and waits for it: its exit status, or 127
+// with a message naming program when it cannot start.
+int RunAndWait(const std::string& commandLine, const std::string& program, std::ostream& out, std::ostream& err);
+
 // The Windows command line of a program and its arguments: each quoted when it holds
 // a blank or is empty.
 std::string WindowsCommandLine(const std::vector<std::string>& words);

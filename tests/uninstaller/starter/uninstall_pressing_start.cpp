@@ -1,0 +1,27 @@
+// The uninstaller program with its Start button pressed as soon as its window is
+// made, so that a test can run the whole program inside the machine.
+#include <cstdio>
+
+#include "rtl/exceptions.h"
+#include "support/module.h"
+#include "uninstaller/Unit1.h"
+#include "uninstaller/module.h"
+#include "vcl/application.h"
+#include "vcl/module.h"
+#include "vcl/resources.h"
+#include "win/module.h"
+
+int main() {
+  RegisterProgramResources();
+  try {
+    rtl::ModuleChain modules(
+        {rtl::Module(), win::Module(), vcl::Module(), support::Module(), uninstaller::Module()});
+    vcl::Application->Initialize();
+    vcl::Application->CreateForm(uninstaller::Form1);
+    vcl::Application->Dispatch([] { uninstaller::Form1->StartBtnClick(nullptr); });
+    return 0;
+  } catch (const rtl::Exception& e) {
+    std::fprintf(stderr, "%s\n", e.Message().c_str());
+    return 1;
+  }
+}
