@@ -10,16 +10,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/cmp_TInstall.h"  // kLoaderMarkerFile, which the cleanup looks for
 #include "rtl/strings.h"
 
 namespace loader {
 
+using engine::kLoaderMarkerFile;
 using rtl::AnsiString;
 
 inline constexpr int kTrailerSize = 56;
 inline constexpr const char* kTrailerSignature = "SELFEXTRACTING";
-// Left in the directory the loader made, so that the cleanup removes only such a one.
-inline constexpr const char* kLoaderMarkerFile = "TAMBLDR.TAG";
 inline constexpr const char* kSetupArchiveName = "setup.1";
 inline constexpr const char* kFloppyArgument = "*TODISK";
 
