@@ -348,7 +348,7 @@ void TCustomInstallShellLink::CreateShellLink() {
     vcl::OleCheck(link->QueryInterface(win::IID_IPersistFile, file.Out()));
     win::WCHAR name[win::MAX_PATH];
     if (!win::MultiByteToWideChar(win::CP_ACP, 0, LinkFileName().c_str(), -1, name, win::MAX_PATH))
-      throw rtl::Exception(win::SysErrorMessage(win::ERROR_FILENAME_EXCED_RANGE));
+      throw rtl::Exception(win::SysErrorMessage(win::GetLastError()));  // the name does not fit
     vcl::OleCheck(file->Save(name, win::TRUE));
   } catch (const vcl::EOleSysError& e) {
     throw IEInstallShellLink::CreateFmt(
