@@ -7,6 +7,7 @@
 #include "engine/cmp_TInstall.h"
 #include "engine/cmp_TPathSpecifier.h"
 #include "engine/routines_InstallState.h"
+#include "engine/routines_UninstallRecord.h"
 #include "rtl/strings.h"
 #include "support/cmp_TVersion.h"
 #include "support/cmp_TVornRegistry.h"
@@ -95,8 +96,6 @@ AnsiString BlankDestinationMessage() {
 
 constexpr const char* kHelpKey = "\\SOFTWARE\\Microsoft\\Windows\\Help";
 constexpr const char* kSharedDLLsKey = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-// Subkeys of the "Files" sequence tried for one path before the record is given up.
-constexpr int kFilesSubkeyTries = 100;
 
 // Makes dir current for the life of the object and the former directory current
 // again afterwards; failures to change are ignored.
@@ -807,18 +806,7 @@ void TCustomInstallFile::WriteUninstallInfo(const AnsiString& recordKey) {
     support::RegWriteString(support::hkLocalMachine, sub, "Entries", rtl::IntToStr(n));
     return;
   }
-  for (int i = 0; i < kFilesSubkeyTries; ++i) {
-    AnsiString sub = base + "Files" + (i == 0 ? AnsiString() : rtl::IntToStr(i));
-    int n = 0;
-    try {
-      n = rtl::StrToInt(support::RegReadString(support::hkLocalMachine, sub, "Entries", "0")) + 1;
-      support::RegWriteString(support::hkLocalMachine, sub, "File" + rtl::IntToStr(n), GetFullDestPath());
-    } catch (const rtl::Exception&) {
-      continue;  // the next subkey of the sequence takes the path
-    }
-    support::RegWriteString(support::hkLocalMachine, sub, "Entries", rtl::IntToStr(n));
-    return;
-  }
+  if (AddToUninstallFiles(recordKey, GetFullDestPath())) return;
   throw IECustomInstallFile::CreateFmt("Could not record the file %s in the uninstall record. File component %s",
                                        {GetFullDestPath(), Name()});
 }

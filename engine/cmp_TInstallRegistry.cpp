@@ -214,11 +214,14 @@ AnsiString TCustomInstallRegistry::GetKeyPath() {
 }
 
 void TCustomInstallRegistry::Install() {
+  written_.assign(entries_->Count(), false);
   for (int i = 0; i < entries_->Count(); ++i) {
     TRegistryEntry* entry = entries_->Items(i);
     bool proceed = true;
     if (OnBeforeWriteEntry) OnBeforeWriteEntry(this, entry, proceed);
-    if (proceed) entry->WriteEntry(RootKey, GetKeyPath());
+    if (!proceed) continue;
+    entry->WriteEntry(RootKey, GetKeyPath());
+    written_[i] = true;
   }
   TInstallObject::Install();
 }
@@ -230,7 +233,8 @@ void TCustomInstallRegistry::WriteUninstallInfo(const AnsiString& recordKey) {
   const AnsiString record = listKey + "\\RegistryKey" + rtl::IntToStr(n);
   support::RegWriteString(support::hkLocalMachine, record, "Key", GetKeyPath());
   support::RegWriteInteger(support::hkLocalMachine, record, "Root", RootKey);
-  for (int i = 0; i < entries_->Count(); ++i) {
+  for (int i = 0; i < entries_->Count() && i < static_cast<int>(written_.size()); ++i) {
+    if (!written_[i]) continue;  // only what this run wrote is the uninstaller's to delete
     TRegistryEntry* entry = entries_->Items(i);
     support::RegWriteString(support::hkLocalMachine, record + "\\Entries", entry->Ident, entry->ExpandedText());
   }

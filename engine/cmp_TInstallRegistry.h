@@ -3,6 +3,8 @@
 // registry key, given absolutely or derived from the product's company name, product
 // name and version, and list that key and its value names in the uninstall record.
 #pragma once
+#include <vector>
+
 #include "engine/cmp_TInstallObject.h"
 #include "support/routines_Registry.h"
 #include "vcl/collection.h"
@@ -102,6 +104,7 @@ public:
 
 private:
   TRegistryEntries* entries_;
+  std::vector<bool> written_;  // by entry: the last Install wrote it
   AnsiString key_;
   TKeySpecifier keySpecifierType_;
 };

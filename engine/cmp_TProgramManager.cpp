@@ -18,19 +18,41 @@ AnsiString Quoted(const AnsiString& text) {
   return out + "\"";
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The text reads as exactly one argument of a macro, as Program Manager parses it:
+// blanks around a quoted argument ("" standing for one quote inside), and nothing
+// after its closing quote.
 bool IsOneQuotedArgument(const AnsiString& text) {
-  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
-  for (size_t i = 1; i + 1 < text.size(); ++i)
-    if (text[i] == '"' && text[++i] != '"') return false;
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  if (i == text.size() || text[i] != '"') return false;
+  for (++i;; ++i) {
+    if (i >= text.size()) return false;  // unterminated
+    if (text[i] != '"') continue;
+    if (i + 1 < text.size() && text[i + 1] == '"') {
+      ++i;
+      continue;
+    }
+    break;
+  }
+  for (++i; i < text.size(); ++i)
+    if (!IsBlank(text[i])) return false;
   return true;
 }
 
-// A caller's argument as it was passed when it is plain text or one quoted argument
-// (the caller quotes paths that need it), quoted otherwise.
-AnsiString Argument(const AnsiString& text) {
-  if (IsOneQuotedArgument(text) || text.find_first_of("\"[](),") == AnsiString::npos) return text;
-  return Quoted(text);
+// A name as it stands when Program Manager reads it back unchanged without quotes,
+// else quoted.
+AnsiString NameArgument(const AnsiString& text) {
+  bool plain = text.find_first_of("\"[](),") == AnsiString::npos &&
+               (text.empty() || (!IsBlank(text.front()) && !IsBlank(text.back())));
+  return plain ? text : Quoted(text);
 }
+
+// A caller's argument as it was passed when it is one quoted argument (the caller
+// quotes paths that need it); anything else is a name, so that it can neither end
+// its argument nor start a command of its own.
+AnsiString Argument(const AnsiString& text) { return IsOneQuotedArgument(text) ? text : NameArgument(text); }
 
 // The item name becomes part of the message's format: its % signs must stay text.
 AnsiString FormatLiteral(const AnsiString& text) {
@@ -68,7 +90,7 @@ EAIPMCannotAddItem EAIPMCannotAddItem::Create(const AnsiString& groupName, const
                                               const AnsiString& macro) {
   EAIPMCannotAddItem e(translator::TranslateFormat(
       "The TProgramManager object was unable to add the following program item: " + FormatLiteral(itemName) +
-          " to the following group: %s. The arguments passed to " + "  Program Manager were: %s",
+          " to the following group: %s. The arguments passed to " + " Program Manager were: %s",
       {groupName, macro}));
   e.GroupName = groupName;
   e.ItemName = itemName;
@@ -141,7 +163,7 @@ void TProgramManager::CreateGroup(const AnsiString& groupName) {
 }
 
 void TProgramManager::ShowCurrentGroup() {
-  if (!Send("[ShowGroup(" + Quoted(currentGroup_) + ",8)]")) throw EAIPMCannotOpenGroup::Create(currentGroup_);
+  if (!Send("[ShowGroup(" + NameArgument(currentGroup_) + ",8)]")) throw EAIPMCannotOpenGroup::Create(currentGroup_);
 }
 
 void TProgramManager::AddItem(const AnsiString& commandLine, const AnsiString& itemName, const AnsiString& iconPath,

@@ -5,6 +5,7 @@
 #include "engine/cmp_TInstallFont.h"
 #include "engine/cmp_TInstallGroup.h"
 #include "engine/cmp_TInstallRegistry.h"
+#include "engine/cmp_TInstallShellLink.h"
 #include "engine/cmp_TPathSpecifier.h"
 #include "engine/cmp_TProgramManager.h"
 #include "engine/cmp_TUninstallEXE.h"
@@ -43,7 +44,9 @@ const vcl::TClass kStreamedClasses[] = {
     TpsSystem::StaticClass(),        TpsMainArchiveFile::StaticClass(), TpsWindow::StaticClass(),
     TInstallGroupDialogOptions::StaticClass(), TInstallGroup::StaticClass(), TpsFileContainer::StaticClass(),
     TInstallDirectory::StaticClass(), TInstallFile::StaticClass(), TInstallRegistry::StaticClass(),
-    TInstallFont::StaticClass(), TUninstallEXE::StaticClass(), TInstall::StaticClass()};
+    TInstallFont::StaticClass(), TUninstallEXE::StaticClass(), TInstall::StaticClass(),
+    TpsObjectLink::StaticClass(), TMainLinkGroup::StaticClass(), TInstallShellLink::StaticClass(),
+    TInstallMainLink::StaticClass()};
 
 void Startup() {
   StartInstallState();

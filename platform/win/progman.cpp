@@ -1,6 +1,7 @@
 #include "win/progman.h"
 
 #include <cctype>
+#include <fstream>
 #include <vector>
 
 #include "rtl/strings.h"
@@ -206,8 +207,7 @@ bool KnownCommand(const std::string& c) {
 }
 
 class ProgramManagerServer final : public DdeServer {
-public:
-  bool Execute(const std::string& text) override {
+  static bool Carry(const std::string& text) {
     std::vector<Macro> macros;
     if (!ParseMacros(text, macros)) return false;
     for (const Macro& macro : macros)
@@ -215,6 +215,16 @@ public:
     for (const Macro& macro : macros)
       if (!Run(macro)) return false;
     return true;
+  }
+
+public:
+  bool Execute(const std::string& text) override {
+    bool done = Carry(text);
+    std::string line = text;  // a control byte cannot break the log's lines
+    for (char& c : line)
+      if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    std::ofstream(CurrentMachine().Root() + "/progman.log", std::ios::app) << line << (done ? "" : "\trefused") << '\n';
+    return done;
   }
 
   bool Request(const std::string& item, std::string& data) override {

@@ -14,7 +14,9 @@
 // Request answers "Groups" with the group names, and a group's name with its listing,
 // each line followed by CR LF: line 0 "name",group file,item count; then one line per
 // item "name","command line",directory,icon path,x,y,icon index,hot key.
-// The profile's [Faults] ProgramManager switch makes the service unavailable.
+// Every macro text executed is logged, one a line, to progman.log at the machine root,
+// followed by a tab and "refused" when it was refused (control bytes shown as "?"). The profile's [Faults]
+// ProgramManager switch makes the service unavailable.
 #pragma once
 #include <string>
 

@@ -106,7 +106,7 @@ TEST_F(RegistryTest, IncludeInstallTypesAndContainerGateTheWrite) {
   }
 }
 
-TEST_F(RegistryTest, BeforeWriteEntryCanSkipAnEntryThatTheRecordStillNames) {
+TEST_F(RegistryTest, AnEntryThatBeforeWriteEntrySkipsIsNeitherWrittenNorRecorded) {
   TInstallRegistry* reg = Component("Settings", "\\Software\\Skip");
   AddEntry(reg, "Kept")->SetText("a");
   AddEntry(reg, "Skipped")->SetText("b");
@@ -120,7 +120,8 @@ TEST_F(RegistryTest, BeforeWriteEntryCanSkipAnEntryThatTheRecordStillNames) {
   EXPECT_EQ(asked, (std::vector<std::string>{"Kept", "Skipped"}));
   EXPECT_EQ(Text(support::hkCurrentUser, "\\Software\\Skip", "Kept"), "a");
   EXPECT_EQ(Text(support::hkCurrentUser, "\\Software\\Skip", "Skipped"), "<none>");
-  EXPECT_EQ(Text(support::hkLocalMachine, kRecord + "\\RegistryKey1\\Entries", "Skipped"), "b");
+  EXPECT_EQ(Text(support::hkLocalMachine, kRecord + "\\RegistryKey1\\Entries", "Kept"), "a");
+  EXPECT_EQ(Text(support::hkLocalMachine, kRecord + "\\RegistryKey1\\Entries", "Skipped"), "<none>");
 }
 
 TEST_F(RegistryTest, RecordSubkeysContinueAfterTheExistingCount) {

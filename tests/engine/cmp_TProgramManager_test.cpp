@@ -126,6 +126,24 @@ TEST_F(ProgramManagerTest, QuotesAndBracketsStayInsideTheirArgument) {
   EXPECT_EQ(Groups(), (std::vector<std::string>{evilGroup}));
 }
 
+// A text that merely begins and ends with a quote is not one argument: an unterminated
+// quote would run on into the next arguments, and those could close it and start a
+// command of their own.
+TEST_F(ProgramManagerTest, ATextThatIsNotOneQuotedArgumentCannotStartACommand) {
+  Pm->CreateGroup("Tools");
+  Pm->CreateGroup("Main");
+  const std::string name = "\")][DeleteGroup(Tools)][AddItem(b,\"";
+  Pm->AddItem("\"a\"\"", name, "\"\"\"", 0, "", "");
+  EXPECT_EQ(Groups(), (std::vector<std::string>{"Tools", "Main"}));
+  ASSERT_EQ(Pm->ItemCount(), 1);
+
+  // Quoted arguments, with blanks around them, pass as the caller gave them.
+  Pm->AddItem("\"C:\\My Tools\\x.exe\" ", "X", "", 0, " \"C:\\My Tools\"", "");
+  ASSERT_EQ(Pm->ItemCount(), 2);
+  EXPECT_EQ(Pm->ItemCommandLine(2), "C:\\My Tools\\x.exe");
+  EXPECT_EQ(Pm->ItemDefaultDir(2), "C:\\My Tools");
+}
+
 TEST_F(ProgramManagerTest, AMacroTooLongIsRefusedWhole) {
   Pm->CreateGroup("Tools");
   const std::string longPath = "C:\\" + std::string(260, 'x') + ".exe";
@@ -136,7 +154,7 @@ TEST_F(ProgramManagerTest, AMacroTooLongIsRefusedWhole) {
     EXPECT_EQ(e.GroupName, "Tools");
     EXPECT_EQ(e.ItemName, "Long 50%");
     EXPECT_EQ(e.Message().rfind("The TProgramManager object was unable to add the following program item: Long 50% "
-                                "to the following group: Tools. The arguments passed to   Program Manager were: [AddItem(",
+                                "to the following group: Tools. The arguments passed to  Program Manager were: [AddItem(",
                                 0),
               0u);
   }
