@@ -31,9 +31,10 @@ std::string CommandName(UINT command) {
 std::string Printable(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (static_cast<unsigned char>(c) < 32)
-      out += "#" + std::to_string(static_cast<unsigned char>(c));
-    else
+    if (static_cast<unsigned char>(c) < 32) {
+      out += "#";
+      out += std::to_string(static_cast<unsigned char>(c));
+    } else
       out += c;
   }
   return out;
