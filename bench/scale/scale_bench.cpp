@@ -3,7 +3,8 @@
 // scheduling moves until reboot. Each is run at 100, 1,000 and 10,000 items on a new
 // NT machine under WORK_DIR and prints, one line each:
 //   <step> <items> <microseconds per item>
-// Usage: scale_bench WORK_DIR [LARGEST]  (LARGEST: 10000 unless given)
+// Usage: scale_bench WORK_DIR [LARGEST [STEP]]  (LARGEST: 10000 unless given; STEP:
+// only the step of that name)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,10 +84,11 @@ double DelayedMoves(int n) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: scale_bench WORK_DIR [LARGEST]\n");
+    std::fprintf(stderr, "usage: scale_bench WORK_DIR [LARGEST [STEP]]\n");
     return 2;
   }
   const int largest = argc > 2 ? std::atoi(argv[2]) : 10000;
+  const std::string only = argc > 3 ? argv[3] : "";
   try {
     rtl::ModuleChain modules({rtl::Module(), win::Module()});
     struct Step {
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
       double (*run)(int);
     } steps[] = {{"short-names", CreateFiles}, {"reg-export", ExportValues}, {"delayed-moves", DelayedMoves}};
     for (const Step& step : steps)
-      for (int n = 100; n <= largest; n *= 10) {
+      for (int n = 100; n <= largest && (only.empty() || only == step.name); n *= 10) {
         const std::string root = std::string(argv[1]) + "/" + step.name + "-" + std::to_string(n);
         std::filesystem::remove_all(root);
         win::InitMachine(root, "nt4");
