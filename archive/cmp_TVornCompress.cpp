@@ -289,7 +289,7 @@ void TVornCompress::AddEntry() {
   EntryStats(*currentHeader_);
   stats_.CompressedSize = 0;
   if (OnBeforeAdding) OnBeforeAdding(this, stats_);
-  TCompressionStream* zip = TCompressionStream::Create(CompressionLevel, dest_);
+  TCompressionStream* zip = TCompressionStream::Create(CompressionLevel, dest_, &deflateState_);
   zip->OnProgress = [this](vcl::TObject* sender) { CompressProgress(sender); };
   try {
     zip->CopyFrom(*source_, 0);
@@ -388,10 +388,10 @@ void TVornCompress::ExtractEntry(const AnsiString& line) {
   TTargetFile out;
   if (!out.Create(target, targetExists)) throw EVornCompress(rtl::Format(SCannotCreate, {target}));
   source_->SetPosition(int64_t{Offset} + header.DataStart);
-  InflateCurrent(out.Stream());
+  const int64_t written = InflateCurrent(out.Stream());
   stats_.FileFinished = true;
   if (OnStatus) OnStatus(this, stats_);
-  if (out.Stream().Size() != header.FileSize)
+  if (written != header.FileSize)
     throw EVornCompress(rtl::Format(SSizeMismatch, {header.FileName}));
   if (!out.SetDate(header.FileDate)) throw EVornCompress("Cannot set the date of the file just extracted.");
   if (!out.Commit()) throw EVornCompress(rtl::Format(SCannotCreate, {target}));
@@ -399,26 +399,31 @@ void TVornCompress::ExtractEntry(const AnsiString& line) {
   DestFileName.clear();
 }
 
-void TVornCompress::InflateCurrent(vcl::TStream& target) {
+int64_t TVornCompress::InflateCurrent(vcl::TStream& target) {
   const TFileHeader& header = *currentHeader_;
+  int64_t written = 0;
   TInflateJob job;
   job.DisksLeft = header.EndDisk - currentDisk_ + 1;
   job.MaxOutput = header.FileSize;
   job.Name = header.FileName;
+  int64_t position = source_->Position();  // kept here: asking the file costs a call per block
   job.ReadInput = [&](uint8_t* buffer, int64_t max) -> int64_t {
     int64_t count = max;
     if (currentDisk_ == header.EndDisk) {
       // On the disk file that holds the entry's end, reading stops after its last byte.
-      const int64_t last = int64_t{header.EndPos} + Offset, position = source_->Position();
+      const int64_t last = int64_t{header.EndPos} + Offset;
       if (position > last) return 0;
       count = std::min(count, last - position + 1);
     }
-    return source_->Read(buffer, count);
+    const int64_t n = source_->Read(buffer, count);
+    if (n > 0) position += n;
+    return n;
   };
   job.NextDisk = [&] {
     ++currentDisk_;
     OpenDiskFile(source_, currentDisk_, TDiskOpenMode::Read, compressedFile_);
     source_->SetPosition(0);
+    position = 0;
   };
   job.BlockDone = [&] {
     if (Abort) throw EvcAborted(SAborted);
@@ -426,13 +431,15 @@ void TVornCompress::InflateCurrent(vcl::TStream& target) {
   };
   job.WriteOutput = [&](const uint8_t* data, int64_t count) {
     WriteToTarget(target, data, count);
+    written += count;
     stats_.FileBytesDone += static_cast<int32_t>(count);
     stats_.TotalBytesDone += count;
     stats_.FilePercentDone = Percent(stats_.FileBytesDone, stats_.FileSize);
     stats_.TotalPercentDone = Percent(stats_.TotalBytesDone, stats_.TotalSize);
     if (OnStatus) OnStatus(this, stats_);
   };
-  InflateEntry(job);
+  InflateEntry(job, inflateState_);
+  return written;
 }
 
 void TVornCompress::WriteToTarget(vcl::TStream& target, const uint8_t* data, int64_t count) {

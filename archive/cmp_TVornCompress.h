@@ -91,7 +91,8 @@ private:
   void AddEntry();
   void CompressProgress(vcl::TObject* sender);
   void ExtractEntry(const AnsiString& line);
-  void InflateCurrent(vcl::TStream& target);
+  // The count of bytes written to target.
+  int64_t InflateCurrent(vcl::TStream& target);
   // One block of the current entry; 0 at its end (sourceLast: its last byte in the source).
   int64_t CopySpanChunk(int64_t sourceLast, AnsiString& destDir, const AnsiString& destName);
   void WriteToTarget(vcl::TStream& target, const uint8_t* data, int64_t count);
@@ -109,6 +110,8 @@ private:
   int currentDisk_;
   vcl::TStream* source_;
   vcl::TStream* dest_;
+  TZlibState deflateState_;
+  TZlibState inflateState_;
 };
 
 }  // namespace archive

@@ -217,8 +217,10 @@ void TFileHeaders::ReadHeaderList(vcl::TStream& stream, int64_t offset) {
   AllHeadersFirst = layout != 0;
 
   // The count cannot exceed the records the file has room for, and each link must
-  // lead forward to a record inside the file: a hostile directory neither makes the
-  // walk allocate without bound nor sends it in circles.
+  // lead forward, to a record inside the file when another follows: a hostile
+  // directory neither makes the walk allocate without bound nor sends it in circles.
+  // The last link is never followed, so a file cut inside the last entry's data still
+  // has a directory (that entry then fails its size check).
   const int64_t room = (size - offset - PrefixSize) / HeaderSize;
   if (entryCount > room) throw EVornCompress(SHeadersCorrupt);
   int64_t position = PrefixSize;  // relative to offset
@@ -233,7 +235,8 @@ void TFileHeaders::ReadHeaderList(vcl::TStream& stream, int64_t offset) {
     }
     const int64_t next = header->NextHeader;
     AddHeader(header);
-    if (next < position + HeaderSize || offset + next > size) throw EVornCompress(SHeadersCorrupt);
+    if (next < position + HeaderSize || (i + 1 < entryCount && offset + next > size))
+      throw EVornCompress(SHeadersCorrupt);
     position = next;
   }
 }

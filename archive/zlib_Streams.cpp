@@ -28,6 +28,13 @@ void ZFree(voidpf, voidpf address) { std::free(address); }
 
 [[noreturn]] void Corrupt() { throw rtl::Exception("error"); }
 
+// A reset keeps the input and output pointers: an entry abandoned half way must not
+// hand its last input to the next one.
+void ClearBuffers(z_stream& zs) {
+  zs.next_in = zs.next_out = Z_NULL;
+  zs.avail_in = zs.avail_out = 0;
+}
+
 }  // namespace
 
 int ZlibLevel(TCompressionLevel level) {
@@ -45,31 +52,78 @@ int ZlibCheck(int result) {
   return result;
 }
 
-void TCustomZlibStream::Construct(vcl::TStream* dest) {
+TZlibState::TZlibState() : zs_{}, buffer_(new uint8_t[BufferSize]) {}
+
+TZlibState::~TZlibState() { End(); }
+
+void TZlibState::End() {
+  if (kind_ == TKind::Deflating) deflateEnd(&zs_);
+  if (kind_ == TKind::Inflating) inflateEnd(&zs_);
+  kind_ = TKind::None;
+  zs_ = z_stream{};
+}
+
+z_stream& TZlibState::Deflater(int level) {
+  if (kind_ == TKind::Deflating && level_ == level) {
+    ZlibCheck(deflateReset(&zs_));
+    ClearBuffers(zs_);
+    return zs_;
+  }
+  End();
+  zs_.zalloc = &ZAlloc;
+  zs_.zfree = &ZFree;
+  // The linked library's own version and record size: only the stream format is fixed.
+  ZlibCheck(deflateInit_(&zs_, level, zlibVersion(), sizeof(z_stream)));
+  kind_ = TKind::Deflating;
+  level_ = level;
+  return zs_;
+}
+
+z_stream& TZlibState::Inflater() {
+  if (kind_ == TKind::Inflating) {
+    ZlibCheck(inflateReset(&zs_));
+    ClearBuffers(zs_);
+    return zs_;
+  }
+  End();
+  zs_.zalloc = &ZAlloc;
+  zs_.zfree = &ZFree;
+  ZlibCheck(inflateInit_(&zs_, zlibVersion(), sizeof(z_stream)));
+  kind_ = TKind::Inflating;
+  return zs_;
+}
+
+void TCustomZlibStream::Construct(vcl::TStream* dest, TZlibState* state) {
   inherited::Construct();
   dest_ = dest;
   destPosition_ = dest->Position();
-  zstream_.zalloc = &ZAlloc;
-  zstream_.zfree = &ZFree;
+  ownsState_ = !state;
+  state_ = state ? state : new TZlibState;
+}
+
+void TCustomZlibStream::Destroy() {
+  if (ownsState_) delete state_;
+  state_ = nullptr;
+  inherited::Destroy();
 }
 
 void TCustomZlibStream::Progress(vcl::TObject* sender) {
   if (OnProgress) OnProgress(sender);
 }
 
-void TCompressionStream::Construct(TCompressionLevel level, vcl::TStream* dest) {
-  inherited::Construct(dest);
-  zstream_.next_out = buffer_;
-  zstream_.avail_out = BufferSize;
-  // The linked library's own version and record size: only the stream format is fixed.
-  ZlibCheck(deflateInit_(&zstream_, ZlibLevel(level), zlibVersion(), sizeof(z_stream)));
-  initialized_ = true;
+void TCompressionStream::Construct(TCompressionLevel level, vcl::TStream* dest, TZlibState* state) {
+  inherited::Construct(dest, state);
+  zs_ = nullptr;
+  z_stream& zs = state_->Deflater(ZlibLevel(level));
+  zs.next_out = state_->Buffer();
+  zs.avail_out = BufferSize;
+  zs_ = &zs;
 }
 
 void TCompressionStream::FlushBuffer() {
-  dest_->WriteBuffer(buffer_, BufferSize);
-  zstream_.next_out = buffer_;
-  zstream_.avail_out = BufferSize;
+  dest_->WriteBuffer(state_->Buffer(), BufferSize);
+  zs_->next_out = state_->Buffer();
+  zs_->avail_out = BufferSize;
   destPosition_ = dest_->Position();
 }
 
@@ -80,11 +134,11 @@ int64_t TCompressionStream::Write(const void* buffer, int64_t count) {
   while (left > 0) {
     // zlib counts input in 32 bits; feed larger writes in pieces.
     const uInt piece = static_cast<uInt>(std::min<int64_t>(left, 1 << 30));
-    zstream_.next_in = const_cast<Bytef*>(input);
-    zstream_.avail_in = piece;
-    while (zstream_.avail_in > 0) {
-      ZlibCheck(deflate(&zstream_, Z_NO_FLUSH));
-      if (zstream_.avail_out == 0) {
+    zs_->next_in = const_cast<Bytef*>(input);
+    zs_->avail_in = piece;
+    while (zs_->avail_in > 0) {
+      ZlibCheck(deflate(zs_, Z_NO_FLUSH));
+      if (zs_->avail_out == 0) {
         FlushBuffer();
         Progress(this);
       }
@@ -96,21 +150,20 @@ int64_t TCompressionStream::Write(const void* buffer, int64_t count) {
 }
 
 void TCompressionStream::Destroy() {
-  if (initialized_) {
+  // Finishes the stream; a state kept by the caller is reset by its next user.
+  if (zs_) {
     try {
-      zstream_.next_in = Z_NULL;
-      zstream_.avail_in = 0;
+      zs_->next_in = Z_NULL;
+      zs_->avail_in = 0;
       if (dest_->Position() != destPosition_) dest_->SetPosition(destPosition_);
-      while (ZlibCheck(deflate(&zstream_, Z_FINISH)) != Z_STREAM_END && zstream_.avail_out == 0)
-        FlushBuffer();
-      if (zstream_.avail_out < BufferSize) dest_->WriteBuffer(buffer_, BufferSize - zstream_.avail_out);
+      while (ZlibCheck(deflate(zs_, Z_FINISH)) != Z_STREAM_END && zs_->avail_out == 0) FlushBuffer();
+      if (zs_->avail_out < BufferSize) dest_->WriteBuffer(state_->Buffer(), BufferSize - zs_->avail_out);
     } catch (...) {
-      deflateEnd(&zstream_);
-      initialized_ = false;
+      zs_ = nullptr;
+      inherited::Destroy();
       throw;
     }
-    deflateEnd(&zstream_);
-    initialized_ = false;
+    zs_ = nullptr;
   }
   inherited::Destroy();
 }
@@ -119,20 +172,17 @@ int64_t TCompressionStream::Read(void*, int64_t) { InvalidOperation(); }
 
 int64_t TCompressionStream::Seek(int64_t offset, vcl::TSeekOrigin origin) {
   if (offset != 0 || origin != vcl::soFromCurrent) InvalidOperation();
-  return static_cast<int64_t>(zstream_.total_in);
+  return static_cast<int64_t>(zs_->total_in);
 }
 
 void InflateEntry(const TInflateJob& job) {
-  z_stream zs{};
-  zs.zalloc = &ZAlloc;
-  zs.zfree = &ZFree;
-  ZlibCheck(inflateInit_(&zs, zlibVersion(), sizeof(z_stream)));
-  struct End {
-    z_stream& zs;
-    ~End() { inflateEnd(&zs); }
-  } end{zs};
+  TZlibState state;
+  InflateEntry(job, state);
+}
 
-  uint8_t input[65536];
+void InflateEntry(const TInflateJob& job, TZlibState& state) {
+  z_stream& zs = state.Inflater();
+  uint8_t* const input = state.Buffer();
   uint8_t output[TInflateJob::OutputBlock];
   int64_t total = 0;
   bool finished = false;
@@ -141,7 +191,7 @@ void InflateEntry(const TInflateJob& job) {
     zs.avail_out = sizeof output;
     while (zs.avail_out > 0) {
       if (zs.avail_in == 0) {
-        const int64_t n = job.ReadInput(input, sizeof input);
+        const int64_t n = job.ReadInput(input, TZlibState::BufferSize);
         if (n <= 0) break;
         zs.next_in = input;
         zs.avail_in = static_cast<uInt>(n);

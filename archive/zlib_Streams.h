@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "vcl/streams.h"
 #include "vcl/typinfo.h"
@@ -21,15 +22,43 @@ int ZlibLevel(TCompressionLevel level);  // 0, 1, -1 (zlib's default) and 9
 // A negative zlib result raises the general exception "error"; others pass through.
 int ZlibCheck(int result);
 
-// The base of the zlib streams: the destination (not owned), the position in it at
-// which the next compressed bytes belong, one zlib stream record and a 64 KiB
-// output buffer. OnProgress fires after each flushed buffer.
-class TCustomZlibStream : public vcl::TStream {
-  VCL_CLASS(TCustomZlibStream, vcl::TStream)
+// One zlib stream record with a 64 KiB buffer beside it. The archive component keeps
+// one per direction for its whole life and resets it between entries, so that an
+// entry neither allocates zlib's state and buffers anew nor hands them back.
+class TZlibState {
 public:
   static constexpr int BufferSize = 65536;
 
-  void Construct(vcl::TStream* dest);
+  TZlibState();
+  ~TZlibState();
+  TZlibState(const TZlibState&) = delete;
+  TZlibState& operator=(const TZlibState&) = delete;
+
+  // The record ready for a new stream: deflating at a zlib level, or inflating.
+  z_stream& Deflater(int level);
+  z_stream& Inflater();
+  uint8_t* Buffer() { return buffer_.get(); }
+
+private:
+  void End();
+
+  enum class TKind { None, Deflating, Inflating };
+  z_stream zs_;
+  TKind kind_ = TKind::None;
+  int level_ = 0;
+  std::unique_ptr<uint8_t[]> buffer_;
+};
+
+// The base of the zlib streams: the destination (not owned), the position in it at
+// which the next compressed bytes belong, and a zlib state (its own, or one the
+// caller keeps across streams). OnProgress fires after each flushed buffer.
+class TCustomZlibStream : public vcl::TStream {
+  VCL_CLASS(TCustomZlibStream, vcl::TStream)
+public:
+  static constexpr int BufferSize = TZlibState::BufferSize;
+
+  void Construct(vcl::TStream* dest, TZlibState* state);
+  void Destroy() override;
   virtual void Progress(vcl::TObject* sender);
 
   vcl::TNotifyEvent OnProgress;
@@ -37,8 +66,8 @@ public:
 protected:
   vcl::TStream* dest_;
   int64_t destPosition_;
-  z_stream zstream_;
-  uint8_t buffer_[BufferSize];
+  TZlibState* state_;
+  bool ownsState_;
 };
 
 // Compresses everything written to it into the destination; freeing it finishes the
@@ -47,7 +76,8 @@ protected:
 class TCompressionStream : public TCustomZlibStream {
   VCL_CLASS(TCompressionStream, TCustomZlibStream)
 public:
-  void Construct(TCompressionLevel level, vcl::TStream* dest);
+  // state: kept by the caller for the next stream; nullptr for a state of its own.
+  void Construct(TCompressionLevel level, vcl::TStream* dest, TZlibState* state = nullptr);
   void Destroy() override;
 
   int64_t Read(void* buffer, int64_t count) override;
@@ -56,7 +86,7 @@ public:
 
 private:
   void FlushBuffer();
-  bool initialized_;
+  z_stream* zs_;
 };
 
 // "The decompressed file's size does not match with the actual size of the file.  The file is %s"
@@ -80,6 +110,7 @@ struct TInflateJob {
 
 // Runs the job to the end of the zlib stream or of its input. A result other than
 // Z_OK and Z_STREAM_END, or a call that makes no progress, is corruption ("error").
-void InflateEntry(const TInflateJob& job);
+void InflateEntry(const TInflateJob& job, TZlibState& state);
+void InflateEntry(const TInflateJob& job);  // with a state of its own
 
 }  // namespace archive

@@ -4,6 +4,7 @@
 //   zlib <seconds> <input bytes> <output bytes>
 //   compress <seconds> <archive bytes>
 //   extract <seconds>
+//   extract-small <seconds>  (the files outside the folder "large", best of the runs)
 // Usage: archive_bench CORPUS_DIR LIST_FILE WORK_DIR RUNS (directories as Windows paths;
 // LIST_FILE is a host file naming one corpus file a line, relative to CORPUS_DIR)
 #include <zlib.h>
@@ -119,17 +120,28 @@ int main(int argc, char** argv) {
 
     // Entries are found by their stored names; each goes to the folder of its own. Every
     // run starts from an empty folder, as unzip's do.
-    const double extract = BestSeconds(runs, [&] { RemoveTree(work + "\\out"); }, [&] {
+    // The small files' share of each run is timed as well: the best run's share counts.
+    double smallShare = 0, bestSmall = 1e9;
+    const double extract = BestSeconds(runs, [&] {
+      RemoveTree(work + "\\out");
+      if (smallShare > 0 && smallShare < bestSmall) bestSmall = smallShare;
+      smallShare = 0;
+    }, [&] {
       for (const std::string& f : files) {
+        const auto start = std::chrono::steady_clock::now();
         lines->Clear();
         lines->Add(f);
         vc->SetFilesToProcess(lines);
         const std::string relative = f.substr(corpus.size() + 1);
         vc->ExtractDirectory = work + "\\out\\" + vcl::ExtractFilePath(relative);
         vc->ExtractFiles();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (relative.compare(0, 6, "large\\") != 0) smallShare += took.count();
       }
     });
+    if (smallShare < bestSmall) bestSmall = smallShare;
     std::printf("extract %.6f\n", extract);
+    std::printf("extract-small %.6f\n", bestSmall);
     vcl::Free(lines);
     vcl::Free(vc);
   } catch (const rtl::Exception& e) {

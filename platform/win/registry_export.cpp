@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "win/registry.h"
+#include "win/registry_store.h"
 
 namespace win {
 
@@ -42,29 +43,18 @@ std::string ValueText(DWORD type, const std::string& data) {
   return "hex(" + std::to_string(type) + "):" + Hex(data);
 }
 
-void Export(HKEY key, const std::string& path, std::ostream& out) {
+// A key read with one query for its values and one for its subkeys (each enumeration
+// call would walk the key's rows again up to its index); a subkey that cannot be
+// opened for reading is left out.
+void Export(HKEY key, registry::KeyId id, const std::string& path, std::ostream& out) {
   out << "[" << path << "]\r\n";
-  char name[16384];
-  for (DWORD i = 0;; ++i) {
-    DWORD nameSize = sizeof name, type = 0, size = 0;
-    if (RegEnumValue(key, i, name, &nameSize, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
-    std::string data(size, '\0');
-    nameSize = sizeof name;
-    RegEnumValue(key, i, name, &nameSize, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size);
-    std::string valueName(name, nameSize);
-    out << (valueName.empty() ? "@" : Quoted(valueName)) << "=" << ValueText(type, data) << "\r\n";
-  }
+  for (const registry::Value& value : registry::ValuesOf(id))
+    out << (value.name.empty() ? "@" : Quoted(value.name)) << "=" << ValueText(value.type, value.data) << "\r\n";
   out << "\r\n";
-  std::vector<std::string> subKeys;
-  for (DWORD i = 0;; ++i) {
-    DWORD size = sizeof name;
-    if (RegEnumKeyEx(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    subKeys.emplace_back(name, size);
-  }
-  for (const std::string& subKey : subKeys) {
+  for (const auto& [subKey, childId] : registry::SubKeysOf(id)) {
     HKEY child = nullptr;
     if (RegOpenKeyEx(key, subKey.c_str(), 0, KEY_READ, &child) != ERROR_SUCCESS) continue;
-    Export(child, path + "\\" + subKey, out);
+    Export(child, childId, path + "\\" + subKey, out);
     RegCloseKey(child);
   }
 }
@@ -79,8 +69,16 @@ bool ExportRegistryKey(const std::string& key, std::ostream& out) {
   while (!path.empty() && path.back() == '\\') path.pop_back();
   HKEY opened = nullptr;
   if (RegOpenKeyEx(root, path.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+  registry::KeyId id = registry::RootKeyId(root);
+  std::vector<std::string> names;
+  bool found = registry::SplitKeyPath(path, names);
+  for (size_t i = 0; found && i < names.size(); ++i) found = registry::FindSubKey(id, names[i], id);
+  if (!found) {
+    RegCloseKey(opened);
+    return false;
+  }
   out << "REGEDIT4\r\n\r\n";
-  Export(opened, RootKeyName(root) + (path.empty() ? "" : "\\" + path), out);
+  Export(opened, id, RootKeyName(root) + (path.empty() ? "" : "\\" + path), out);
   RegCloseKey(opened);
   return true;
 }

@@ -93,6 +93,14 @@ bool SubKeyAt(KeyId parent, int64_t index, std::string& name) {
   return true;
 }
 
+std::vector<std::pair<std::string, KeyId>> SubKeysOf(KeyId parent) {
+  std::vector<std::pair<std::string, KeyId>> keys;
+  DbStatement query("SELECT name, id FROM registry_keys WHERE parent = ? ORDER BY fold");
+  query.Bind(1, parent);
+  while (query.Step()) keys.emplace_back(query.Text(0), query.Int(1));
+  return keys;
+}
+
 bool FindValue(KeyId key, const std::string& name, Value& value) {
   DbStatement query("SELECT name, type, data FROM registry_values WHERE key_id = ? AND fold = ?");
   query.Bind(1, key).Bind(2, Fold(name));
@@ -124,6 +132,14 @@ bool ValueAt(KeyId key, int64_t index, Value& value) {
   if (!query.Step()) return false;
   value = {query.Text(0), static_cast<DWORD>(query.Int(1)), query.Text(2)};
   return true;
+}
+
+std::vector<Value> ValuesOf(KeyId key) {
+  std::vector<Value> values;
+  DbStatement query("SELECT name, type, data FROM registry_values WHERE key_id = ? ORDER BY id");
+  query.Bind(1, key);
+  while (query.Step()) values.push_back({query.Text(0), static_cast<DWORD>(query.Int(1)), query.Text(2)});
+  return values;
 }
 
 KeyInfo InfoOf(KeyId key) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "win/registry.h"
@@ -28,6 +29,8 @@ KeyId AddSubKey(KeyId parent, const std::string& name);
 bool HasSubKeys(KeyId key);
 void DeleteKeyTree(KeyId key);  // the key, its values and everything below it
 bool SubKeyAt(KeyId parent, int64_t index, std::string& name);  // in sorted order
+// Every subkey of a key by name, in sorted order, from one query.
+std::vector<std::pair<std::string, KeyId>> SubKeysOf(KeyId parent);
 
 struct Value {
   std::string name;
@@ -39,6 +42,7 @@ bool FindValue(KeyId key, const std::string& name, Value& value);
 void SetValue(KeyId key, const std::string& name, DWORD type, const std::string& data);
 bool DeleteValue(KeyId key, const std::string& name);
 bool ValueAt(KeyId key, int64_t index, Value& value);  // in creation order
+std::vector<Value> ValuesOf(KeyId key);  // every value, in creation order, from one query
 
 struct KeyInfo {
   DWORD subKeys = 0, maxSubKeyLength = 0, values = 0, maxValueNameLength = 0, maxValueLength = 0;

@@ -13,23 +13,40 @@ enum Byte : off_t {
   kHasRead = 1, kHasWrite, kHasDelete, kDeniesRead, kDeniesWrite, kDeniesDelete, kRunning
 };
 
-bool Lock(int fd, off_t byte, short type) {
+// Locks (or unlocks) count bytes from byte on.
+bool Lock(int fd, off_t byte, off_t count, short type) {
   struct flock fl = {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = kBase + byte;
-  fl.l_len = 1;
+  fl.l_len = count;
   return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-// Whether another open file description holds a lock on the byte.
-bool HeldElsewhere(int fd, off_t byte) {
+// Whether another open file description holds a lock on a byte from first to last.
+bool HeldElsewhere(int fd, off_t first, off_t last) {
   struct flock fl = {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
-  fl.l_start = kBase + byte;
-  fl.l_len = 1;
+  fl.l_start = kBase + first;
+  fl.l_len = last - first + 1;
   return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+bool HeldElsewhere(int fd, off_t byte) { return HeldElsewhere(fd, byte, byte); }
+
+// Locks the wanted bytes (indexed from kHasRead) with one call per run of them.
+void LockRuns(int fd, const bool (&wanted)[kRunning + 1], short type) {
+  for (off_t byte = kHasRead; byte <= kRunning;) {
+    if (!wanted[byte]) {
+      ++byte;
+      continue;
+    }
+    off_t end = byte;
+    while (end + 1 <= kRunning && wanted[end + 1]) ++end;
+    Lock(fd, byte, end - byte + 1, type);
+    byte = end + 1;
+  }
 }
 
 struct Claim {
@@ -39,23 +56,27 @@ struct Claim {
 };
 
 // Takes the locks first and then looks for conflicts, so two opens racing each
-// other may both fail but never both succeed.
+// other may both fail but never both succeed. Most files are open nowhere else: one
+// look over every byte that could conflict settles those.
 bool Take(int fd, const Claim& c) {
-  std::pair<bool, off_t> bytes[] = {{c.read, kHasRead},           {c.write, kHasWrite},
-                                    {c.del, kHasDelete},          {c.denyRead, kDeniesRead},
-                                    {c.denyWrite, kDeniesWrite},  {c.denyDelete, kDeniesDelete},
-                                    {c.running, kRunning}};
-  for (auto& [wanted, byte] : bytes)
-    if (wanted) Lock(fd, byte, F_RDLCK);
-  bool conflict = (c.read && HeldElsewhere(fd, kDeniesRead)) ||
-                  (c.write && HeldElsewhere(fd, kDeniesWrite)) ||
-                  (c.del && HeldElsewhere(fd, kDeniesDelete)) ||
-                  (c.denyRead && HeldElsewhere(fd, kHasRead)) ||
-                  (c.denyWrite && HeldElsewhere(fd, kHasWrite)) ||
-                  (c.denyDelete && HeldElsewhere(fd, kHasDelete));
+  bool wanted[kRunning + 1] = {};
+  wanted[kHasRead] = c.read;
+  wanted[kHasWrite] = c.write;
+  wanted[kHasDelete] = c.del;
+  wanted[kDeniesRead] = c.denyRead;
+  wanted[kDeniesWrite] = c.denyWrite;
+  wanted[kDeniesDelete] = c.denyDelete;
+  wanted[kRunning] = c.running;
+  LockRuns(fd, wanted, F_RDLCK);
+  // Each wanted access meets the other side's deny byte, and each deny the access byte.
+  bool conflict = false;
+  if (HeldElsewhere(fd, kHasRead, kDeniesDelete)) {
+    conflict = (c.read && HeldElsewhere(fd, kDeniesRead)) || (c.write && HeldElsewhere(fd, kDeniesWrite)) ||
+               (c.del && HeldElsewhere(fd, kDeniesDelete)) || (c.denyRead && HeldElsewhere(fd, kHasRead)) ||
+               (c.denyWrite && HeldElsewhere(fd, kHasWrite)) || (c.denyDelete && HeldElsewhere(fd, kHasDelete));
+  }
   if (!conflict) return true;
-  for (auto& [wanted, byte] : bytes)
-    if (wanted) Lock(fd, byte, F_UNLCK);
+  LockRuns(fd, wanted, F_UNLCK);
   SetLastError(ERROR_SHARING_VIOLATION);
   return false;
 }

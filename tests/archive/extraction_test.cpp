@@ -258,6 +258,19 @@ TEST_F(Extraction, AnEntryEndingEarlyIsTheSizeError) {
   EXPECT_TRUE(List("C:\\dest").empty());
 }
 
+TEST_F(Extraction, AFileCutInsideTheLastEntryStillGivesTheEarlierOnes) {
+  const std::string whole = Get(kArchive);
+  Put("C:\\out\\cut.1", whole.substr(0, whole.size() - 2000));
+  vc_->SetCompressedFile("C:\\out\\cut.1");
+  EXPECT_EQ(2, vc_->FileCount());
+  Extract("C:\\out\\cut.1", {"C:\\src\\small.txt"}, "C:\\dest");
+  EXPECT_EQ("0123456789", Get("C:\\dest\\small.txt"));
+  EXPECT_EQ("EVornCompress: The decompressed file's size does not match with the actual size of the file.  The "
+            "file is C:\\src\\big.bin",
+            MessageOf([&] { Extract("C:\\out\\cut.1", {"C:\\src\\big.bin"}, "C:\\dest"); }));
+  EXPECT_EQ(std::vector<std::string>({"small.txt"}), List("C:\\dest"));
+}
+
 }  // namespace
 }  // namespace archive_tests
 

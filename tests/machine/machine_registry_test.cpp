@@ -40,8 +40,11 @@ TEST(MachineRegistry, ExportPrintsRegedit4Text) {
   Set(key, "Count", REG_DWORD, std::string("\x2a\x00\x00\x00", 4));
   Set(key, "Blob", REG_BINARY, std::string("\x01\xff", 2));
   Set(key, "Multi", REG_MULTI_SZ, std::string("a\0\0", 3));
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(key, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr));
-  RegCloseKey(sub);
+  // Subkeys come out sorted without regard to case, whatever order they were made in.
+  for (const char* name : {"Sub", "alpha"}) {
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(key, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr));
+    RegCloseKey(sub);
+  }
   RegCloseKey(key);
 
   std::ostringstream out, err;
@@ -53,6 +56,8 @@ TEST(MachineRegistry, ExportPrintsRegedit4Text) {
             "\"Count\"=dword:0000002a\r\n"
             "\"Blob\"=hex:01,ff\r\n"
             "\"Multi\"=hex(7):61,00,00\r\n"
+            "\r\n"
+            "[HKEY_LOCAL_MACHINE\\software\\fjord\\alpha]\r\n"
             "\r\n"
             "[HKEY_LOCAL_MACHINE\\software\\fjord\\Sub]\r\n"
             "\r\n",
