@@ -1,5 +1,7 @@
 #include "tests/engine/engine_fixture.h"
 
+#include "vcl/file_stream.h"
+
 namespace tests {
 
 VCL_CLASS_IMPLEMENT(TProbe);
@@ -29,6 +31,15 @@ engine::TCustomInstall* EngineTest::Driver(const std::string& productName) {
   driver->SetName("Install1");
   driver->Information()->ProductName = productName;
   return driver;
+}
+
+std::string FileContent(const std::string& path) {
+  win::HANDLE h = vcl::FileOpen(path, vcl::fmOpenRead | vcl::fmShareDenyNone);
+  if (h == win::INVALID_HANDLE_VALUE) return "<missing>";
+  char buffer[256];
+  int n = vcl::FileRead(h, buffer, sizeof buffer);
+  vcl::FileClose(h);
+  return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 std::vector<std::string> HelperNames(engine::TInstallContainer* container) {
