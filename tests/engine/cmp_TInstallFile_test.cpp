@@ -448,6 +448,10 @@ const RestartCase kRestartCases[] = {
     {"WININIT.INI", "win98", {}, false},
     {"delayed move", "nt4", {}, false},
     {"move batch", "nt4", {{"Faults", "MoveFileEx.DelayUntilReboot", "1"}}, true},
+    {"move batch of long names",
+     "nt4",
+     {{"Faults", "MoveFileEx.DelayUntilReboot", "1"}, {"Faults", "GetShortPathName", "1"}},
+     true},
 };
 
 constexpr const char* kRunOnceKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
@@ -668,13 +672,17 @@ TEST_F(InstallStepTest, BlankPathsAreRefused) {
 // file's compression or extraction is not taken for that file's cancel.
 TEST_F(InstallStepTest, SharedCompressorKeepsNoAbortHandlerOfAFile) {
   TRegisteringFile* file = Archived("a.txt", "x");
+  std::string noise(1 << 20, '\0');  // incompressible, so that many blocks see the cancel
+  uint32_t seed = 1;
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+  Put("C:\\src\\big.bin", noise);
   auto cancelledCompression = [] {
     SharedCompressor->OnStatus = [](archive::TVornCompress* sender, const archive::TlzhFileStats&) {
       sender->Abort = true;
     };
     SharedCompressor->SetCompressedFile("C:\\build\\other.1");
     SharedCompressor->FilesToProcess()->Clear();
-    SharedCompressor->FilesToProcess()->Add("C:\\src\\a.txt");
+    SharedCompressor->FilesToProcess()->Add("C:\\src\\big.bin");
     EXPECT_NO_THROW(SharedCompressor->CompressFiles(false, 1));
     SharedCompressor->OnStatus = nullptr;
     SharedCompressor->Abort = false;
