@@ -173,30 +173,30 @@ void TFileRelated::DownloadArchive() {
                      : "%s could not install itself because the LoginInformation property of the TInstall "
                        "component has not been properly filled in",
         {Name()});
-  // The kept temporary file reserves the name while the download takes its ".1"
-  // twin; it goes once the download is over.
-  AnsiString reserved = support::TempFileName(true);
-  LocalArchive = vcl::ChangeFileExt(reserved, ".1");
+  // The archive's own file reserves its name for as long as it is in use.
+  LocalArchive = support::NewTempFileWithExt(".1");
   location->OnRelatedDataReceived = [this](vcl::TObject* sender, const AnsiString& fileName, int bytes,
                                            int totalBytes, int fileSize, const void* buffer) {
     DataReceived(sender, fileName, bytes, totalBytes, fileSize, buffer);
   };
-  auto finish = [&] {
-    location->OnRelatedDataReceived = nullptr;
-    vcl::DeleteFile(reserved);
-    if (archive::NetDownloadAborted) {
-      vcl::DeleteFile(LocalArchive);
-      LocalArchive.clear();
-      throw support::EAIUserAbort();
-    }
+  // A download that did not end well leaves no partial file to be taken for the archive.
+  auto dropPartial = [this] {
+    vcl::DeleteFile(LocalArchive);
+    LocalArchive.clear();
   };
   try {
     location->GetFile(Name() + ".1", LocalArchive);
   } catch (...) {
-    finish();
+    location->OnRelatedDataReceived = nullptr;
+    dropPartial();
+    if (archive::NetDownloadAborted) throw support::EAIUserAbort();
     throw;
   }
-  finish();
+  location->OnRelatedDataReceived = nullptr;
+  if (archive::NetDownloadAborted) {
+    dropPartial();
+    throw support::EAIUserAbort();
+  }
   if (!IsDesigning(this)) StoreLocalFile(LocalArchive);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/cmp_TInstallFile.h"
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/cmp_TFileContainer.h"
@@ -131,14 +132,20 @@ void TCustomInstallFile::Construct(vcl::TComponent* owner) {
     if (UniqueIDTable.Used[id]) continue;
     UniqueID = id;
     UniqueIDTable.Used[id] = true;
-    break;
+    ownsID_ = true;
+    return;
   }
+  // A definition being read brings its own ids, checked when its loading ends; a
+  // file made outside loading would share another file's archive entry.
+  if (!Loading())
+    throw IECustomInstallFile::CreateFmt("An installation holds at most %d files: no unique id is left for another one",
+                                         {kMaxID + 1});
 }
 
 void TCustomInstallFile::Destroy() {
   if (FailedActiveX) FailedActiveX->Remove(this);
   if (AllInstallFiles) AllInstallFiles->Remove(this);
-  if (ValidID(UniqueID)) UniqueIDTable.Used[UniqueID] = false;
+  if (ownsID_ && ValidID(UniqueID)) UniqueIDTable.Used[UniqueID] = false;
   TFileRelated::Destroy();
 }
 
@@ -155,7 +162,28 @@ void TCustomInstallFile::Loaded() {
     for (bool& used : UniqueIDTable.Used) used = false;
     UniqueIDTable.Initialized = true;
   }
-  if (ValidID(UniqueID)) UniqueIDTable.Used[UniqueID] = true;
+  ownsID_ = false;
+  CheckLoadedID();
+  if (ValidID(UniqueID)) {
+    UniqueIDTable.Used[UniqueID] = true;
+    ownsID_ = true;
+  }
+}
+
+void TCustomInstallFile::CheckLoadedID() {
+  if (!AllInstallFiles) return;
+  int loaded = 0;
+  for (int i = 0; i < AllInstallFiles->Count(); ++i) {
+    auto* other = static_cast<TCustomInstallFile*>(AllInstallFiles->Get(i));
+    if (other->Loading()) continue;  // checks itself when its own loading ends
+    ++loaded;
+    if (other != this && other->UniqueID == UniqueID)
+      throw IECustomInstallFile::CreateFmt("The install files %s and %s share the unique id %d",
+                                           {other->Name(), Name(), UniqueID});
+  }
+  if (loaded > kMaxID + 1)
+    throw IECustomInstallFile::CreateFmt("An installation holds at most %d files: %s is one too many",
+                                         {kMaxID + 1, Name()});
 }
 
 TCustomInstallFile* TCustomInstallFile::CreateFromFile(vcl::TClass cls, vcl::TComponent* owner,
@@ -561,10 +589,13 @@ void TCustomInstallFile::ReadInfoFromArchive() {
 
 void TCustomInstallFile::Install() {
   InUse = false;
+  replacementName_.clear();
+  skippedByHandler_ = false;
   try {
     NotifyContainer(icBeforeFileInstall);
     if (OnBeforeInstall) OnBeforeInstall(this);
   } catch (const rtl::EAbort&) {
+    skippedByHandler_ = true;  // nothing written: nothing to record for removal
     NotifyContainer(icFileSkippedByEvent);
     return;
   }
@@ -651,7 +682,7 @@ void TCustomInstallFile::DoInstall(archive::TVornCompress* compressor) {
     if (rtl::Trim(archivePath).empty()) throw IECustomInstallFile::CreateFmt(BlankArchiveMessage(), {fileName_});
     compressor->SetCompressedFile(archivePath);
     compressor->ExtractDirectory = destDir;
-    compressor->DestFileName = destName_;
+    compressor->DestFileName = InUse ? replacementName_ : destName_;
     compressor->Overwrite = OverwriteMode;
     compressor->OnAborted = [this](vcl::TObject* sender) { DoAborted(sender); };
     compressor->OnNewDisk = [this](archive::TVornCompress* sender, int disk, AnsiString& path) {
@@ -663,6 +694,7 @@ void TCustomInstallFile::DoInstall(archive::TVornCompress* compressor) {
     compressor->FilesToProcess()->Clear();
     compressor->FilesToProcess()->Add(GetSourcePath());
     compressor->ExtractFiles();
+    if (InUse) ScheduleReplacement();
     AfterInstall();
     if (OnAfterInstall) OnAfterInstall(this);
     NotifyContainer(icFileInstalled);
@@ -797,6 +829,7 @@ void TCustomInstallFile::RegisterEXEServer() {
 }
 
 void TCustomInstallFile::WriteUninstallInfo(const AnsiString& recordKey) {
+  if (skippedByHandler_) return;
   AnsiString base = support::AddTrailingBackslash(recordKey);
   if (activeX_) {
     AnsiString sub = base + "ActiveX";
@@ -811,54 +844,83 @@ void TCustomInstallFile::WriteUninstallInfo(const AnsiString& recordKey) {
                                        {GetFullDestPath(), Name()});
 }
 
-void TCustomInstallFile::PrepareDestination() {
+void TCustomInstallFile::AnnounceReplacing() {
   if (OnReplacing) OnReplacing(this);
   Broadcast(this, evReplacing, this);
   NotifyContainer(icReplacing);
   WillInstall = true;
+}
+
+AnsiString TCustomInstallFile::FirstFreeName(const std::function<AnsiString(int)>& numbered) {
+  AnsiString dir = support::AddTrailingBackslash(GetFullDestDir());
+  for (int n = 1;; ++n) {
+    AnsiString name = numbered(n);
+    if (!vcl::FileExists(dir + name) && !vcl::DirectoryExists(dir + name)) return name;
+  }
+}
+
+void TCustomInstallFile::PrepareDestination() {
+  AnnounceReplacing();
   AnsiString oldPath = GetFullDestPath();
   if (!vcl::FileExists(oldPath)) return;
   if (vcl::DeleteFile(oldPath)) return;
+  // The old copy is in use: the new one goes beside it under a numbered name and
+  // takes its place at the next restart, scheduled once it exists.
   InUse = true;
-  AnsiString dir = support::AddTrailingBackslash(GetFullDestDir());
-  AnsiString newName;
-  for (int n = 1;; ++n) {
-    AnsiString ext = ".";
-    ext += rtl::IntToStr(n);
-    newName = vcl::ChangeFileExt(destName_, ext);
-    if (!vcl::FileExists(dir + newName) && !vcl::DirectoryExists(dir + newName)) break;
-  }
-  AnsiString newPath = dir + newName;
-  SetDestName(newName);
-  AnsiString shortOld = support::ShortPathOf(oldPath);
-  AnsiString shortNew = vcl::ExtractFilePath(shortOld) + newName;
-  if (support::GetWindowsKind() == 1) {
-    // Windows replaces the old file by the new one while it restarts.
-    AnsiString wininit = support::AddTrailingBackslash(support::GetWindowsDir()) + "WININIT.INI";
-    win::WritePrivateProfileString("Rename", shortOld.c_str(), shortNew.c_str(), wininit.c_str());
-    if (TheInstall) TheInstall->Reboot = true;
-    return;
-  }
-  if (TheInstall) TheInstall->Reboot = true;
-  constexpr win::DWORD kAtRestart = win::MOVEFILE_DELAY_UNTIL_REBOOT | win::MOVEFILE_REPLACE_EXISTING;
-  if (win::MoveFileEx(newPath.c_str(), oldPath.c_str(), kAtRestart)) return;
-  if (!TheInstall) return;
-  // A batch run at the next restart erases the old file and moves the new one.
-  AnsiString batch = vcl::ChangeFileExt(support::TempFileName(false), ".bat");
-  vcl::TFileStream* stream = vcl::TFileStream::Create(batch, vcl::fmCreate);
+  replacementName_ = FirstFreeName([this](int n) { return vcl::ChangeFileExt(destName_, "." + rtl::IntToStr(n)); });
+}
+
+void TCustomInstallFile::ScheduleReplacement() {
+  AnsiString oldPath = GetFullDestPath();
+  AnsiString newPath = JoinPath(GetFullDestDir(), replacementName_);
   try {
-    // Its last line erases the batch itself, so nothing else needs to know when it ran.
-    stream->WriteString("erase " + shortOld + "\r\nmove " + shortNew + " " + shortOld + "\r\nerase " +
-                        support::ShortPathOf(batch) + "\r\n");
+    // Short names of both files: the 95 family reads WININIT.INI in 8.3 names, and a
+    // batch line is read by a command interpreter of the same age.
+    AnsiString shortOld = support::ShortPathOf(oldPath);
+    AnsiString shortNew = support::ShortPathOf(newPath);
+    if (support::GetWindowsKind() == 1) {
+      AnsiString wininit = support::AddTrailingBackslash(support::GetWindowsDir()) + "WININIT.INI";
+      if (!win::WritePrivateProfileString("Rename", shortOld.c_str(), shortNew.c_str(), wininit.c_str()))
+        throw IECustomInstallFile::CreateFmt(
+            "%s cannot write the replacement of %s by %s at the next restart into %s. The following value is the "
+            "value of the GetLastError function: %d",
+            {Name(), shortOld, shortNew, wininit, static_cast<int>(win::GetLastError())});
+    } else if (!win::MoveFileEx(newPath.c_str(), oldPath.c_str(),
+                                win::MOVEFILE_DELAY_UNTIL_REBOOT | win::MOVEFILE_REPLACE_EXISTING)) {
+      if (!TheInstall) return;  // nobody to run a batch after the restart
+      WriteMoveBatch(shortNew, shortOld);
+    }
   } catch (...) {
-    stream->Free();
+    vcl::DeleteFile(newPath);  // the old copy stays where it is, alone
     throw;
   }
-  stream->Free();
+  if (TheInstall) TheInstall->Reboot = true;
+}
+
+void TCustomInstallFile::WriteMoveBatch(const AnsiString& shortNew, const AnsiString& shortOld) {
+  // The batch's own file keeps its name reserved until it has run. One move, which
+  // replaces the old file only once the new one takes its place: a failed line
+  // leaves both. Its last line erases the batch itself, so nothing else needs to
+  // know when it ran.
+  AnsiString batch = support::NewTempFileWithExt(".bat");
+  try {
+    vcl::TFileStream* stream = vcl::TFileStream::Create(batch, vcl::fmCreate);
+    try {
+      stream->WriteString("move \"" + shortNew + "\" \"" + shortOld + "\"\r\nerase \"" + support::ShortPathOf(batch) +
+                          "\"\r\n");
+    } catch (...) {
+      stream->Free();
+      throw;
+    }
+    stream->Free();
+    if (!support::AddRunOnce("TamberlyBatFile", batch, true))
+      throw IECustomInstallFile::CreateFmt(
+          "%s cannot register a routine in the register to move the files after the computer is reboot", {Name()});
+  } catch (...) {
+    vcl::DeleteFile(batch);
+    throw;
+  }
   TheInstall->AddUnfinished(batch, 1);
-  if (!support::AddRunOnce("TamberlyBatFile", batch, true))
-    throw IECustomInstallFile::CreateFmt(
-        "%s cannot register a routine in the register to move the files after the computer is reboot", {Name()});
 }
 
 void TCustomInstallFile::NewDiskHandler(archive::TVornCompress* sender, int diskNumber, AnsiString& path) {

@@ -8,6 +8,8 @@
 // copy in use is replaced at the next restart by a numbered new copy), extracts it
 // and registers it.
 #pragma once
+#include <functional>
+
 #include "engine/cmp_TFileRelated.h"
 #include "support/types_Tamberly.h"
 #include "vcl/streams.h"
@@ -26,7 +28,8 @@ public:
   void Construct(vcl::TComponent* owner) override;
   void Destroy() override;
   void DefineProperties(vcl::TFiler& filer) override;  // "UniqueID", always written
-  // Marks the stored id as used (the table is cleared at the first file loaded).
+  // Marks the stored id as used (the table is cleared at the first file loaded); a
+  // stored id that another loaded file holds, or a file beyond the 2000th, is refused.
   void Loaded() override;
   int RegisteredType() override { return rtFile; }
   void SetDestDir(const AnsiString& value) override;
@@ -48,7 +51,7 @@ public:
 
   virtual void DoAborted(vcl::TObject* sender);  // raises EAIUserAbort
   // Makes room at the destination: deletes the old copy, or, when it is in use,
-  // renames this file to the first free numbered name and schedules the swap.
+  // picks the first free numbered name for the new copy (ReplacementName).
   virtual void PrepareDestination();
   virtual void DoInstall(archive::TVornCompress* compressor);
   // Registrations after the extraction or after a skip.
@@ -102,6 +105,9 @@ public:
   const AnsiString& FileName() const { return fileName_; }
   TInstallFileType FileType() const { return fileType_; }
   const AnsiString& IncludeFromDir() const { return includeFromDir_; }
+  // While the old copy is in use: the numbered name the new copy is extracted under
+  // until the restart moves it onto DestName; empty otherwise.
+  const AnsiString& ReplacementName() const { return replacementName_; }
   TInstallFileState State() const { return state_; }
 
   bool InUse;
@@ -136,12 +142,27 @@ protected:
   bool Loading() const { return ComponentState().Contains(vcl::csLoading); }
   void NotifyContainer(int code);
   void DetachCompressor();
+  // OnReplacing, evReplacing and icReplacing; the file is then to be written.
+  void AnnounceReplacing();
+  // The first of numbered(1), numbered(2), ... that names nothing in GetFullDestDir.
+  AnsiString FirstFreeName(const std::function<AnsiString(int)>& numbered);
 
   TInstallFileState state_;
   AnsiString destName_;
   TInstallFileType fileType_;
 
 private:
+  void CheckLoadedID();
+  // The new copy, extracted under ReplacementName, replaces the old one at the next
+  // restart: a WININIT.INI line on the 95 family, else a delayed move or, when the
+  // system refuses it, a move batch run from RunOnce. A failure removes the new copy.
+  void ScheduleReplacement();
+  void WriteMoveBatch(const AnsiString& shortNew, const AnsiString& shortOld);
+
+  AnsiString replacementName_;
+  bool skippedByHandler_;  // OnBeforeInstall skipped the file in its last install step
+
+  bool ownsID_;  // the id's flag in UniqueIDTable was set for this file
   bool activeX_;
   AnsiString fileName_;
   AnsiString includeFromDir_;

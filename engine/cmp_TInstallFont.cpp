@@ -63,17 +63,13 @@ void TInstallFont::Construct(vcl::TComponent* owner) {
 
 void TInstallFont::SetFileType(TInstallFileType) { fileType_ = iftNormal; }
 
+// A font only takes a free name: whatever stands at the destination, in use or not,
+// is left as it is.
 void TInstallFont::PrepareDestination() {
-  TCustomInstallFile::PrepareDestination();
-  AnsiString dir = support::AddTrailingBackslash(GetFullDestDir());
+  AnnounceReplacing();
   AnsiString ext = vcl::ExtractFileExt(destName_);
   AnsiString stem = destName_.substr(0, destName_.size() - ext.size());
-  AnsiString candidate;
-  for (int n = 1;; ++n) {
-    candidate = stem + rtl::IntToStr(n) + ext;
-    if (!vcl::FileExists(dir + candidate)) break;
-  }
-  destName_ = candidate;
+  destName_ = FirstFreeName([&](int n) { return stem + rtl::IntToStr(n) + ext; });
 }
 
 void TInstallFont::Install() {

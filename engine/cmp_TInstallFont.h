@@ -16,7 +16,8 @@ public:
   // The inherited install step, then the font's registration with the system, also
   // when the step kept the old file or was skipped.
   void Install() override;
-  // The inherited preparation, then the first numbered name free in the directory.
+  // The replacing events, then the first numbered name free in the directory; an
+  // existing font file is never deleted or replaced.
   void PrepareDestination() override;
   void SetFileType(TInstallFileType value) override;  // always iftNormal
 

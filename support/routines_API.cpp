@@ -1,8 +1,11 @@
 #include "support/routines_API.h"
 
+#include <vector>
+
 #include "rtl/format.h"
 #include "support/exceptions_Tamberly.h"
 #include "win/files.h"
+#include "win/last_error.h"
 #include "win/paths.h"
 #include "win/system_info.h"
 
@@ -43,6 +46,34 @@ AnsiString TempFileName(bool keep) {
   if (win::GetTempFileName(dir, "bat", 0, name) == 0) throw EAPIRoutines("Cannot create a temporary file");
   if (!keep) win::DeleteFile(name);
   return name;
+}
+
+AnsiString NewTempFileWithExt(const AnsiString& ext) {
+  // Each reserved ".TMP" name is kept while the search goes on, so that the next
+  // reservation moves past a name whose twin with ext is taken.
+  std::vector<AnsiString> reserved;
+  auto release = [&reserved] {
+    for (const AnsiString& name : reserved) win::DeleteFile(name.c_str());
+  };
+  try {
+    for (;;) {
+      reserved.push_back(TempFileName(true));
+      AnsiString name = reserved.back();
+      name = name.substr(0, name.find_last_of('.')) + ext;
+      win::HANDLE h = win::CreateFile(name.c_str(), win::GENERIC_WRITE, 0, nullptr, win::CREATE_NEW, 0, nullptr);
+      if (h != win::INVALID_HANDLE_VALUE) {
+        win::CloseHandle(h);
+        release();
+        return name;
+      }
+      win::DWORD error = win::GetLastError();
+      if (error != win::ERROR_FILE_EXISTS && error != win::ERROR_ACCESS_DENIED)
+        throw EAPIRoutines("Cannot create a temporary file");
+    }
+  } catch (...) {
+    release();
+    throw;
+  }
 }
 
 AnsiString GetSystemDir() {

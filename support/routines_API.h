@@ -16,6 +16,10 @@ AnsiString ShortPathOf(const AnsiString& path);
 int GetWindowsKind();
 // A new, unique file "bat....TMP" in the temporary directory; deleted again unless keep.
 AnsiString TempFileName(bool keep);
+// A new, empty file "bat...." with the extension ext (".1", ".bat") in the temporary
+// directory, created exclusively: its name stays reserved for as long as the file
+// exists, and no other file is left behind.
+AnsiString NewTempFileWithExt(const AnsiString& ext);
 AnsiString GetSystemDir();
 AnsiString GetWindowsDir();
 

@@ -93,7 +93,10 @@ void ApplyWininit(std::ostream& out) {
     if (rtl::SameText(target, "NUL")) {
       Report(out, "WININIT.INI: delete " + source, DeleteEntry(source));
     } else {
-      if (GetFileAttributes(target.c_str()) != INVALID_FILE_ATTRIBUTES) DeleteEntry(target);
+      // Replaced, not deleted first: the file keeps its long name, and a line whose
+      // source is missing leaves the target.
+      if (GetFileAttributes(target.c_str()) != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributes(target.c_str(), FILE_ATTRIBUTE_NORMAL);
       Report(out, "WININIT.INI: move " + source + " to " + target,
              MoveFileEx(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED));
     }
@@ -214,6 +217,7 @@ bool RebootRequested(UINT* flags) {
 
 BOOL ScheduleFileOperation(const char* existingFileName, const char* newFileName, DWORD flags) {
   if (!IsNt()) return Fail(ERROR_CALL_NOT_IMPLEMENTED);
+  if (Failing("MoveFileEx.DelayUntilReboot")) return Fail(ERROR_ACCESS_DENIED);
   if (!existingFileName) return Fail(ERROR_INVALID_PARAMETER);
   std::string source = FullPath(existingFileName), target;
   if (source.empty()) return FALSE;

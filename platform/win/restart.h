@@ -55,7 +55,8 @@ bool RebootRequested(UINT* flags = nullptr);
 
 // MoveFileEx with MOVEFILE_DELAY_UNTIL_REBOOT: records the move (a null or empty
 // newName deletes) for the next boot on an NT profile; ERROR_CALL_NOT_IMPLEMENTED on
-// a Windows 95-family profile.
+// a Windows 95-family profile; refused under the fault switch
+// "MoveFileEx.DelayUntilReboot".
 BOOL ScheduleFileOperation(const char* existingFileName, const char* newFileName, DWORD flags);
 
 // The start of the machine: WININIT.INI's [rename] section (a "NUL" target deletes;

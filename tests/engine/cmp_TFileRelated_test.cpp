@@ -16,6 +16,7 @@
 #include "tests/engine/engine_fixture.h"
 #include "vcl/reader.h"
 #include "vcl/streams.h"
+#include "win/registry.h"
 
 namespace {
 
@@ -257,40 +258,82 @@ TEST_F(DownloadTest, MissingOrIncompleteLocation) {
   }
 }
 
+TEST_F(DownloadTest, DownloadsInOneSecondGetFilesOfTheirOwn) {
+  dir.Write("GroupB.1", "archive of group B");
+  TInstallGroup* second = Group("GroupB", TheInstall);
+  second->SetNetLocation(group->NetLocation());
+  // The name the next reservation would take already holds another archive.
+  AnsiString taken = vcl::ChangeFileExt(support::TempFileName(false), ".1");
+  std::ofstream(Machine.Host(vcl::ExtractFileDir(taken)) + "/" + vcl::ExtractFileName(taken)) << "another archive";
+  group->DownloadArchive();
+  second->DownloadArchive();
+  EXPECT_NE(group->LocalArchive, second->LocalArchive);
+  EXPECT_EQ(Content(group->LocalArchive), archiveBytes);
+  EXPECT_EQ(Content(second->LocalArchive), "archive of group B");
+  EXPECT_EQ(Content(taken), "another archive");
+  EXPECT_FALSE(vcl::FileExists(vcl::ChangeFileExt(group->LocalArchive, ".TMP")));  // no placeholder left
+  EXPECT_FALSE(vcl::FileExists(vcl::ChangeFileExt(second->LocalArchive, ".TMP")));
+}
+
+TEST_F(DownloadTest, FailedDownloadLeavesNoArchive) {
+  TInstallGroup* missing = Group("Missing", TheInstall);  // the server has no Missing.1
+  missing->SetNetLocation(group->NetLocation());
+  AnsiString tempDir = support::AddTrailingBackslash(vcl::ExtractFilePath(support::TempFileName(false)));
+  EXPECT_ANY_THROW(missing->DownloadArchive());
+  EXPECT_TRUE(missing->LocalArchive.empty());
+  EXPECT_FALSE(missing->IsArchiveLocal());
+  vcl::TSearchRec found;
+  EXPECT_NE(vcl::FindFirst(tempDir + "*.*", vcl::faAnyFile & ~vcl::faDirectory, found), 0) << found.Name;
+  vcl::FindClose(found);
+}
+
 // Files of a web installation without archives of their own read their directory's
-// net archive, downloaded once by the first of them.
+// net archive, downloaded once by the first of them: from the memo, or, when the
+// memo could not be written, from the directory's own note of it.
 TEST_F(DownloadTest, WebFilesShareTheirContainersDownload) {
-  TInstallDirectory* web = TInstallDirectory::Create(Form);
-  web->SetName("Web");
-  web->SetContainer(TheInstall);
-  web->SetNetLocation(group->NetLocation());
-  std::vector<TCustomInstallFile*> files;
-  for (const char* name : {"a.txt", "b.txt"}) {
-    std::ofstream(Machine.Host("C:\\") + "/" + name) << "content of " << name;
-    TCustomInstallFile* file = TCustomInstallFile::CreateInContainer(TInstallFile::StaticClass(), Form,
-                                                                     AnsiString("C:\\") + name, web);
-    file->SetName(std::string("F") + name[0]);
-    file->SetArchiveFileType(nullptr);
-    file->SetArchiveFile("C:\\build\\Web.1");
-    file->SetDestDirType(nullptr);
-    file->SetDestDir("C:\\dest");
-    file->AddToArchive = archive::lzcOnlyAdd;
-    file->SetState(ifsCompress);
-    files.push_back(file);
+  TDistributeType distribution = TheInstall->DistributeType;
+  for (bool memoRefused : {false, true}) {
+    SCOPED_TRACE(memoRefused ? "memo refused" : "memo kept");
+    support::RegDeleteKeyTree(support::hkLocalMachine, kRecordKey);
+    support::RegWriteString(support::hkLocalMachine, kRecordKey, "Marker", "");
+    if (memoRefused) {
+      ASSERT_TRUE(win::SetRegistryKeyRights(win::HKEY_LOCAL_MACHINE, kRecordKey + 1, win::KEY_READ));
+    }
+    TInstallDirectory* web = TInstallDirectory::Create(Form);
+    web->SetName("Web");
+    web->SetContainer(TheInstall);
+    web->SetNetLocation(group->NetLocation());
+    std::vector<TCustomInstallFile*> files;
+    for (const char* name : {"a.txt", "b.txt"}) {
+      std::ofstream(Machine.Host("C:\\") + "/" + name) << "content of " << name;
+      TCustomInstallFile* file = TCustomInstallFile::CreateInContainer(TInstallFile::StaticClass(), Form,
+                                                                       AnsiString("C:\\") + name, web);
+      file->SetName(std::string("F") + name[0]);
+      file->SetArchiveFileType(nullptr);
+      file->SetArchiveFile("C:\\build\\Web.1");
+      file->SetDestDirType(nullptr);
+      file->SetDestDir("C:\\dest");
+      file->AddToArchive = archive::lzcOnlyAdd;
+      file->SetState(ifsCompress);
+      files.push_back(file);
+    }
+    dir.Write("Web.1", Content("C:\\build\\Web.1"));
+    vcl::DeleteFile("C:\\build\\Web.1");
+    TheInstall->DistributeType = dtWeb;
+    int blocks = 0;
+    web->OnDataReceived = [&](vcl::TObject*, const AnsiString&, int, int, int, const void*) { ++blocks; };
+    files[0]->Install();
+    EXPECT_GT(blocks, 0);
+    EXPECT_EQ(Memo("Web").empty(), memoRefused);
+    blocks = 0;
+    files[1]->Install();
+    EXPECT_EQ(blocks, 0);
+    EXPECT_EQ(Content("C:\\dest\\a.txt"), "content of a.txt");
+    EXPECT_EQ(Content("C:\\dest\\b.txt"), "content of b.txt");
+    TheInstall->DistributeType = distribution;
+    vcl::DeleteFile(web->LocalArchive);
+    web->Free();
   }
-  dir.Write("Web.1", Content("C:\\build\\Web.1"));
-  vcl::DeleteFile("C:\\build\\Web.1");
-  TheInstall->DistributeType = dtWeb;
-  int blocks = 0;
-  web->OnDataReceived = [&](vcl::TObject*, const AnsiString&, int, int, int, const void*) { ++blocks; };
-  files[0]->Install();
-  EXPECT_GT(blocks, 0);
-  EXPECT_FALSE(Memo("Web").empty());
-  blocks = 0;
-  files[1]->Install();
-  EXPECT_EQ(blocks, 0);
-  EXPECT_EQ(Content("C:\\dest\\a.txt"), "content of a.txt");
-  EXPECT_EQ(Content("C:\\dest\\b.txt"), "content of b.txt");
 }
 
 }  // namespace

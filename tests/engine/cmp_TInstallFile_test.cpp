@@ -19,6 +19,7 @@
 #include "support/routines_API.h"
 #include "support/routines_Registry.h"
 #include "win/profile_api.h"
+#include "win/registry.h"
 #include "win/restart.h"
 #include "win/script.h"
 
@@ -26,15 +27,6 @@ namespace {
 
 using namespace engine;
 using tests::EngineTest;
-
-std::string Get(const AnsiString& path) {
-  win::HANDLE h = vcl::FileOpen(path, vcl::fmOpenRead | vcl::fmShareDenyNone);
-  if (h == win::INVALID_HANDLE_VALUE) return "<missing>";
-  char buffer[256];
-  int n = vcl::FileRead(h, buffer, sizeof buffer);
-  vcl::FileClose(h);
-  return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
-}
 
 void Put(const AnsiString& path, const std::string& content) {
   vcl::ForceDirectories(vcl::ExtractFileDir(path));
@@ -182,12 +174,50 @@ TEST_F(InstallFileTest, StoredIdsAreKeptAndFreedIdsReused) {
   EXPECT_NE(f7.find("UniqueID = 7"), std::string::npos) << f7;
 }
 
-TEST_F(InstallFileTest, FilesBeyondTheLastIdShareIdZero) {
+TEST_F(InstallFileTest, IdsRunOutAndRepeatedStoredIdsAreRefused) {
   std::vector<TCustomInstallFile*> files;
-  for (int i = 0; i <= archive::TVornCompress::MaxID + 1; ++i) files.push_back(NewFile());
-  EXPECT_EQ(files.front()->UniqueID, 0);
-  EXPECT_EQ(files[archive::TVornCompress::MaxID]->UniqueID, archive::TVornCompress::MaxID);
-  EXPECT_EQ(files.back()->UniqueID, 0);
+  for (int i = 0; i <= archive::TVornCompress::MaxID; ++i) files.push_back(NewFile());
+  EXPECT_EQ(files.back()->UniqueID, archive::TVornCompress::MaxID);
+  try {
+    NewFile();
+    ADD_FAILURE();
+  } catch (const IECustomInstallFile& e) {
+    EXPECT_EQ(e.Message(), "An installation holds at most 2000 files: no unique id is left for another one");
+  }
+  // The refused file took no id from the others.
+  EXPECT_THROW(NewFile(), IECustomInstallFile);
+  files[7]->Free();
+  EXPECT_EQ(NewFile()->UniqueID, 7);
+  for (int i = 0; i < Form->ComponentCount();)
+    if (Form->Components(i)->Is<TCustomInstallFile>())
+      Form->Components(i)->Free();
+    else
+      ++i;
+
+  auto definition = [](int files, int repeated) {
+    std::string text = "object Form1: TForm\n";
+    for (int i = 0; i < files; ++i)
+      text += "  object F" + std::to_string(i) + ": TInstallFile\n    UniqueID = " +
+              std::to_string(i == files - 1 && repeated >= 0 ? repeated : i) + "\n  end\n";
+    return text + "end\n";
+  };
+  struct Case {
+    int files, repeated;
+    const char* message;
+  } cases[] = {
+      {3, 1, "The install files F1 and F2 share the unique id 1"},
+      {archive::TVornCompress::MaxID + 2, -1, "An installation holds at most 2000 files: F2000 is one too many"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Load(definition(c.files, c.repeated));
+      ADD_FAILURE() << c.message;
+    } catch (const IECustomInstallFile& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+    vcl::Free(Form);
+    Form = vcl::TCustomForm::CreateNew<vcl::TForm>(nullptr);
+  }
 }
 
 TEST_F(InstallFileTest, BuildSideReadsSourceAndArchive) {
@@ -300,7 +330,8 @@ public:
 };
 VCL_CLASS_IMPLEMENT(TCodeLog);
 
-// A file whose registrations are recorded, and can be made to fail.
+// A file whose server registrations are recorded, and whose registrations can be
+// made to fail.
 class TRegisteringFile : public TInstallFile {
   VCL_CLASS(TRegisteringFile, TInstallFile)
 public:
@@ -308,7 +339,7 @@ public:
     ++ActiveXCalls;
     if (FailActiveX) throw rtl::Exception("no server");
   }
-  bool IncrementSharedDLLCount() override { return CountOk; }
+  bool IncrementSharedDLLCount() override { return CountOk && TInstallFile::IncrementSharedDLLCount(); }
   int ActiveXCalls = 0;
   bool FailActiveX = false;
   bool CountOk = true;
@@ -358,7 +389,7 @@ TEST_F(InstallStepTest, InstallsReplacesOrKeepsByTheRule) {
   file->OnAfterInstall = [&](TCustomInstallFile*) { events.push_back("after"); };
   file->OnReplacing = [&](TCustomInstallFile*) { events.push_back("replacing"); };
   file->Install();  // nothing at the destination
-  EXPECT_EQ(Get("C:\\dest\\a.txt"), "new");
+  EXPECT_EQ(tests::FileContent("C:\\dest\\a.txt"), "new");
   EXPECT_EQ(events, (std::vector<std::string>{"replacing", "after"}));
   EXPECT_EQ(dir->Codes, (std::vector<int>{icBeforeFileInstall, icReplacing, icFileInstalled}));
   EXPECT_FALSE(file->InUse);
@@ -366,7 +397,7 @@ TEST_F(InstallStepTest, InstallsReplacesOrKeepsByTheRule) {
 
   Put("C:\\dest\\a.txt", "old");  // deletable: replaced under the same name, no restart
   file->Install();
-  EXPECT_EQ(Get("C:\\dest\\a.txt"), "new");
+  EXPECT_EQ(tests::FileContent("C:\\dest\\a.txt"), "new");
   EXPECT_FALSE(driver->Reboot);
 
   // Never overwrite: the old file stays, yet the file still counts as installed.
@@ -375,7 +406,7 @@ TEST_F(InstallStepTest, InstallsReplacesOrKeepsByTheRule) {
   events.clear();
   dir->Codes.clear();
   file->Install();
-  EXPECT_EQ(Get("C:\\dest\\a.txt"), "old");
+  EXPECT_EQ(tests::FileContent("C:\\dest\\a.txt"), "old");
   EXPECT_EQ(events, (std::vector<std::string>{"after"}));
   EXPECT_EQ(dir->Codes, (std::vector<int>{icBeforeFileInstall, icFileSkippedByRule, icFileInstalled}));
 
@@ -384,7 +415,7 @@ TEST_F(InstallStepTest, InstallsReplacesOrKeepsByTheRule) {
   file->OnReplacing = [](TCustomInstallFile*) { rtl::Abort(); };
   dir->Codes.clear();
   file->Install();
-  EXPECT_EQ(Get("C:\\dest\\a.txt"), "old");
+  EXPECT_EQ(tests::FileContent("C:\\dest\\a.txt"), "old");
   EXPECT_EQ(dir->Codes, (std::vector<int>{icBeforeFileInstall, icFileSkippedByRule, icFileInstalled}));
 
   // Date rule without a file at the destination: no decision, installed.
@@ -392,7 +423,7 @@ TEST_F(InstallStepTest, InstallsReplacesOrKeepsByTheRule) {
   file->OnReplacing = nullptr;
   file->OverwriteMode = support::owDate;
   file->Install();
-  EXPECT_EQ(Get("C:\\dest\\a.txt"), "new");
+  EXPECT_EQ(tests::FileContent("C:\\dest\\a.txt"), "new");
 
   // A before-install handler that aborts skips the file altogether.
   vcl::DeleteFile("C:\\dest\\a.txt");
@@ -400,12 +431,101 @@ TEST_F(InstallStepTest, InstallsReplacesOrKeepsByTheRule) {
   events.clear();
   dir->Codes.clear();
   file->Install();
-  EXPECT_EQ(Get("C:\\dest\\a.txt"), "<missing>");
+  EXPECT_EQ(tests::FileContent("C:\\dest\\a.txt"), "<missing>");
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(dir->Codes, (std::vector<int>{icBeforeFileInstall, icFileSkippedByEvent}));
 }
 
-TEST_F(InstallStepTest, FileInUseIsReplacedByANumberedCopyAtTheRestart) {
+// The restart paths of a file in use, each finished by the machine's boot.
+struct RestartCase {
+  const char* name;
+  const char* profile;
+  std::vector<tests::MachineSetting> settings;
+  bool batch;  // the delayed move is refused: a move batch run from RunOnce
+};
+
+const RestartCase kRestartCases[] = {
+    {"WININIT.INI", "win98", {}, false},
+    {"delayed move", "nt4", {}, false},
+    {"move batch", "nt4", {{"Faults", "MoveFileEx.DelayUntilReboot", "1"}}, true},
+    {"move batch of long names",
+     "nt4",
+     {{"Faults", "MoveFileEx.DelayUntilReboot", "1"}, {"Faults", "GetShortPathName", "1"}},
+     true},
+};
+
+constexpr const char* kRunOnceKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+constexpr const char* kRecordKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Product";
+
+// Two files in use in one run, one with a blank in its name and counted, registered as
+// help and recorded; after the boot each new copy stands under its final name.
+TEST_F(InstallStepTest, FilesInUseTakeTheirPlaceAtTheBoot) {
+  for (const RestartCase& c : kRestartCases) {
+    SCOPED_TRACE(c.name);
+    tests::TempMachine machine{c.profile, c.settings};
+    driver->Reboot = false;
+    TRegisteringFile* lib = Archived("My Lib.dll", "new lib");
+    TRegisteringFile* two = Archived("TWO.DLL", "new two");
+    lib->UpdateDLLCounter = true;
+    lib->RegisterAsHelp = true;
+    Put("C:\\dest\\My Lib.dll", "old lib");
+    Put("C:\\dest\\TWO.DLL", "old two");
+    Put("C:\\dest\\TWO.1", "not ours");
+    vcl::ForceDirectories("C:\\dest\\TWO.2");  // numbered names pass over directories too
+    std::vector<win::HANDLE> locks;
+    for (const char* path : {"C:\\dest\\My Lib.dll", "C:\\dest\\TWO.DLL"}) {
+      locks.push_back(vcl::FileOpen(path, vcl::fmOpenRead | vcl::fmShareExclusive));
+      ASSERT_NE(locks.back(), win::INVALID_HANDLE_VALUE);
+    }
+    lib->Process();
+    two->Process();
+    for (win::HANDLE lock : locks) vcl::FileClose(lock);
+    EXPECT_TRUE(driver->Reboot);
+    EXPECT_EQ(lib->ReplacementName(), "My Lib.1");
+    EXPECT_EQ(two->ReplacementName(), "TWO.3");
+    EXPECT_EQ(tests::FileContent("C:\\dest\\TWO.3"), "new two");
+    EXPECT_EQ(Unfinished(lib->Name()), "0");
+    EXPECT_EQ(Unfinished(two->Name()), "0");
+    std::vector<AnsiString> batches;
+    if (c.batch) {
+      batches = {support::RegReadString(support::hkLocalMachine, kRunOnceKey, "TamberlyBatFile", ""),
+                 support::RegReadString(support::hkLocalMachine, kRunOnceKey, "TamberlyBatFile1", "")};
+      EXPECT_NE(batches[0], batches[1]);
+      for (const AnsiString& batch : batches) EXPECT_EQ(Unfinished(batch), "1");
+    }
+    if (support::GetWindowsKind() == 1) {
+      char value[260] = {};
+      win::GetPrivateProfileString("Rename", support::ShortPathOf("C:\\dest\\My Lib.dll").c_str(), "", value,
+                                   sizeof value, (support::GetWindowsDir() + "\\WININIT.INI").c_str());
+      EXPECT_EQ(std::string(value), support::ShortPathOf("C:\\dest\\My Lib.1"));
+      EXPECT_EQ(std::string(value).find(' '), std::string::npos) << value;
+    }
+
+    std::ostringstream bootLog;
+    win::BootMachine(bootLog);
+    EXPECT_EQ(tests::FileContent("C:\\dest\\My Lib.dll"), "new lib") << bootLog.str();
+    EXPECT_EQ(tests::FileContent("C:\\dest\\TWO.DLL"), "new two") << bootLog.str();
+    EXPECT_FALSE(vcl::FileExists("C:\\dest\\My Lib.1"));
+    EXPECT_FALSE(vcl::FileExists("C:\\dest\\TWO.3"));
+    EXPECT_EQ(tests::FileContent("C:\\dest\\TWO.1"), "not ours");
+    for (const AnsiString& batch : batches) EXPECT_FALSE(vcl::FileExists(batch)) << "a batch erases itself";
+    // The record, the count and the help entry name the files that exist after the boot.
+    AnsiString files = AnsiString(kRecordKey) + "\\Files";
+    EXPECT_EQ(support::RegReadString(support::hkLocalMachine, files, "File1", ""), "C:\\dest\\My Lib.dll");
+    EXPECT_EQ(support::RegReadString(support::hkLocalMachine, files, "File2", ""), "C:\\dest\\TWO.DLL");
+    AnsiString shared = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+    EXPECT_EQ(support::RegReadInteger(support::hkLocalMachine, shared, "C:\\dest\\My Lib.dll", -1), 1);
+    EXPECT_EQ(support::RegReadInteger(support::hkLocalMachine, shared, "C:\\dest\\My Lib.1", -1), -1);
+    EXPECT_EQ(support::RegReadString(support::hkLocalMachine, "\\SOFTWARE\\Microsoft\\Windows\\Help", "MY LIB.DLL",
+                                     ""),
+              "C:\\dest");
+    lib->Free();
+    two->Free();
+  }
+}
+
+// The ActiveX registration of a file in use waits for the run after the restart.
+TEST_F(InstallStepTest, ServerInUseRegistersAfterTheRestart) {
   TRegisteringFile* file = Archived("MAIN.DLL", "new");
   file->SetActiveX(true);
   file->SetFileType(iftNormal);
@@ -413,79 +533,64 @@ TEST_F(InstallStepTest, FileInUseIsReplacedByANumberedCopyAtTheRestart) {
   file->SetDestDir("C:\\dest");
   file->OverwriteMode = support::owAlways;
   Put("C:\\dest\\MAIN.DLL", "old");
-  Put("C:\\dest\\MAIN.1", "taken");
   win::HANDLE lock = vcl::FileOpen("C:\\dest\\MAIN.DLL", vcl::fmOpenRead | vcl::fmShareExclusive);
   ASSERT_NE(lock, win::INVALID_HANDLE_VALUE);
   file->Install();
   vcl::FileClose(lock);
   EXPECT_TRUE(file->InUse);
-  EXPECT_EQ(file->DestName(), "MAIN.2");
-  EXPECT_EQ(Get("C:\\dest\\MAIN.2"), "new");
-  EXPECT_EQ(Get("C:\\dest\\MAIN.DLL"), "old");
-  EXPECT_TRUE(driver->Reboot);
-  EXPECT_EQ(Unfinished(file->Name()), "0");
-  EXPECT_EQ(file->ActiveXCalls, 0);  // registered by the run after the restart
+  EXPECT_EQ(file->ActiveXCalls, 0);
   file->AfterReboot();
   EXPECT_EQ(file->ActiveXCalls, 1);
-
-  std::ostringstream bootLog;
-  win::BootMachine(bootLog);
-  EXPECT_EQ(Get("C:\\dest\\MAIN.DLL"), "new") << bootLog.str();
-  EXPECT_FALSE(vcl::FileExists("C:\\dest\\MAIN.2"));
 }
 
-TEST_F(InstallStepTest, FileInUseOnTheWindows95FamilyGoesThroughWininit) {
-  tests::TempMachine win98{"win98"};
-  TRegisteringFile* file = Archived("Library.dll", "new");
-  file->SetFileType(iftNormal);
-  file->SetDestDirType(nullptr);
-  file->SetDestDir("C:\\dest");
-  file->OverwriteMode = support::owAlways;
-  Put("C:\\dest\\Library.dll", "old");
-  win::HANDLE lock = vcl::FileOpen("C:\\dest\\Library.dll", vcl::fmOpenRead | vcl::fmShareExclusive);
-  ASSERT_NE(lock, win::INVALID_HANDLE_VALUE);
-  file->Install();
-  vcl::FileClose(lock);
-  EXPECT_EQ(file->DestName(), "Library.1");
-  EXPECT_TRUE(driver->Reboot);
-  AnsiString shortOld = support::ShortPathOf("C:\\dest\\Library.dll");
-  char value[260] = {};
-  win::GetPrivateProfileString("Rename", shortOld.c_str(), "", value, sizeof value,
-                               (support::GetWindowsDir() + "\\WININIT.INI").c_str());
-  EXPECT_EQ(std::string(value), vcl::ExtractFilePath(shortOld) + "Library.1");
-  EXPECT_EQ(Unfinished(file->Name()), "0");
-}
-
-// Where the system can move no file at the restart, a batch run from RunOnce does.
-TEST_F(InstallStepTest, FileInUseWithoutDelayedMovesGoesThroughABatch) {
-  tests::TempMachine win32s{"nt4", {{"Windows", "PlatformId", "0"}}};
+// A move batch whose new copy is gone by the boot leaves the old file in place.
+TEST_F(InstallStepTest, MoveBatchKeepsTheOldFileWithoutTheNewOne) {
+  tests::TempMachine machine{"nt4", {{"Faults", "MoveFileEx.DelayUntilReboot", "1"}}};
   TRegisteringFile* file = Archived("MAIN.DLL", "new");
-  file->SetFileType(iftNormal);
-  file->SetDestDirType(nullptr);
-  file->SetDestDir("C:\\dest");
-  file->OverwriteMode = support::owAlways;
   Put("C:\\dest\\MAIN.DLL", "old");
   win::HANDLE lock = vcl::FileOpen("C:\\dest\\MAIN.DLL", vcl::fmOpenRead | vcl::fmShareExclusive);
-  ASSERT_NE(lock, win::INVALID_HANDLE_VALUE);
   file->Install();
   vcl::FileClose(lock);
-  EXPECT_EQ(file->DestName(), "MAIN.1");
-  EXPECT_TRUE(driver->Reboot);
-  AnsiString batch = support::RegReadString(support::hkLocalMachine,
-                                            "\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
-                                            "TamberlyBatFile", "");
-  ASSERT_EQ(rtl::AnsiUpperCase(vcl::ExtractFileExt(batch)), ".BAT");
-  EXPECT_EQ(Unfinished(batch), "1");
-  EXPECT_EQ(Unfinished(file->Name()), "0");
-  AnsiString shortOld = support::ShortPathOf("C:\\dest\\MAIN.DLL");
-  EXPECT_EQ(Get(batch), "erase " + shortOld + "\r\nmove " + vcl::ExtractFilePath(shortOld) + "MAIN.1 " + shortOld +
-                            "\r\nerase " + support::ShortPathOf(batch) + "\r\n");
-
+  ASSERT_TRUE(vcl::DeleteFile("C:\\dest\\MAIN.1"));
   std::ostringstream bootLog;
   win::BootMachine(bootLog);
-  EXPECT_EQ(Get("C:\\dest\\MAIN.DLL"), "new") << bootLog.str();
+  EXPECT_EQ(tests::FileContent("C:\\dest\\MAIN.DLL"), "old") << bootLog.str();
+}
+
+// A WININIT.INI line that cannot be written fails the file: no restart, no
+// unfinished business, the old copy alone.
+TEST_F(InstallStepTest, UnwritableWininitFailsTheFile) {
+  tests::TempMachine machine{"win98"};
+  TRegisteringFile* file = Archived("MAIN.DLL", "new");
+  AnsiString wininit = support::GetWindowsDir() + "\\WININIT.INI";
+  Put(wininit, "[Rename]\r\n");
+  ASSERT_TRUE(win::SetFileAttributes(wininit.c_str(), win::FILE_ATTRIBUTE_READONLY));
+  Put("C:\\dest\\MAIN.DLL", "old");
+  win::HANDLE lock = vcl::FileOpen("C:\\dest\\MAIN.DLL", vcl::fmOpenRead | vcl::fmShareExclusive);
+  EXPECT_THROW(file->Process(), IECustomInstallFile);
+  vcl::FileClose(lock);
+  EXPECT_FALSE(driver->Reboot);
+  EXPECT_EQ(Unfinished(file->Name()), "<none>");
   EXPECT_FALSE(vcl::FileExists("C:\\dest\\MAIN.1"));
-  EXPECT_FALSE(vcl::FileExists(batch)) << "the batch erases itself";
+  EXPECT_EQ(tests::FileContent("C:\\dest\\MAIN.DLL"), "old");
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, AnsiString(kRecordKey) + "\\Files", "File1", "<none>"),
+            "<none>");
+}
+
+// A file its handler skipped was not written by this installation: it is not
+// recorded for removal; a file the rule kept is.
+TEST_F(InstallStepTest, SkippedFileIsNotRecorded) {
+  TRegisteringFile* skipped = Archived("a.txt", "x");
+  TRegisteringFile* kept = Archived("b.txt", "x");
+  Put("C:\\dest\\a.txt", "someone else's");
+  Put("C:\\dest\\b.txt", "old");
+  skipped->OnBeforeInstall = [](TCustomInstallFile*) { rtl::Abort(); };
+  kept->OverwriteMode = support::owNever;
+  skipped->Process();
+  kept->Process();
+  AnsiString files = AnsiString(kRecordKey) + "\\Files";
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, files, "File1", ""), "C:\\dest\\b.txt");
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, files, "Entries", ""), "1");
 }
 
 TEST_F(InstallStepTest, RegistrationsAfterInstalling) {
@@ -562,6 +667,45 @@ TEST_F(InstallStepTest, BlankPathsAreRefused) {
   EXPECT_EQ(file->State(), ifsNone);
   file->SetDestDir("");
   EXPECT_THROW(file->Install(), IECustomInstallFile);
+}
+
+// The shared archive component outlives each file: a cancelled operation after a
+// file's compression or extraction is not taken for that file's cancel.
+TEST_F(InstallStepTest, SharedCompressorKeepsNoAbortHandlerOfAFile) {
+  TRegisteringFile* file = Archived("a.txt", "x");
+  std::string noise(1 << 20, '\0');  // incompressible, so that many blocks see the cancel
+  uint32_t seed = 1;
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+  Put("C:\\src\\big.bin", noise);
+  auto cancelledCompression = [] {
+    SharedCompressor->OnStatus = [](archive::TVornCompress* sender, const archive::TlzhFileStats&) {
+      sender->Abort = true;
+    };
+    SharedCompressor->SetCompressedFile("C:\\build\\other.1");
+    SharedCompressor->FilesToProcess()->Clear();
+    SharedCompressor->FilesToProcess()->Add("C:\\src\\big.bin");
+    EXPECT_NO_THROW(SharedCompressor->CompressFiles(false, 1));
+    SharedCompressor->OnStatus = nullptr;
+    SharedCompressor->Abort = false;
+  };
+  cancelledCompression();  // after the file's compression
+  file->Install();         // extracted by the shared component: the file's archive is the main one
+  EXPECT_EQ(tests::FileContent("C:\\dest\\a.txt"), "x");
+  cancelledCompression();
+}
+
+// A record that refuses every write ends the file's recording with an error rather
+// than trying one subkey after another for ever.
+TEST_F(InstallStepTest, UnwritableRecordIsReported) {
+  TRegisteringFile* file = Archived("a.txt", "x");
+  support::RegWriteString(support::hkLocalMachine, kRecordKey, "DisplayName", "Product");
+  ASSERT_TRUE(win::SetRegistryKeyRights(win::HKEY_LOCAL_MACHINE, kRecordKey + 1, win::KEY_READ));
+  try {
+    file->Process();
+    ADD_FAILURE();
+  } catch (const IECustomInstallFile& e) {
+    EXPECT_EQ(e.Message(), "Could not record the file C:\\dest\\a.txt in the uninstall record. File component F1");
+  }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,12 @@
 #include "support/routines_Registry.h"
 #include "support/routines_Strings.h"
 #include "tests/engine/engine_fixture.h"
+#include "vcl/file_stream.h"
 #include "vcl/reader.h"
 #include "vcl/streams.h"
 #include "vcl/sysutils_files.h"
 #include "win/fonts.h"
+#include "win/restart.h"
 
 namespace {
 
@@ -85,6 +88,27 @@ TEST_F(InstallFontTest, EachInstallationAddsANewlyNumberedFile) {
   EXPECT_EQ(FontsValue("Symbol (TrueType)"), "SYMBOL2.TTF");
   EXPECT_TRUE(vcl::FileExists(support::AddTrailingBackslash(fonts) + "SYMBOL1.TTF"));
   EXPECT_TRUE(vcl::FileExists(support::AddTrailingBackslash(fonts) + "SYMBOL2.TTF"));
+  EXPECT_EQ(tests::FileContent(support::AddTrailingBackslash(fonts) + "SYMBOL.TTF"), "an older font");
+}
+
+// A font beside an existing font in use takes a free name at once: nothing waits for
+// the restart, and the boot leaves both fonts as they are.
+TEST_F(InstallFontTest, FontBesideAFontInUseNeedsNoRestart) {
+  TInstallFont* font = Font("C:\\Prod");
+  Put("C:\\Prod\\SYMBOL.TTF", "an older font");
+  win::HANDLE lock = vcl::FileOpen("C:\\Prod\\SYMBOL.TTF", vcl::fmOpenRead | vcl::fmShareExclusive);
+  ASSERT_NE(lock, win::INVALID_HANDLE_VALUE);
+  font->Install();
+  vcl::FileClose(lock);
+  EXPECT_EQ(font->DestName(), "SYMBOL1.TTF");
+  EXPECT_FALSE(font->InUse);
+  EXPECT_FALSE(TheInstall->Reboot);
+  std::ostringstream bootLog;
+  win::BootMachine(bootLog);
+  EXPECT_EQ(bootLog.str(), "");
+  EXPECT_EQ(tests::FileContent("C:\\Prod\\SYMBOL.TTF"), "an older font");
+  EXPECT_EQ(tests::FileContent("C:\\Prod\\SYMBOL1.TTF"), kTrueType);
+  EXPECT_EQ(FontsValue("Symbol (TrueType)"), "C:\\Prod\\SYMBOL1.TTF");
 }
 
 TEST_F(InstallFontTest, FontOutsideTheFontsDirectoryIsListedByItsFullPath) {

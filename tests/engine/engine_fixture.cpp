@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "vcl/file_stream.h"
 #include "win/system_info.h"
 
 namespace tests {
@@ -41,6 +42,15 @@ void SetCommandLine(const std::string& arguments) {
   std::string line = "\"" + std::string(module) + "\"" + (arguments.empty() ? "" : " " + arguments);
   ::setenv("TAMBERLY_COMMAND_LINE", line.c_str(), 1);
   win::TakeCommandLineFromParent();
+}
+
+std::string FileContent(const std::string& path) {
+  win::HANDLE h = vcl::FileOpen(path, vcl::fmOpenRead | vcl::fmShareDenyNone);
+  if (h == win::INVALID_HANDLE_VALUE) return "<missing>";
+  char buffer[256];
+  int n = vcl::FileRead(h, buffer, sizeof buffer);
+  vcl::FileClose(h);
+  return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 std::vector<std::string> HelperNames(engine::TInstallContainer* container) {

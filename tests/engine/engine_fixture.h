@@ -48,6 +48,9 @@ protected:
   std::vector<std::string> Log;
 };
 
+// The first 256 bytes of a file of the machine; "<missing>" when it cannot be opened.
+std::string FileContent(const std::string& path);
+
 // Names of the helpers of container, in order.
 std::vector<std::string> HelperNames(engine::TInstallContainer* container);
 
