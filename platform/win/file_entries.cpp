@@ -162,6 +162,14 @@ bool IsValidShortName(const std::string& name) {
   return true;
 }
 
+bool AnsiHoldsName(const std::string& hostName) {
+  return rtl::ToUtf8(AnsiName(hostName), rtl::GetACP()) == hostName;
+}
+
+std::string WindowsNameOf(const std::string& hostDir, const std::string& hostName) {
+  return AnsiHoldsName(hostName) ? AnsiName(hostName) : ShortNameOf(hostDir, hostName);
+}
+
 std::string ShortNameOf(const std::string& hostDir, const std::string& hostName) {
   std::string alias;
   if (StoredAlias(hostDir, hostName, alias)) return alias;
