@@ -118,18 +118,6 @@ DWORD RemovalConflict(const HostPath& p, bool renaming) {
 
 bool SameDriveFamily(const HostPath& a, const HostPath& b) { return a.drive->letter == b.drive->letter; }
 
-// Runs a file function; the machine database locked beyond its busy time-out (or
-// failing otherwise) makes the function fail with an error code, as a locked disk would.
-template <class Result, class F>
-Result DbGuarded(Result onFailure, F body) {
-  try {
-    return body();
-  } catch (const EMachineDbError&) {
-    SetLastError(ERROR_LOCK_VIOLATION);
-    return onFailure;
-  }
-}
-
 // Forgets what the database kept of a removed entry. Should the database fail, the
 // entry is gone all the same: the row left behind is replaced when a new entry of that
 // name is made.

@@ -14,6 +14,7 @@
 #include "win/files.h"
 #include "win/handles.h"
 #include "win/last_error.h"
+#include "win/machine_db.h"
 #include "win/paths.h"
 
 namespace win {
@@ -83,7 +84,9 @@ WIN32_FIND_DATA DataOf(const std::string& winPath, const std::string& ansiName, 
 
 }  // namespace
 
-HANDLE FindFirstFile(const char* fileName, WIN32_FIND_DATA* findData) {
+namespace {
+
+HANDLE FindMatchingEntries(const char* fileName, WIN32_FIND_DATA* findData) {
   if (!fileName || !findData) return SetLastError(ERROR_INVALID_PARAMETER), INVALID_HANDLE_VALUE;
   std::string full;
   if (!NormalizePath(fileName, full)) return INVALID_HANDLE_VALUE;
@@ -138,6 +141,12 @@ HANDLE FindFirstFile(const char* fileName, WIN32_FIND_DATA* findData) {
   search->next = 1;
   SetLastError(ERROR_SUCCESS);
   return AddHandle(std::move(search));
+}
+
+}  // namespace
+
+HANDLE FindFirstFile(const char* fileName, WIN32_FIND_DATA* findData) {
+  return DbGuarded(INVALID_HANDLE_VALUE, [&] { return FindMatchingEntries(fileName, findData); });
 }
 
 BOOL FindNextFile(HANDLE find, WIN32_FIND_DATA* findData) {

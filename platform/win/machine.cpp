@@ -5,9 +5,9 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <map>
-#include <fstream>
 #include <sstream>
 
 #include "rtl/codepage.h"

@@ -18,6 +18,7 @@
 #include "rtl/strings.h"
 #include "win/file_entries.h"
 #include "win/last_error.h"
+#include "win/machine_db.h"
 
 namespace win {
 
@@ -400,11 +401,11 @@ DWORD RebuiltPath(const char* path, char* buffer, DWORD bufferLength, bool short
 
 DWORD GetShortPathName(const char* longPath, char* shortPath, DWORD bufferLength) {
   if (CurrentMachine().Failing("GetShortPathName")) return Fail(ERROR_GEN_FAILURE), 0;
-  return RebuiltPath(longPath, shortPath, bufferLength, true);
+  return DbGuarded(DWORD{0}, [&] { return RebuiltPath(longPath, shortPath, bufferLength, true); });
 }
 
 DWORD GetLongPathName(const char* shortPath, char* longPath, DWORD bufferLength) {
-  return RebuiltPath(shortPath, longPath, bufferLength, false);
+  return DbGuarded(DWORD{0}, [&] { return RebuiltPath(shortPath, longPath, bufferLength, false); });
 }
 
 DWORD GetCurrentDirectory(DWORD bufferLength, char* buffer) {

@@ -1,7 +1,6 @@
 #include "win/restart.h"
 
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,7 +76,8 @@ void Report(std::ostream& out, const std::string& what, bool done, int& failures
 
 // The operations of one stage of the boot (WININIT.INI's text, the pending operations'
 // list) are kept in the database with the number applied so far until all are, so that
-// a boot interrupted and run again goes on where it stopped and repeats nothing.
+// a boot interrupted and run again goes on where it stopped, repeating at most the one
+// operation it was cut in (whose source is then gone, which keeps its target).
 bool StagedOperations(const char* stage, std::string& operations, int64_t& done) {
   DbStatement q("SELECT operations, done FROM boot_progress WHERE stage = ?");
   q.Bind(1, std::string(stage));

@@ -64,6 +64,7 @@ private:
 TEST(MachineFaults, AHeldDatabaseLockGivesAnErrorCodeAndLeavesNothing) {
   TempMachine machine;
   WriteHost(machine.Host("C:\\Old file name.txt"), "old");
+  WriteHost(machine.Root() + "/drive_c/Made outside/Not yet aliased.txt", "");
   HeldDbLock lock(machine.Root());
   sqlite3_busy_timeout(MachineDb(), 20);  // the lock outlasts the busy time-out
 
@@ -77,6 +78,13 @@ TEST(MachineFaults, AHeldDatabaseLockGivesAnErrorCodeAndLeavesNothing) {
   EXPECT_FALSE(std::filesystem::exists(machine.Root() + "/drive_c/New folder name"));
   EXPECT_FALSE(MoveFile("C:\\Old file name.txt", "C:\\Moved file name.txt"));
   EXPECT_EQ("old", ReadAll("C:\\Old file name.txt"));
+  // Aliases are assigned on request: listing and short names fail alike.
+  WIN32_FIND_DATA data;
+  EXPECT_EQ(INVALID_HANDLE_VALUE, FindFirstFile("C:\\Made outside\\*", &data));
+  EXPECT_EQ(ERROR_LOCK_VIOLATION, GetLastError());
+  char shortPath[MAX_PATH];
+  EXPECT_EQ(0u, GetShortPathName("C:\\Made outside\\Not yet aliased.txt", shortPath, MAX_PATH));
+  EXPECT_EQ(ERROR_LOCK_VIOLATION, GetLastError());
 
   // A machine whose schemas are current opens without waiting for the writer.
   CloseMachine();
