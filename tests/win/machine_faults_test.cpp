@@ -180,7 +180,12 @@ TEST(MachineFaults, DoubleByteNamesAreWholeCharacters) {
   EXPECT_EQ(po + ".txt", filePart);
   char shortPath[MAX_PATH];
   ASSERT_NE(0u, GetShortPathName(file.c_str(), shortPath, MAX_PATH));
+  EXPECT_EQ("C:\\" + so + "\\" + po + ".TXT", shortPath);  // each a valid short name of its own
   EXPECT_EQ("dbcs", ReadAll(shortPath));
+  const std::string longName = "C:\\" + so + "\\" + po + po + po + " long.txt";  // 6 bytes of the basis: 3 characters
+  CloseHandle(CreateFile(longName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  ASSERT_NE(0u, GetShortPathName(longName.c_str(), shortPath, MAX_PATH));
+  EXPECT_EQ("C:\\" + so + "\\" + po + po + po + "~1.TXT", shortPath);
   EXPECT_TRUE(SetCurrentDirectory(("C:\\" + so).c_str()));
   EXPECT_EQ("dbcs", ReadAll(po + ".txt"));
 
