@@ -88,7 +88,9 @@ char32_t OwnCodePoint(unsigned char byte) { return byte < 0xA0 ? byte : 0xF700 +
 
 // The undefined byte whose own code point c is, or -1.
 int ByteOfOwnCodePoint(const std::bitset<256>& undefined, char32_t c) {
-  int byte = c >= 0x80 && c < 0xA0 ? static_cast<int>(c) : c >= 0xF7A0 && c <= 0xF7FF ? static_cast<int>(c - 0xF700) : -1;
+  int byte = c >= 0x80 && c < 0xA0       ? static_cast<int>(c)
+             : c >= 0xF7A0 && c <= 0xF7FF ? static_cast<int>(c - 0xF700)
+                                          : -1;
   return byte >= 0 && undefined.test(static_cast<size_t>(byte)) ? byte : -1;
 }
 

@@ -69,7 +69,8 @@ std::string FirstToken(const std::string& commandLine) {
 
 bool IsFile(const std::string& winPath, HostPath& p) {
   struct stat st;
-  return ResolvePath(winPath, p) && p.exists && !p.leavesDrive && ::stat(p.host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ResolvePath(winPath, p) && p.exists && !p.leavesDrive && ::stat(p.host.c_str(), &st) == 0 &&
+         S_ISREG(st.st_mode);
 }
 
 // Finds the program a name stands for; sets the last error when there is none.

@@ -99,7 +99,8 @@ TEST(MachineFaults, NamesTheCodePageCannotHoldGoByTheirAlias) {
   WIN32_FIND_DATA data;
   HANDLE find = FindFirstFile("C:\\Dir\\*.*", &data);
   ASSERT_NE(INVALID_HANDLE_VALUE, find);
-  while (std::string(data.cFileName) == "." || std::string(data.cFileName) == "..") ASSERT_TRUE(FindNextFile(find, &data));
+  while (std::string(data.cFileName) == "." || std::string(data.cFileName) == "..")
+    ASSERT_TRUE(FindNextFile(find, &data));
   FindClose(find);
   EXPECT_EQ(std::string("__~1.TXT"), data.cFileName);
   EXPECT_EQ(FILE_ATTRIBUTE_ARCHIVE, data.dwFileAttributes);
@@ -210,7 +211,8 @@ TEST(MachineFaults, PathsOfMaxPathOrMoreAreRefused) {
   EXPECT_EQ(ERROR_FILENAME_EXCED_RANGE, GetLastError());
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributes(tooLong.c_str()));
   ASSERT_TRUE(SetCurrentDirectory(("C:\\" + a + "\\" + b).c_str()));  // a short name, a long full path
-  EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFile(std::string(60, 'c').c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  EXPECT_EQ(INVALID_HANDLE_VALUE,
+            CreateFile(std::string(60, 'c').c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
   EXPECT_EQ(ERROR_FILENAME_EXCED_RANGE, GetLastError());
   const std::string longest = "C:\\" + a + "\\" + b + "\\" + std::string(54, 'c');  // 259
   HANDLE h = CreateFile(longest.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);

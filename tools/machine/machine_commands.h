@@ -1,7 +1,8 @@
 // The `machine` command: a person's handle on the emulated machine.
 //   machine init [--profile win98|nt4] [DIR]   create a machine (DIR: TAMBERLY_MACHINE's)
 //   machine path WINPATH                       print the host path a Windows path maps to
-//   machine run PROGRAM [ARGS...]              run a program of the machine and wait for it
+//   machine run PROGRAM [ARGS...]              run a program (or batch file) of the machine and wait for it
+//   machine boot                               start the machine; 1 when a file operation failed
 #pragma once
 #include <ostream>
 #include <string>
