@@ -14,7 +14,7 @@ namespace machine_tool {
 int RunMachineCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The Windows command line of a program and its arguments: each quoted when it holds
-// a blank or is empty.
+// a blank or is empty; a word with quotes of its own is taken as written.
 std::string WindowsCommandLine(const std::vector<std::string>& words);
 
 }  // namespace machine_tool
