@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "vcl/string_list.h"
+#include "vcl/sysutils_files.h"
 
 namespace support {
 
@@ -36,13 +37,22 @@ void SplitToList(const AnsiString& text, char sep, vcl::TStrings* list) {
   }
 }
 
+namespace {
+
+// Whether the path ends with a "\\" of its own, not the trail byte 0x5C of a double-byte character.
+bool EndsWithBackslash(const AnsiString& path) {
+  return !path.empty() && vcl::LastDelimiter("\\", path) == static_cast<int>(path.size());
+}
+
+}  // namespace
+
 AnsiString AddTrailingBackslash(const AnsiString& path) {
-  if (path.empty() || path.back() == '\\') return path;
+  if (path.empty() || EndsWithBackslash(path)) return path;
   return path + '\\';
 }
 
 AnsiString RemoveTrailingBackslash(const AnsiString& path) {
-  if (!path.empty() && path.back() == '\\') return path.substr(0, path.size() - 1);
+  if (EndsWithBackslash(path)) return path.substr(0, path.size() - 1);
   return path;
 }
 

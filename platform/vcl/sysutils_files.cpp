@@ -172,7 +172,9 @@ AnsiString ExtractFilePath(const AnsiString& fileName) {
 
 AnsiString ExtractFileDir(const AnsiString& fileName) {
   int i = LastDelimiter("\\:", fileName);
-  if (i > 1 && fileName[i - 1] == '\\' && fileName[i - 2] != '\\' && fileName[i - 2] != ':') --i;
+  // The "\\" goes unless what precedes it is a delimiter itself (not a trail byte 0x5C).
+  if (i > 1 && fileName[i - 1] == '\\' && LastDelimiter("\\:", fileName.substr(0, static_cast<size_t>(i - 1))) != i - 1)
+    --i;
   return fileName.substr(0, static_cast<size_t>(i));
 }
 

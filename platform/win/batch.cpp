@@ -11,6 +11,7 @@
 #include "win/files.h"
 #include "win/handles.h"
 #include "win/last_error.h"
+#include "win/paths.h"
 #include "win/processes.h"
 
 namespace win {
@@ -20,13 +21,8 @@ namespace {
 // The words of a line: blanks separate, double quotes group and are dropped.
 std::vector<std::string> Words(const std::string& text) { return SplitCommandLine(text); }
 
-bool IsBatchFile(const std::string& path) {
-  std::string upper = rtl::UpperCase(path);
-  return upper.size() > 4 && (upper.ends_with(".BAT") || upper.ends_with(".CMD"));
-}
-
 std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.find_last_of("\\/:");
+  size_t slash = LastSeparatorOf(path, "\\/:");
   if (slash == std::string::npos) return "";
   return path.substr(0, slash + 1);
 }
@@ -178,6 +174,11 @@ void RunLine(std::string line, std::ostream& out) {
 }
 
 }  // namespace
+
+bool IsBatchFile(const std::string& path) {
+  std::string upper = rtl::UpperCase(path);
+  return upper.size() > 4 && (upper.ends_with(".BAT") || upper.ends_with(".CMD"));
+}
 
 DWORD RunCommand(const std::string& commandLine, std::ostream& out) {
   std::vector<std::string> words = Words(commandLine);

@@ -12,6 +12,7 @@
 
 namespace win {
 
+bool IsBatchFile(const std::string& path);  // a .BAT or .CMD name
 // The program's exit code; 0 for a batch file; 1 when the command cannot start.
 DWORD RunCommand(const std::string& commandLine, std::ostream& out);
 DWORD RunBatchFile(const std::string& path, std::ostream& out);

@@ -23,6 +23,18 @@ bool IsShortNameChar(unsigned char c) {
   return std::string_view("!#$%&'()-@^_`{}~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
+// A double-byte character of the ANSI code page is one character of a short name.
+size_t CharSize(const std::string& s, size_t i) {
+  return rtl::IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
+
+// The first characters of s that fit in n bytes, never half a double-byte one.
+std::string WholeChars(const std::string& s, size_t n) {
+  size_t end = 0;
+  while (end < s.size() && end + CharSize(s, end) <= n) end += CharSize(s, end);
+  return s.substr(0, end);
+}
+
 std::string AnsiName(const std::string& hostName) { return rtl::FromUtf8(hostName, rtl::GetACP()); }
 
 // Whether a host name may read, in the ANSI code page, as a generated alias: one
@@ -56,7 +68,13 @@ void AliasBasis(const std::string& longName, std::string& base, std::string& ext
   if (dot == 0) dot = std::string::npos;  // a leading dot starts no extension
   auto clean = [](const std::string& part, size_t limit) {
     std::string out;
-    for (unsigned char c : part) {
+    for (size_t i = 0; i < part.size(); i += CharSize(part, i)) {
+      if (CharSize(part, i) == 2) {
+        if (out.size() + 2 > limit) break;
+        out += part.substr(i, 2);
+        continue;
+      }
+      unsigned char c = static_cast<unsigned char>(part[i]);
       if (out.size() >= limit) break;
       if (c == ' ' || c == '.') continue;
       out += IsShortNameChar(c) ? static_cast<char>(c) : '_';
@@ -78,7 +96,7 @@ std::string MakeAlias(const std::string& ansi, std::set<std::string>& taken) {
     AliasBasis(ansi, base, ext);
     for (int n = 1;; ++n) {
       std::string tail = '~' + std::to_string(n);
-      alias = base.substr(0, 8 - tail.size()) + tail + (ext.empty() ? "" : "." + ext);
+      alias = WholeChars(base, 8 - tail.size()) + tail + (ext.empty() ? "" : "." + ext);
       if (!taken.count(alias)) break;
     }
   }
@@ -157,9 +175,18 @@ bool IsValidShortName(const std::string& name) {
   std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
   if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
   if (dot != std::string::npos && ext.empty()) return false;
-  for (unsigned char c : base + ext)
-    if (!IsShortNameChar(c)) return false;
+  const std::string chars = base + ext;
+  for (size_t i = 0; i < chars.size(); i += CharSize(chars, i))
+    if (CharSize(chars, i) == 1 && !IsShortNameChar(static_cast<unsigned char>(chars[i]))) return false;
   return true;
+}
+
+bool AnsiHoldsName(const std::string& hostName) {
+  return rtl::ToUtf8(AnsiName(hostName), rtl::GetACP()) == hostName;
+}
+
+std::string WindowsNameOf(const std::string& hostDir, const std::string& hostName) {
+  return AnsiHoldsName(hostName) ? AnsiName(hostName) : ShortNameOf(hostDir, hostName);
 }
 
 std::string ShortNameOf(const std::string& hostDir, const std::string& hostName) {
@@ -220,7 +247,7 @@ bool MayGetAlias(const std::string& hostName, const std::string& shortName) {
   if (tilde == std::string::npos || tilde + 1 == stem.size() || stem[tilde + 1] == '0') return false;
   for (size_t i = tilde + 1; i < stem.size(); ++i)
     if (!std::isdigit(static_cast<unsigned char>(stem[i]))) return false;
-  return stem.compare(0, tilde, base.substr(0, 8 - (stem.size() - tilde))) == 0;
+  return stem.compare(0, tilde, WholeChars(base, 8 - (stem.size() - tilde))) == 0;
 }
 
 bool FindByShortName(const std::string& hostDir, const std::string& shortName, bool unassigned,

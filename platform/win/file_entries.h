@@ -14,6 +14,12 @@ namespace win {
 // without blanks or the characters Windows keeps out of short names.
 bool IsValidShortName(const std::string& name);
 
+// Whether the ANSI code page holds the host name (it converts back unchanged); an entry
+// whose name it cannot hold is known to programs by its alias.
+bool AnsiHoldsName(const std::string& hostName);
+// The name programs see: the ANSI form of the host name, or the alias.
+std::string WindowsNameOf(const std::string& hostDir, const std::string& hostName);
+
 // The alias of an entry; assigns and keeps one when it has none.
 std::string ShortNameOf(const std::string& hostDir, const std::string& hostName);
 // The aliases of every entry of a directory by host name, assigning the missing ones

@@ -16,6 +16,7 @@
 #include "win/file_entries.h"
 #include "win/handles.h"
 #include "win/last_error.h"
+#include "win/machine_db.h"
 #include "win/paths.h"
 #include "win/restart.h"
 #include "win/share_modes.h"
@@ -26,6 +27,8 @@ namespace {
 
 constexpr int64_t kFileTimeEpoch = 11644473600;  // seconds from 1601 to 1970
 constexpr int64_t kTicksPerSecond = 10000000;
+// CreateDirectory leaves room for an 8.3 name below the directory, as Windows does.
+constexpr size_t kMaxDirectoryPath = MAX_PATH - 12;
 
 struct OpenFile : HandleObject {
   int fd = -1;
@@ -115,6 +118,17 @@ DWORD RemovalConflict(const HostPath& p, bool renaming) {
 
 bool SameDriveFamily(const HostPath& a, const HostPath& b) { return a.drive->letter == b.drive->letter; }
 
+// Forgets what the database kept of a removed entry. Should the database fail, the
+// entry is gone all the same: the row left behind is replaced when a new entry of that
+// name is made.
+void ForgetRemovedEntry(const HostPath& p) {
+  try {
+    EntryDeleted(p.HostDir(), p.names.back());
+  } catch (const EMachineDbError&) {
+  }
+  ForgetResolvedPath(p.host);
+}
+
 // Copies the bytes of one open file into another, through the capacity accounting.
 bool CopyContents(HANDLE from, HANDLE to) {
   char buffer[65536];
@@ -128,15 +142,17 @@ bool CopyContents(HANDLE from, HANDLE to) {
 
 }  // namespace
 
-HANDLE CreateFile(const char* fileName, DWORD desiredAccess, DWORD shareMode, void*,
-                  DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE) {
+namespace {
+
+HANDLE OpenOrCreateFile(const char* fileName, DWORD desiredAccess, DWORD shareMode, DWORD creationDisposition,
+                        DWORD flagsAndAttributes) {
   HostPath p;
   if (!fileName) return Fail(ERROR_INVALID_PARAMETER), INVALID_HANDLE_VALUE;
   if (!ResolvePath(fileName, p)) return INVALID_HANDLE_VALUE;
   if (creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING)
     return Fail(ERROR_INVALID_PARAMETER), INVALID_HANDLE_VALUE;
   bool write = desiredAccess & GENERIC_WRITE;
-  if (p.IsRoot()) return Fail(ERROR_ACCESS_DENIED), INVALID_HANDLE_VALUE;
+  if (p.IsRoot() || p.leavesDrive) return Fail(ERROR_ACCESS_DENIED), INVALID_HANDLE_VALUE;
   if (!p.parentExists) return Fail(ERROR_PATH_NOT_FOUND), INVALID_HANDLE_VALUE;
   struct stat st;
   bool exists = p.exists && ::stat(p.host.c_str(), &st) == 0;
@@ -160,10 +176,15 @@ HANDLE CreateFile(const char* fileName, DWORD desiredAccess, DWORD shareMode, vo
   file->drive = p.drive->letter;
   file->access = desiredAccess;
   if (!exists) {
-    EntryCreated(p.HostDir(), p.names.back());
-    DWORD attributes = flagsAndAttributes & FILE_ATTRIBUTE_SETTABLE;
-    if (attributes != FILE_ATTRIBUTE_ARCHIVE && attributes != 0)
-      StoreAttributes(p.HostDir(), p.names.back(), attributes | FILE_ATTRIBUTE_ARCHIVE);
+    try {
+      EntryCreated(p.HostDir(), p.names.back());
+      DWORD attributes = flagsAndAttributes & FILE_ATTRIBUTE_SETTABLE;
+      if (attributes != FILE_ATTRIBUTE_ARCHIVE && attributes != 0)
+        StoreAttributes(p.HostDir(), p.names.back(), attributes | FILE_ATTRIBUTE_ARCHIVE);
+    } catch (const EMachineDbError&) {
+      ::unlink(p.host.c_str());  // a file the database does not know is not left behind
+      throw;
+    }
   }
   if (!ClaimShare(file->fd, desiredAccess, shareMode)) {
     if (!exists) {  // nobody else can hold a file this open just made; be safe anyway
@@ -180,6 +201,15 @@ HANDLE CreateFile(const char* fileName, DWORD desiredAccess, DWORD shareMode, vo
                    ? ERROR_ALREADY_EXISTS
                    : ERROR_SUCCESS);
   return AddHandle(std::move(file));
+}
+
+}  // namespace
+
+HANDLE CreateFile(const char* fileName, DWORD desiredAccess, DWORD shareMode, void*, DWORD creationDisposition,
+                  DWORD flagsAndAttributes, HANDLE) {
+  return DbGuarded(INVALID_HANDLE_VALUE, [&] {
+    return OpenOrCreateFile(fileName, desiredAccess, shareMode, creationDisposition, flagsAndAttributes);
+  });
 }
 
 BOOL ReadFile(HANDLE h, void* buffer, DWORD bytesToRead, DWORD* bytesRead, void*) {
@@ -199,8 +229,9 @@ BOOL ReadFile(HANDLE h, void* buffer, DWORD bytesToRead, DWORD* bytesRead, void*
   return TRUE;
 }
 
-BOOL WriteFile(HANDLE h, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten, void*) {
-  if (bytesWritten) *bytesWritten = 0;
+namespace {
+
+BOOL WriteCounted(HANDLE h, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten) {
   OpenFile* f = FileOf(h);
   if (!f) return FALSE;
   if (!(f->access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED);
@@ -229,6 +260,13 @@ BOOL WriteFile(HANDLE h, const void* buffer, DWORD bytesToWrite, DWORD* bytesWri
   if (counted) AddDriveUsage(f->drive, std::max<int64_t>(0, position + static_cast<int64_t>(done) - st.st_size));
   if (bytesWritten) *bytesWritten = static_cast<DWORD>(done);
   return error == ERROR_SUCCESS ? TRUE : Fail(error);
+}
+
+}  // namespace
+
+BOOL WriteFile(HANDLE h, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten, void*) {
+  if (bytesWritten) *bytesWritten = 0;
+  return DbGuarded(FALSE, [&] { return WriteCounted(h, buffer, bytesToWrite, bytesWritten); });
 }
 
 DWORD SetFilePointer(HANDLE h, LONG distance, LONG* distanceHigh, DWORD moveMethod) {
@@ -303,22 +341,28 @@ BOOL SetFileTime(HANDLE h, const FILETIME*, const FILETIME* lastAccess, const FI
 }
 
 DWORD GetFileAttributes(const char* fileName) {
-  HostPath p;
-  struct stat st;
-  if (!ResolveExisting(fileName, p, st)) return INVALID_FILE_ATTRIBUTES;
-  return AttributesOf(p, st);
+  return DbGuarded(INVALID_FILE_ATTRIBUTES, [&]() -> DWORD {
+    HostPath p;
+    struct stat st;
+    if (!ResolveExisting(fileName, p, st)) return INVALID_FILE_ATTRIBUTES;
+    return AttributesOf(p, st);
+  });
 }
 
 BOOL SetFileAttributes(const char* fileName, DWORD attributes) {
-  HostPath p;
-  struct stat st;
-  if (!ResolveExisting(fileName, p, st)) return FALSE;
-  if (p.IsRoot()) return Fail(ERROR_ACCESS_DENIED);
-  StoreAttributes(p.HostDir(), p.names.back(), attributes & FILE_ATTRIBUTE_SETTABLE);
-  return TRUE;
+  return DbGuarded(FALSE, [&]() -> BOOL {
+    HostPath p;
+    struct stat st;
+    if (!ResolveExisting(fileName, p, st)) return FALSE;
+    if (p.IsRoot()) return Fail(ERROR_ACCESS_DENIED);
+    StoreAttributes(p.HostDir(), p.names.back(), attributes & FILE_ATTRIBUTE_SETTABLE);
+    return TRUE;
+  });
 }
 
-BOOL DeleteFile(const char* fileName) {
+namespace {
+
+BOOL DeleteHostFile(const char* fileName) {
   HostPath p;
   struct stat st;
   if (!ResolveExisting(fileName, p, st)) return FALSE;
@@ -327,17 +371,23 @@ BOOL DeleteFile(const char* fileName) {
   bool link = IsHostLink(p);  // removes the link alone, whose target was never counted here
   if (::unlink(p.host.c_str()) != 0) return FailErrno();
   if (!link) AddDriveUsage(p.drive->letter, -static_cast<int64_t>(st.st_size));
-  EntryDeleted(p.HostDir(), p.names.back());
-  ForgetResolvedPath(p.host);
+  ForgetRemovedEntry(p);
   return TRUE;
+}
+
+}  // namespace
+
+BOOL DeleteFile(const char* fileName) {
+  return DbGuarded(FALSE, [&] { return DeleteHostFile(fileName); });
 }
 
 BOOL MoveFile(const char* existingFileName, const char* newFileName) {
   return MoveFileEx(existingFileName, newFileName, MOVEFILE_COPY_ALLOWED);
 }
 
-BOOL MoveFileEx(const char* existingFileName, const char* newFileName, DWORD flags) {
-  if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) return ScheduleFileOperation(existingFileName, newFileName, flags);
+namespace {
+
+BOOL MoveNow(const char* existingFileName, const char* newFileName, DWORD flags) {
   HostPath from, to;
   struct stat st, target;
   if (!ResolveExisting(existingFileName, from, st)) return FALSE;
@@ -348,7 +398,7 @@ BOOL MoveFileEx(const char* existingFileName, const char* newFileName, DWORD fla
   bool sameEntry = to.exists && to.host == from.host;
   if (sameEntry) {
     // A change of case only: the host entry takes the name as given.
-    to.names.back() = rtl::ToUtf8(to.full.substr(to.full.find_last_of('\\') + 1), rtl::GetACP());
+    to.names.back() = rtl::ToUtf8(to.full.substr(LastSeparatorOf(to.full) + 1), rtl::GetACP());
     to.host = JoinHost(to.HostDir(), to.names.back());
   } else if (to.exists && ::stat(to.host.c_str(), &target) == 0) {
     if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
@@ -364,11 +414,25 @@ BOOL MoveFileEx(const char* existingFileName, const char* newFileName, DWORD fla
   }
   int64_t replaced = to.exists && !sameEntry ? target.st_size : 0;
   if (::rename(from.host.c_str(), to.host.c_str()) != 0) return FailErrno();
+  try {
+    EntryMoved(from.HostDir(), from.names.back(), to.HostDir(), to.names.back());
+  } catch (const EMachineDbError&) {
+    if (!replaced && !to.exists) ::rename(to.host.c_str(), from.host.c_str());  // the move did not happen
+    ForgetResolvedPath(from.host);
+    ForgetResolvedPath(to.host);
+    throw;
+  }
   AddDriveUsage(to.drive->letter, -replaced);
-  EntryMoved(from.HostDir(), from.names.back(), to.HostDir(), to.names.back());
   ForgetResolvedPath(from.host);
   ForgetResolvedPath(to.host);
   return TRUE;
+}
+
+}  // namespace
+
+BOOL MoveFileEx(const char* existingFileName, const char* newFileName, DWORD flags) {
+  if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) return ScheduleFileOperation(existingFileName, newFileName, flags);
+  return DbGuarded(FALSE, [&] { return MoveNow(existingFileName, newFileName, flags); });
 }
 
 BOOL CopyFile(const char* existingFileName, const char* newFileName, BOOL failIfExists) {
@@ -403,27 +467,36 @@ BOOL CopyFile(const char* existingFileName, const char* newFileName, BOOL failIf
 }
 
 BOOL CreateDirectory(const char* pathName, void*) {
-  HostPath p;
-  if (!pathName) return Fail(ERROR_INVALID_PARAMETER);
-  if (!ResolvePath(pathName, p)) return FALSE;
-  if (p.exists) return Fail(ERROR_ALREADY_EXISTS);
-  if (!p.parentExists) return Fail(ERROR_PATH_NOT_FOUND);
-  if (::mkdir(p.host.c_str(), 0777) != 0) return FailErrno();
-  EntryCreated(p.HostDir(), p.names.back());
-  return TRUE;
+  return DbGuarded(FALSE, [&]() -> BOOL {
+    HostPath p;
+    if (!pathName) return Fail(ERROR_INVALID_PARAMETER);
+    if (!ResolvePath(pathName, p)) return FALSE;
+    if (p.exists) return Fail(ERROR_ALREADY_EXISTS);
+    if (!p.parentExists) return Fail(ERROR_PATH_NOT_FOUND);
+    if (p.full.size() >= kMaxDirectoryPath) return Fail(ERROR_FILENAME_EXCED_RANGE);
+    if (::mkdir(p.host.c_str(), 0777) != 0) return FailErrno();
+    try {
+      EntryCreated(p.HostDir(), p.names.back());
+    } catch (const EMachineDbError&) {
+      ::rmdir(p.host.c_str());
+      throw;
+    }
+    return TRUE;
+  });
 }
 
 BOOL RemoveDirectory(const char* pathName) {
-  HostPath p;
-  struct stat st;
-  if (!ResolveExisting(pathName, p, st)) return FALSE;
-  if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
-  if (p.IsRoot() || IsReadOnly(p)) return Fail(ERROR_ACCESS_DENIED);
-  // A link to a directory goes as a junction does: the link, never its target.
-  if ((IsHostLink(p) ? ::unlink(p.host.c_str()) : ::rmdir(p.host.c_str())) != 0) return FailErrno();
-  EntryDeleted(p.HostDir(), p.names.back());
-  ForgetResolvedPath(p.host);
-  return TRUE;
+  return DbGuarded(FALSE, [&]() -> BOOL {
+    HostPath p;
+    struct stat st;
+    if (!ResolveExisting(pathName, p, st)) return FALSE;
+    if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
+    if (p.IsRoot() || IsReadOnly(p)) return Fail(ERROR_ACCESS_DENIED);
+    // A link to a directory goes as a junction does: the link, never its target.
+    if ((IsHostLink(p) ? ::unlink(p.host.c_str()) : ::rmdir(p.host.c_str())) != 0) return FailErrno();
+    ForgetRemovedEntry(p);
+    return TRUE;
+  });
 }
 
 DWORD GetTempPath(DWORD bufferLength, char* buffer) {
@@ -536,7 +609,7 @@ bool CreateDirectories(const std::string& path) {
   HostPath p;
   if (!ResolvePath(path, p)) return false;
   if (p.exists) return true;
-  std::string parent = p.full.substr(0, p.full.find_last_of('\\'));
+  std::string parent = p.full.substr(0, LastSeparatorOf(p.full));
   if (parent.size() == 2) parent += "\\";
   if (!p.parentExists && (parent == p.full || !CreateDirectories(parent))) return false;
   return CreateDirectory(p.full.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
@@ -545,6 +618,7 @@ bool CreateDirectories(const std::string& path) {
 bool HostPathOf(const std::string& path, std::string& hostPath) {
   HostPath p;
   if (!ResolvePath(path, p)) return false;
+  if (p.leavesDrive) return Fail(ERROR_ACCESS_DENIED);
   hostPath = p.host;
   return true;
 }

@@ -57,7 +57,7 @@ BOOL DosDateTimeToFileTime(WORD fatDate, WORD fatTime, FILETIME* fileTime);
 // The directory and its missing parents; true when it exists afterwards.
 bool CreateDirectories(const std::string& path);
 // The host path a Windows path maps to (missing components as given); false with the
-// last error set when it maps nowhere.
+// last error set when it maps nowhere or to a link out of its drive.
 bool HostPathOf(const std::string& path, std::string& hostPath);
 
 }  // namespace win

@@ -14,6 +14,7 @@
 #include "win/files.h"
 #include "win/handles.h"
 #include "win/last_error.h"
+#include "win/machine_db.h"
 #include "win/paths.h"
 
 namespace win {
@@ -83,21 +84,23 @@ WIN32_FIND_DATA DataOf(const std::string& winPath, const std::string& ansiName, 
 
 }  // namespace
 
-HANDLE FindFirstFile(const char* fileName, WIN32_FIND_DATA* findData) {
+namespace {
+
+HANDLE FindMatchingEntries(const char* fileName, WIN32_FIND_DATA* findData) {
   if (!fileName || !findData) return SetLastError(ERROR_INVALID_PARAMETER), INVALID_HANDLE_VALUE;
   std::string full;
   if (!NormalizePath(fileName, full)) return INVALID_HANDLE_VALUE;
-  size_t len = std::strlen(fileName);
-  if (len == 0 || fileName[len - 1] == '\\' || fileName[len - 1] == '/' || full.size() == 3)
+  if (!*fileName || EndsWithSeparator(fileName) || full.size() == 3)
     return SetLastError(ERROR_FILE_NOT_FOUND), INVALID_HANDLE_VALUE;
-  size_t slash = full.find_last_of('\\');
+  size_t slash = LastSeparatorOf(full);
   std::string dirPath = full.substr(0, slash == 2 ? 3 : slash);
   // The pattern as given: normalizing would drop the dot of "*.".
   std::string given = fileName;
-  std::string pattern = given.substr(given.find_last_of("\\/:") + 1);
+  std::string pattern = given.substr(LastSeparatorOf(given, "\\/:") + 1);
   HostPath dir;
   if (!ResolvePath(dirPath, dir)) return INVALID_HANDLE_VALUE;
   struct stat st;
+  if (dir.leavesDrive) return SetLastError(ERROR_ACCESS_DENIED), INVALID_HANDLE_VALUE;
   if (!dir.exists || ::stat(dir.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return SetLastError(ERROR_PATH_NOT_FOUND), INVALID_HANDLE_VALUE;
   std::string prefix = dir.full.size() == 3 ? dir.full : dir.full + "\\";
@@ -119,24 +122,31 @@ HANDLE FindFirstFile(const char* fileName, WIN32_FIND_DATA* findData) {
     // A plain name: the entry it resolves to, by long or short name.
     HostPath entry;
     if (ResolvePath(full, entry) && entry.exists) {
-      std::string ansi = rtl::FromUtf8(entry.names.back(), rtl::GetACP());
-      search->found.push_back(DataOf(prefix + ansi, ansi, ShortNameOf(dir.host, entry.names.back())));
+      std::string name = WindowsNameOf(dir.host, entry.names.back());
+      search->found.push_back(DataOf(prefix + name, name, ShortNameOf(dir.host, entry.names.back())));
     }
     entries.clear();
   }
   std::map<std::string, std::string> aliases;
   if (!entries.empty()) aliases = DirectoryAliases(dir.host);
   for (const auto& [upper, host] : entries) {
-    std::string ansi = rtl::FromUtf8(host, rtl::GetACP());
     const std::string& alias = aliases[host];
-    if (!NameMatches(pattern, ansi) && !NameMatches(pattern, alias)) continue;
-    search->found.push_back(DataOf(prefix + ansi, ansi, alias));
+    // A name the code page cannot hold is listed, and found again, by its alias.
+    std::string name = AnsiHoldsName(host) ? rtl::FromUtf8(host, rtl::GetACP()) : alias;
+    if (!NameMatches(pattern, name) && !NameMatches(pattern, alias)) continue;
+    search->found.push_back(DataOf(prefix + name, name, alias));
   }
   if (search->found.empty()) return SetLastError(ERROR_FILE_NOT_FOUND), INVALID_HANDLE_VALUE;
   *findData = search->found[0];
   search->next = 1;
   SetLastError(ERROR_SUCCESS);
   return AddHandle(std::move(search));
+}
+
+}  // namespace
+
+HANDLE FindFirstFile(const char* fileName, WIN32_FIND_DATA* findData) {
+  return DbGuarded(INVALID_HANDLE_VALUE, [&] { return FindMatchingEntries(fileName, findData); });
 }
 
 BOOL FindNextFile(HANDLE find, WIN32_FIND_DATA* findData) {

@@ -2,6 +2,10 @@
 
 #include <cerrno>
 
+#include "win/registry.h"
+#include "win/restart.h"
+#include "win/version_info.h"
+
 namespace win {
 
 namespace {
@@ -42,6 +46,27 @@ std::string SysErrorMessage(DWORD error) {
     case ERROR_ALREADY_EXISTS: return "Cannot create a file when that file already exists.";
     case ERROR_BAD_EXE_FORMAT: return "%1 is not a valid Win32 application.";
     case ERROR_DIRECTORY: return "The directory name is invalid.";
+    case ERROR_INVALID_FUNCTION: return "Incorrect function.";
+    case ERROR_INVALID_DRIVE: return "The system cannot find the drive specified.";
+    case ERROR_CURRENT_DIRECTORY: return "The directory cannot be removed.";
+    case ERROR_NOT_READY: return "The device is not ready.";
+    case ERROR_LOCK_VIOLATION:
+      return "The process cannot access the file because another process has locked a portion of the file.";
+    case ERROR_BAD_PATHNAME: return "The specified path is invalid.";
+    case ERROR_FILENAME_EXCED_RANGE: return "The filename or extension is too long.";
+    case ERROR_CALL_NOT_IMPLEMENTED: return "This function is not supported on this system.";
+    case ERROR_MORE_DATA: return "More data is available.";
+    case ERROR_NO_MORE_ITEMS: return "No more data is available.";
+    case ERROR_BADKEY: return "The configuration registry key is invalid.";
+    case 1012: return "The configuration registry key could not be read.";  // ERROR_CANTREAD
+    case 1013: return "The configuration registry key could not be written.";  // ERROR_CANTWRITE
+    case ERROR_KEY_DELETED:
+      return "Illegal operation attempted on a registry key that has been marked for deletion.";
+    case ERROR_NOT_ALL_ASSIGNED: return "Not all privileges or groups referenced are assigned to the caller.";
+    case ERROR_NO_SUCH_PRIVILEGE: return "A specified privilege does not exist.";
+    case ERROR_PRIVILEGE_NOT_HELD: return "A required privilege is not held by the client.";
+    case ERROR_RESOURCE_DATA_NOT_FOUND: return "The specified image file did not contain a resource section.";
+    case ERROR_RESOURCE_NAME_NOT_FOUND: return "The specified resource name cannot be found in the image file.";
     default: return "System error " + std::to_string(error) + ".";
   }
 }

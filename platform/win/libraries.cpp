@@ -36,7 +36,7 @@ Libraries* libraries = nullptr;
 // The name as LoadLibrary looks for it: ".DLL" added when its file name has no
 // extension, a final "." (which stands for none) removed.
 std::string WithExtension(const std::string& name) {
-  size_t lastPart = name.find_last_of("\\/:");
+  size_t lastPart = LastSeparatorOf(name, "\\/:");
   size_t start = lastPart == std::string::npos ? 0 : lastPart + 1;
   if (name.size() > start && name.back() == '.') return name.substr(0, name.size() - 1);
   if (name.find('.', start) == std::string::npos) return name + ".DLL";
@@ -46,7 +46,7 @@ std::string WithExtension(const std::string& name) {
 // The upper-case file name of a module name, as built-ins and fault switches are named.
 std::string ModuleFileName(const std::string& name) {
   std::string full = WithExtension(name);
-  size_t lastPart = full.find_last_of("\\/:");
+  size_t lastPart = LastSeparatorOf(full, "\\/:");
   return rtl::AnsiUpperCase(lastPart == std::string::npos ? full : full.substr(lastPart + 1));
 }
 
@@ -62,7 +62,7 @@ bool FindHostModule(const std::string& name, HostPath& found) {
   }
   for (const std::string& dir : dirs) {
     struct stat st;
-    if (ResolvePath(dir + file, found) && found.exists && ::stat(found.host.c_str(), &st) == 0 &&
+    if (ResolvePath(dir + file, found) && found.exists && !found.leavesDrive && ::stat(found.host.c_str(), &st) == 0 &&
         S_ISREG(st.st_mode))
       return true;
   }

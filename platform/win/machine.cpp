@@ -6,8 +6,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 
+#include "rtl/codepage.h"
 #include "rtl/settings.h"
 #include "rtl/strings.h"
 #include "win/files.h"
@@ -92,15 +95,6 @@ const char* const kCommon =
     "; Services made to fail for tests, e.g. GetVersionEx=1.\n"
     "[Faults]\n";
 
-bool ReadHostFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
-}
-
 void WriteHostFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
@@ -122,50 +116,128 @@ void MakeHostDirectories(const std::string& path) {
     throw EMachineError("cannot create the directory " + path);
 }
 
-int IntSetting(const IniText& ini, const char* section, const char* key, int fallback) {
-  return rtl::StrToIntDef(ini.ReadOr(section, key, ""), fallback);
+// machine.ini as read, for messages that name the line of a wrong setting.
+class ProfileText {
+public:
+  ProfileText(std::string path, const std::string& text) : path_(std::move(path)) {
+    ini_.Parse(text);
+    std::istringstream in(text);
+    std::string section;
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+      ++number;
+      line = rtl::Trim(line);
+      if (line.empty() || line[0] == ';') continue;
+      if (line[0] == '[' && line.find(']') != std::string::npos) {
+        section = rtl::UpperCase(rtl::Trim(line.substr(1, line.find(']') - 1)));
+      } else if (line.find('=') == std::string::npos || section.empty()) {
+        Fail(number, "\"" + line + "\" is not a \"key=value\" line of a [section]");
+      } else {
+        lines_.emplace(section + '\n' + rtl::UpperCase(rtl::Trim(line.substr(0, line.find('=')))), number);
+      }
+    }
+  }
+
+  const IniText& Ini() const { return ini_; }
+  std::string Read(const char* section, const std::string& key, const std::string& fallback) const {
+    return ini_.ReadOr(section, key, fallback);
+  }
+  int ReadInt(const char* section, const char* key, int fallback) const {
+    std::string text = Read(section, key, "");
+    int value = fallback;
+    if (!text.empty() && !rtl::TryStrToInt(text, value)) Wrong(section, key, "is not a number");
+    return value;
+  }
+  [[noreturn]] void Wrong(const std::string& section, const std::string& key, const std::string& what) const {
+    auto line = lines_.find(rtl::UpperCase(section) + '\n' + rtl::UpperCase(key));
+    Fail(line == lines_.end() ? 0 : line->second, key + "=" + Read(section.c_str(), key, "") + " " + what);
+  }
+  [[noreturn]] void Fail(int line, const std::string& what) const {
+    throw EMachineError(path_ + (line ? " line " + std::to_string(line) : std::string()) + ": " + what);
+  }
+
+private:
+  std::string path_;
+  IniText ini_;
+  std::map<std::string, int> lines_;  // "SECTION\nKEY" -> line number of its first occurrence
+};
+
+// A capacity in bytes: digits only.
+int64_t CapacityOf(const ProfileText& text, const std::string& letter) {
+  std::string value = text.Read("Capacity", letter, "");
+  if (value.empty()) return -1;
+  if (value.find_first_not_of("0123456789") != std::string::npos || value.size() > 18)
+    text.Wrong("Capacity", letter, "is not a number of bytes");
+  return std::stoll(value);
 }
 
-Profile ReadProfile(const std::string& root, const IniText& ini) {
+unsigned CodePageOf(const ProfileText& text, const char* key, int fallback) {
+  int codePage = text.ReadInt("Windows", key, fallback);
+  if (codePage <= 0 || !rtl::IsKnownCodePage(static_cast<unsigned>(codePage)))
+    text.Wrong("Windows", key, "is a code page the machine does not know");
+  return static_cast<unsigned>(codePage);
+}
+
+Profile ReadProfile(const std::string& root, const ProfileText& text) {
   Profile p;
-  p.name = ini.ReadOr("Windows", "Profile", "win98");
-  p.platformId = static_cast<DWORD>(IntSetting(ini, "Windows", "PlatformId", 1));
-  p.majorVersion = static_cast<DWORD>(IntSetting(ini, "Windows", "MajorVersion", 4));
-  p.minorVersion = static_cast<DWORD>(IntSetting(ini, "Windows", "MinorVersion", 10));
-  p.buildNumber = static_cast<DWORD>(IntSetting(ini, "Windows", "BuildNumber", 0));
-  p.csdVersion = ini.ReadOr("Windows", "CSDVersion", "");
-  p.languageId = static_cast<LANGID>(IntSetting(ini, "Windows", "LanguageId", 1033));
-  p.ansiCodePage = static_cast<unsigned>(IntSetting(ini, "Windows", "AnsiCodePage", 1252));
-  p.oemCodePage = static_cast<unsigned>(IntSetting(ini, "Windows", "OemCodePage", 437));
-  p.timeZoneBias = IntSetting(ini, "Windows", "TimeZoneBias", 0);
-  p.userName = ini.ReadOr("Windows", "UserName", "User");
-  p.screenWidth = IntSetting(ini, "Screen", "Width", 800);
-  p.screenHeight = IntSetting(ini, "Screen", "Height", 600);
+  p.name = text.Read("Windows", "Profile", "win98");
+  p.platformId = static_cast<DWORD>(text.ReadInt("Windows", "PlatformId", 1));
+  p.majorVersion = static_cast<DWORD>(text.ReadInt("Windows", "MajorVersion", 4));
+  p.minorVersion = static_cast<DWORD>(text.ReadInt("Windows", "MinorVersion", 10));
+  p.buildNumber = static_cast<DWORD>(text.ReadInt("Windows", "BuildNumber", 0));
+  p.csdVersion = text.Read("Windows", "CSDVersion", "");
+  p.languageId = static_cast<LANGID>(text.ReadInt("Windows", "LanguageId", 1033));
+  p.ansiCodePage = CodePageOf(text, "AnsiCodePage", 1252);
+  p.oemCodePage = CodePageOf(text, "OemCodePage", 437);
+  p.timeZoneBias = text.ReadInt("Windows", "TimeZoneBias", 0);
+  p.userName = text.Read("Windows", "UserName", "User");
+  p.screenWidth = text.ReadInt("Screen", "Width", 800);
+  p.screenHeight = text.ReadInt("Screen", "Height", 600);
   Folders& f = p.folders;
-  f.windows = ini.ReadOr("Folders", "Windows", "C:\\WINDOWS");
-  f.system = ini.ReadOr("Folders", "System", f.windows + "\\SYSTEM");
-  f.temp = ini.ReadOr("Folders", "Temp", f.windows + "\\TEMP");
-  f.programFiles = ini.ReadOr("Folders", "ProgramFiles", "C:\\Program Files");
-  f.commonFiles = ini.ReadOr("Folders", "CommonFiles", f.programFiles + "\\Common Files");
-  f.startMenu = ini.ReadOr("Folders", "StartMenu", f.windows + "\\Start Menu");
-  f.programs = ini.ReadOr("Folders", "Programs", f.startMenu + "\\Programs");
-  f.startup = ini.ReadOr("Folders", "Startup", f.programs + "\\StartUp");
-  f.desktop = ini.ReadOr("Folders", "Desktop", f.windows + "\\Desktop");
-  f.fonts = ini.ReadOr("Folders", "Fonts", f.windows + "\\FONTS");
-  for (const std::string& pair : ini.Pairs("Drives")) {
+  f.windows = text.Read("Folders", "Windows", "C:\\WINDOWS");
+  f.system = text.Read("Folders", "System", f.windows + "\\SYSTEM");
+  f.temp = text.Read("Folders", "Temp", f.windows + "\\TEMP");
+  f.programFiles = text.Read("Folders", "ProgramFiles", "C:\\Program Files");
+  f.commonFiles = text.Read("Folders", "CommonFiles", f.programFiles + "\\Common Files");
+  f.startMenu = text.Read("Folders", "StartMenu", f.windows + "\\Start Menu");
+  f.programs = text.Read("Folders", "Programs", f.startMenu + "\\Programs");
+  f.startup = text.Read("Folders", "Startup", f.programs + "\\StartUp");
+  f.desktop = text.Read("Folders", "Desktop", f.windows + "\\Desktop");
+  f.fonts = text.Read("Folders", "Fonts", f.windows + "\\FONTS");
+  for (const std::string& pair : text.Ini().Pairs("Drives")) {
     size_t eq = pair.find('=');
     std::string letter = pair.substr(0, eq);
     std::string dir = pair.substr(eq + 1);
     if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0])) || dir.empty())
-      throw EMachineError("machine.ini: bad drive line \"" + pair + "\"");
+      text.Wrong("Drives", letter, "is not a drive letter and a directory");
     if (dir[0] != '/') dir = root + "/" + dir;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
-    std::string capacity = ini.ReadOr("Capacity", letter, "");
-    int64_t bytes = capacity.empty() ? -1 : std::strtoll(capacity.c_str(), nullptr, 10);
-    p.drives.push_back({upper, dir, bytes});
+    p.drives.push_back({upper, dir, CapacityOf(text, letter)});
   }
   return p;
+}
+
+// Every standard folder lies on a drive the profile maps.
+void CheckFolderDrives(const ProfileText& text, const Profile& p) {
+  const char* const keys[] = {"Windows", "System", "Temp", "ProgramFiles", "CommonFiles",
+                              "StartMenu", "Programs", "Startup", "Desktop", "Fonts"};
+  const std::string* const folders[] = {&p.folders.windows, &p.folders.system, &p.folders.temp,
+                                        &p.folders.programFiles, &p.folders.commonFiles, &p.folders.startMenu,
+                                        &p.folders.programs, &p.folders.startup, &p.folders.desktop,
+                                        &p.folders.fonts};
+  for (size_t i = 0; i < std::size(keys); ++i) {
+    const std::string& folder = *folders[i];
+    char letter = folder.size() >= 3 && folder[1] == ':' && folder[2] == '\\'
+                      ? static_cast<char>(std::toupper(static_cast<unsigned char>(folder[0])))
+                      : 0;
+    bool mapped = false;
+    for (const Drive& d : p.drives) mapped = mapped || d.letter == letter;
+    if (mapped) continue;
+    if (!letter) text.Wrong("Folders", keys[i], "is not a full Windows path");
+    text.Fail(0, "folder " + std::string(keys[i]) + "=" + folder + " lies on drive " + letter +
+                     ": which [Drives] does not map");
+  }
 }
 
 void CreateStandardFolders(const Folders& f) {
@@ -175,21 +247,24 @@ void CreateStandardFolders(const Folders& f) {
       throw EMachineError("cannot create the folder " + *dir + " of the machine");
 }
 
-void OpenCurrent(const std::string& root, const std::string& profileName) {
-  MakeHostDirectories(root);
+void OpenCurrent(const std::string& root, const std::string& profileName, bool create) {
   std::string iniPath = root + "/machine.ini";
   std::string text;
   if (!ReadHostFile(iniPath, text)) {
+    if (!create)
+      throw EMachineError("no machine at " + root + " (it has no machine.ini); \"machine init " + root +
+                          "\" makes one");
+    MakeHostDirectories(root);
     text = BuiltInProfileText(profileName);
     WriteHostFile(iniPath, text);
   }
-  IniText ini;
-  ini.Parse(text);
-  Profile profile = ReadProfile(root, ini);
+  ProfileText profileText(iniPath, text);
+  Profile profile = ReadProfile(root, profileText);
+  CheckFolderDrives(profileText, profile);
   for (const Drive& d : profile.drives)
     if (d.hostRoot.compare(0, root.size(), root) == 0) MakeHostDirectories(d.hostRoot);
   sqlite3* db = OpenMachineDbAt(root + "/machine.db");
-  current = new Machine(root, db, std::move(ini), std::move(profile));
+  current = new Machine(root, db, profileText.Ini(), std::move(profile));
   try {
     rtl::SetCodePages(current->GetProfile().ansiCodePage, current->GetProfile().oemCodePage);
     rtl::SetTimeZoneBias(current->GetProfile().timeZoneBias);
@@ -224,6 +299,15 @@ std::string Machine::Setting(const std::string& section, const std::string& key,
   return ini_.ReadOr(section, key, fallback);
 }
 
+bool ReadHostFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return true;
+}
+
 std::string MachineRootFromEnvironment() {
   std::string root;
   if (const char* env = std::getenv("TAMBERLY_MACHINE"); env && *env) {
@@ -247,7 +331,7 @@ std::string BuiltInProfileText(const std::string& profileName) {
 }
 
 Machine& CurrentMachine() {
-  if (!current) OpenCurrent(MachineRootFromEnvironment(), "win98");
+  if (!current) OpenCurrent(MachineRootFromEnvironment(), "", false);
   return *current;
 }
 
@@ -262,7 +346,7 @@ void CloseMachine() {
 void InitMachine(const std::string& root, const std::string& profileName) {
   BuiltInProfileText(profileName);  // rejects an unknown name before anything is made
   CloseMachine();
-  OpenCurrent(root, profileName);
+  OpenCurrent(root, profileName, true);
 }
 
 }  // namespace win

@@ -1,8 +1,9 @@
 // The emulated machine: a root directory holding machine.ini (the profile) and
 // machine.db, and the host directories its drives map to. The current machine is
-// the one TAMBERLY_MACHINE names (or ~/.local/share/tamberly/machine); it is opened,
-// and created with its standard folders when missing, on first use. Opening it sets
-// rtl's code pages and time-zone bias from the profile.
+// the one TAMBERLY_MACHINE names (or ~/.local/share/tamberly/machine); it is opened
+// on first use, and only InitMachine makes one: a root without machine.ini is refused.
+// Opening it checks the profile (a wrong setting is refused, naming its line) and sets
+// rtl's code pages and time-zone bias from it.
 #pragma once
 #include <sqlite3.h>
 
@@ -75,6 +76,8 @@ sqlite3* OpenMachineDbIfAny();
 void CloseMachine();
 
 std::string MachineRootFromEnvironment();
+// The whole of a host file; false when it cannot be read.
+bool ReadHostFile(const std::string& path, std::string& text);
 // The text of machine.ini for a built-in profile ("win98", the default, or "nt4");
 // EMachineError for another name.
 std::string BuiltInProfileText(const std::string& profileName);

@@ -76,20 +76,30 @@ void Exec(sqlite3* db, const std::string& sql) {
   }
 }
 
+int64_t SchemaVersion(sqlite3* db, const std::string& component) {
+  DbStatement query(db, "SELECT version FROM schema_versions WHERE component = ?");
+  query.Bind(1, component);
+  return query.Step() ? query.Int(0) : 0;
+}
+
+// A schema already current is only read, so that opening a machine never waits for
+// another process's write.
 void ApplySchema(sqlite3* db, const Schema& schema) {
+  const auto current = static_cast<int64_t>(schema.steps.size());
+  if (SchemaVersion(db, schema.component) >= current) return;
   DbTransaction transaction(db);
-  int64_t version = 0;
-  {
-    DbStatement query(db, "SELECT version FROM schema_versions WHERE component = ?");
-    query.Bind(1, schema.component);
-    if (query.Step()) version = query.Int(0);
-  }
-  if (version >= static_cast<int64_t>(schema.steps.size())) return;
+  int64_t version = SchemaVersion(db, schema.component);  // again, under the write lock
+  if (version >= current) return;
   for (size_t i = static_cast<size_t>(version); i < schema.steps.size(); ++i)
     Exec(db, schema.steps[i]);
   DbStatement store(db, "INSERT OR REPLACE INTO schema_versions(component, version) VALUES(?, ?)");
-  store.Bind(1, schema.component).Bind(2, static_cast<int64_t>(schema.steps.size())).Run();
+  store.Bind(1, schema.component).Bind(2, current).Run();
   transaction.Commit();
+}
+
+bool HasTable(sqlite3* db, const char* name) {
+  DbStatement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+  return query.Bind(1, std::string(name)).Step();
 }
 
 }  // namespace
@@ -124,9 +134,10 @@ sqlite3* OpenMachineDbAt(const std::string& path) {
     sqlite3_busy_timeout(db, 10000);
     Exec(db, "PRAGMA journal_mode=WAL");
     Exec(db, "PRAGMA synchronous=NORMAL");
-    Exec(db,
-         "CREATE TABLE IF NOT EXISTS schema_versions("
-         "component TEXT PRIMARY KEY, version INTEGER NOT NULL)");
+    if (!HasTable(db, "schema_versions"))
+      Exec(db,
+           "CREATE TABLE IF NOT EXISTS schema_versions("
+           "component TEXT PRIMARY KEY, version INTEGER NOT NULL)");
     for (const Schema& schema : registeredSchemas) ApplySchema(db, schema);
   } catch (...) {
     Close(db);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rtl/exceptions.h"
+#include "win/last_error.h"
 
 namespace win {
 
@@ -58,6 +59,19 @@ private:
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
 };
+
+// Runs the body of a Windows function: the database locked beyond its busy time-out (or
+// failing otherwise) makes the function fail with ERROR_LOCK_VIOLATION, as a locked disk
+// would, instead of raising.
+template <class Result, class F>
+Result DbGuarded(Result onFailure, F body) {
+  try {
+    return body();
+  } catch (const EMachineDbError&) {
+    SetLastError(ERROR_LOCK_VIOLATION);
+    return onFailure;
+  }
+}
 
 // BEGIN IMMEDIATE on construction; rolled back unless committed.
 class DbTransaction {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "rtl/strings.h"
 #include "win/file_entries.h"
 #include "win/last_error.h"
+#include "win/machine_db.h"
 
 namespace win {
 
@@ -69,6 +71,12 @@ bool Fail(DWORD error) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// The position after the character at i: a double-byte character of the ANSI code page
+// is stepped over whole, so its trail byte is never read as "\\" or "|".
+size_t NextChar(const std::string& s, size_t i) {
+  return rtl::IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? i + 2 : i + 1;
+}
+
 bool IsReservedDevice(const std::string& component) {
   std::string base = rtl::UpperCase(component.substr(0, component.find('.')));
   base = rtl::TrimRight(base);
@@ -115,12 +123,28 @@ bool FindEntry(const std::string& hostDir, const std::string& name, std::string&
          HostEntryExists(JoinHost(hostDir, hostName));
 }
 
+// Whether a host entry is a link whose target lies outside the drive's host directory;
+// a link whose target cannot be found counts as one. A drive mapped to the host's root
+// holds everything.
+bool LinkLeavesDrive(const std::string& hostPath, const Drive& drive) {
+  struct stat st;
+  if (drive.hostRoot == "/" || ::lstat(hostPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  char* target = ::realpath(hostPath.c_str(), nullptr);
+  char* root = ::realpath(drive.hostRoot.c_str(), nullptr);
+  const size_t rootSize = root ? std::strlen(root) : 0;
+  bool inside = target && root &&
+                (std::strcmp(root, "/") == 0 ||
+                 (std::strncmp(target, root, rootSize) == 0 && (target[rootSize] == '/' || !target[rootSize])));
+  std::free(target);
+  std::free(root);
+  return !inside;
+}
+
 std::vector<std::string> SplitComponents(const std::string& full) {
   std::vector<std::string> parts;
   size_t start = 3;  // after "C:\"
   while (start < full.size()) {
-    size_t sep = full.find('\\', start);
-    if (sep == std::string::npos) sep = full.size();
+    size_t sep = FindSeparator(full, start);
     parts.push_back(full.substr(start, sep - start));
     start = sep + 1;
   }
@@ -130,6 +154,24 @@ std::vector<std::string> SplitComponents(const std::string& full) {
 char CurrentDrive() { return currentDirectory.empty() ? 'C' : currentDirectory[0]; }
 
 }  // namespace
+
+size_t FindSeparator(const std::string& path, size_t start, const char* separators) {
+  size_t i = start;
+  while (i < path.size() && !std::strchr(separators, path[i])) i = NextChar(path, i);
+  return std::min(i, path.size());
+}
+
+size_t LastSeparatorOf(const std::string& path, const char* separators) {
+  size_t last = std::string::npos;
+  for (size_t i = 0; i < path.size(); i = NextChar(path, i))
+    if (std::strchr(separators, path[i])) last = i;
+  return last;
+}
+
+bool EndsWithSeparator(const std::string& path) {
+  size_t last = LastSeparatorOf(path, "\\/");
+  return last != std::string::npos && last + 1 == path.size();
+}
 
 std::string JoinHost(const std::string& dir, const std::string& name) {
   return dir == "/" ? "/" + name : dir + "/" + name;
@@ -144,8 +186,11 @@ std::string HostPath::HostDir() const {
 bool NormalizePath(const std::string& path, std::string& full) {
   if (path.empty()) return Fail(ERROR_PATH_NOT_FOUND);
   if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return Fail(ERROR_BAD_NETPATH);
-  for (unsigned char c : path)
+  if (path.size() >= MAX_PATH) return Fail(ERROR_FILENAME_EXCED_RANGE);
+  for (size_t i = 0; i < path.size(); i = NextChar(path, i)) {
+    unsigned char c = static_cast<unsigned char>(path[i]);
     if (c < 32 || c == '<' || c == '>' || c == '"' || c == '|') return Fail(ERROR_INVALID_NAME);
+  }
   CurrentMachine();  // the current directory comes with the machine
   std::string rest;
   char drive;
@@ -164,8 +209,7 @@ bool NormalizePath(const std::string& path, std::string& full) {
   if (!rooted) parts = SplitComponents(currentDirectory);
   size_t start = 0;
   while (start <= rest.size()) {
-    size_t sep = start;
-    while (sep < rest.size() && !IsSeparator(rest[sep])) ++sep;
+    size_t sep = FindSeparator(rest, start, "\\/");
     std::string part = rest.substr(start, sep - start);
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
@@ -180,6 +224,7 @@ bool NormalizePath(const std::string& path, std::string& full) {
   }
   full = std::string(1, drive) + ":\\";
   for (size_t i = 0; i < parts.size(); ++i) full += (i ? "\\" : "") + parts[i];
+  if (full.size() >= MAX_PATH) return Fail(ERROR_FILENAME_EXCED_RANGE);
   return true;
 }
 
@@ -210,7 +255,7 @@ bool ResolvePath(const std::string& path, HostPath& out) {
   bool present = false;
   size_t first = 0;  // the first component left to resolve
   // A new name in a known folder: only the last component is looked up.
-  if (const size_t slash = key.find_last_of('\\'); parts.size() > 1) {
+  if (const size_t slash = LastSeparatorOf(key); parts.size() > 1) {
     std::lock_guard<std::mutex> lock(cacheMutex);
     auto it = cache.find(key.substr(0, slash));
     if (it != cache.end() && HostEntryExists(it->second.host)) {
@@ -226,6 +271,11 @@ bool ResolvePath(const std::string& path, HostPath& out) {
     std::string name;
     if (present && FindEntry(host, parts[i], name)) {
       out.names.push_back(name);
+      if (LinkLeavesDrive(JoinHost(host, name), *out.drive)) {
+        // The link itself can be seen, moved and removed; nothing goes through it.
+        if (i + 1 < parts.size()) return Fail(ERROR_ACCESS_DENIED);
+        out.leavesDrive = true;
+      }
     } else {
       present = false;
       out.names.push_back(ToHostName(parts[i]));
@@ -234,13 +284,13 @@ bool ResolvePath(const std::string& path, HostPath& out) {
     host = JoinHost(host, out.names.back());
     if (present && i + 2 == parts.size()) {  // the folder, for the next name in it
       std::lock_guard<std::mutex> lock(cacheMutex);
-      Cache(key.substr(0, key.find_last_of('\\')), host, out.names);
+      Cache(key.substr(0, LastSeparatorOf(key)), host, out.names);
     }
   }
   if (parts.empty()) out.parentExists = present;
   out.host = host;
   out.exists = present;
-  if (present) {
+  if (present && !out.leavesDrive) {
     std::lock_guard<std::mutex> lock(cacheMutex);
     Cache(key, out.host, out.names);
   }
@@ -316,11 +366,10 @@ DWORD CopyResult(const std::string& text, char* buffer, DWORD bufferLength) {
 DWORD GetFullPathName(const char* fileName, DWORD bufferLength, char* buffer, char** filePart) {
   std::string full;
   if (!fileName || !NormalizePath(fileName, full)) return 0;
-  size_t len = std::strlen(fileName);
-  if (len && IsSeparator(fileName[len - 1]) && full.size() > 3) full += "\\";
+  if (EndsWithSeparator(fileName) && full.size() > 3) full += "\\";
   DWORD result = CopyResult(full, buffer, bufferLength);
   if (filePart && result < bufferLength) {
-    size_t slash = full.find_last_of('\\');
+    size_t slash = LastSeparatorOf(full);
     *filePart = slash + 1 < full.size() ? buffer + slash + 1 : nullptr;
   }
   return result;
@@ -341,7 +390,7 @@ DWORD RebuiltPath(const char* path, char* buffer, DWORD bufferLength, bool short
   std::string dir = p.drive->hostRoot;
   for (const std::string& name : p.names) {
     result += '\\';
-    result += shortForm ? ShortNameOf(dir, name) : ToAnsiName(name);
+    result += shortForm ? ShortNameOf(dir, name) : WindowsNameOf(dir, name);
     dir = JoinHost(dir, name);
   }
   if (p.names.empty()) result += "\\";
@@ -352,11 +401,11 @@ DWORD RebuiltPath(const char* path, char* buffer, DWORD bufferLength, bool short
 
 DWORD GetShortPathName(const char* longPath, char* shortPath, DWORD bufferLength) {
   if (CurrentMachine().Failing("GetShortPathName")) return Fail(ERROR_GEN_FAILURE), 0;
-  return RebuiltPath(longPath, shortPath, bufferLength, true);
+  return DbGuarded(DWORD{0}, [&] { return RebuiltPath(longPath, shortPath, bufferLength, true); });
 }
 
 DWORD GetLongPathName(const char* shortPath, char* longPath, DWORD bufferLength) {
-  return RebuiltPath(shortPath, longPath, bufferLength, false);
+  return DbGuarded(DWORD{0}, [&] { return RebuiltPath(shortPath, longPath, bufferLength, false); });
 }
 
 DWORD GetCurrentDirectory(DWORD bufferLength, char* buffer) {
@@ -372,6 +421,7 @@ BOOL SetCurrentDirectory(const char* path) {
     SetNotFoundError(p);
     return FALSE;
   }
+  if (p.leavesDrive) return Fail(ERROR_ACCESS_DENIED);
   if (::stat(p.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
   currentDirectory = p.full;
   return TRUE;

@@ -15,7 +15,8 @@ namespace win {
 // Makes path absolute against the current directory and removes ".", ".." and
 // repeated separators; the drive letter is upper case, there is no trailing "\"
 // except after a drive's root. False with the last error for an empty path, a UNC
-// path (ERROR_BAD_NETPATH) or a character Windows forbids (ERROR_INVALID_NAME).
+// path (ERROR_BAD_NETPATH), a character Windows forbids (ERROR_INVALID_NAME) or a path
+// of MAX_PATH characters or more (ERROR_FILENAME_EXCED_RANGE).
 bool NormalizePath(const std::string& path, std::string& full);
 
 struct HostPath {
@@ -25,13 +26,15 @@ struct HostPath {
   std::string host;                 // the host path; missing components as given
   bool exists = false;              // every component exists
   bool parentExists = false;        // every component but the last exists
+  bool leavesDrive = false;         // the last component is a link out of its drive: not to be followed
   bool IsRoot() const { return names.empty(); }
   std::string HostDir() const;      // host directory of the last component
 };
 
 // Resolves path. A missing component is no failure (see exists); false with the last
 // error set for a path NormalizePath refuses, an unmapped drive (ERROR_PATH_NOT_FOUND),
-// a reserved device name or a wildcard in a component (ERROR_INVALID_NAME).
+// a reserved device name or a wildcard in a component (ERROR_INVALID_NAME), or a path
+// through a link out of its drive (ERROR_ACCESS_DENIED).
 bool ResolvePath(const std::string& path, HostPath& out);
 // The last error for a path that does not exist: file or path not found.
 void SetNotFoundError(const HostPath& p);
@@ -40,6 +43,14 @@ void SetNotFoundError(const HostPath& p);
 // closely (so C: before Z:); empty when no drive maps it.
 std::string WindowsPathOfHost(const std::string& hostPath);
 std::string JoinHost(const std::string& dir, const std::string& name);
+
+// Windows paths read as Windows' ANSI functions read them: a double-byte character of
+// the ANSI code page is one character, so a trail byte 0x5C is no "\\". The position
+// of the first of separators at or after start (the size when none), of the last one
+// (npos when none); whether path ends with "\\" or "/".
+size_t FindSeparator(const std::string& path, size_t start, const char* separators = "\\");
+size_t LastSeparatorOf(const std::string& path, const char* separators = "\\");
+bool EndsWithSeparator(const std::string& path);
 
 void ForgetResolvedPaths();  // when the machine closes
 // After a delete, move or removal: forgets every path resolved to the host entry or

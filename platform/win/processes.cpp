@@ -71,13 +71,14 @@ std::string FirstToken(const std::string& commandLine) {
 
 bool IsFile(const std::string& winPath, HostPath& p) {
   struct stat st;
-  return ResolvePath(winPath, p) && p.exists && ::stat(p.host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ResolvePath(winPath, p) && p.exists && !p.leavesDrive && ::stat(p.host.c_str(), &st) == 0 &&
+         S_ISREG(st.st_mode);
 }
 
 // Finds the program a name stands for; sets the last error when there is none.
 bool FindProgram(const std::string& name, HostPath& program) {
   std::vector<std::string> candidates{name};
-  size_t lastPart = name.find_last_of("\\/:");
+  size_t lastPart = LastSeparatorOf(name, "\\/:");
   std::string file = lastPart == std::string::npos ? name : name.substr(lastPart + 1);
   if (file.find('.') == std::string::npos) candidates.push_back(name + ".exe");
   std::vector<std::string> dirs{""};
@@ -194,9 +195,9 @@ BOOL CreateProcess(const char* applicationName, const char* commandLine, void*, 
     if (!cwdPath.exists) return Fail(ERROR_DIRECTORY);
     cwd = cwdPath.full;
   } else {
-    char buffer[MAX_PATH];
-    GetCurrentDirectory(MAX_PATH, buffer);
-    cwd = buffer;
+    cwd.resize(GetCurrentDirectory(0, nullptr));  // the size with its terminating zero
+    cwd.resize(GetCurrentDirectory(static_cast<DWORD>(cwd.size()), cwd.data()));
+    if (cwd.empty()) return FALSE;
     ResolvePath(cwd, cwdPath);
   }
   UINT show = startupInfo && (startupInfo->dwFlags & STARTF_USESHOWWINDOW) ? startupInfo->wShowWindow

@@ -2,6 +2,7 @@
 
 #include "rtl/strings.h"
 #include "win/machine_db.h"
+#include "win/paths.h"
 
 namespace win::registry {
 
@@ -33,8 +34,7 @@ bool SplitKeyPath(const std::string& path, std::vector<std::string>& names) {
   if (path[0] == '\\') return false;
   size_t start = 0;
   while (start < path.size()) {
-    size_t end = path.find('\\', start);
-    if (end == std::string::npos) end = path.size();
+    size_t end = FindSeparator(path, start);
     if (end == start) return false;
     names.push_back(path.substr(start, end - start));
     start = end + 1;

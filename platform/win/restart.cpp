@@ -1,7 +1,6 @@
 #include "win/restart.h"
 
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,16 +68,59 @@ bool DeleteEntry(const std::string& path) {
   return attributes & FILE_ATTRIBUTE_DIRECTORY ? RemoveDirectory(path.c_str()) : DeleteFile(path.c_str());
 }
 
-void Report(std::ostream& out, const std::string& what, bool done) {
-  out << what << (done ? "" : ": " + SysErrorMessage(GetLastError())) << "\n";
+// Writes one operation's outcome as it happens; counts the failures.
+void Report(std::ostream& out, const std::string& what, bool done, int& failures) {
+  out << what << (done ? "" : ": " + SysErrorMessage(GetLastError())) << std::endl;
+  if (!done) ++failures;
 }
 
-void ApplyWininit(std::ostream& out) {
-  std::string windows = CurrentMachine().GetProfile().folders.windows;
-  std::string ini = windows + "\\WININIT.INI", host;
-  if (!HostPathOf(ini, host)) return;
-  std::ifstream in(host, std::ios::binary);
-  if (!in) return;
+// The operations of one stage of the boot (WININIT.INI's text, the pending operations'
+// list) are kept in the database with the number applied so far until all are, so that
+// a boot interrupted and run again goes on where it stopped, repeating at most the one
+// operation it was cut in (whose source is then gone, which keeps its target).
+bool StagedOperations(const char* stage, std::string& operations, int64_t& done) {
+  DbStatement q("SELECT operations, done FROM boot_progress WHERE stage = ?");
+  q.Bind(1, std::string(stage));
+  if (!q.Step()) return false;
+  operations = q.Text(0);
+  done = q.Int(1);
+  return true;
+}
+
+void StageOperations(const char* stage, const std::string& operations) {
+  DbStatement("INSERT INTO boot_progress(stage, operations, done) VALUES(?, ?, 0)")
+      .Bind(1, std::string(stage))
+      .BindBlob(2, operations.data(), operations.size())
+      .Run();
+}
+
+void MarkApplied(const char* stage, int64_t done) {
+  DbStatement("UPDATE boot_progress SET done = ? WHERE stage = ?").Bind(1, done).Bind(2, std::string(stage)).Run();
+}
+
+void Unstage(const char* stage) {
+  DbStatement("DELETE FROM boot_progress WHERE stage = ?").Bind(1, std::string(stage)).Run();
+}
+
+// A move at boot replaces its target, whatever its attributes; a source that is gone
+// (a move already made) leaves the target as it is.
+bool MoveAtBoot(const std::string& source, const std::string& target, DWORD flags) {
+  if (GetFileAttributes(source.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+  // A file is replaced, not deleted first, so that the target keeps its long name.
+  DWORD targetAttributes = GetFileAttributes(target.c_str());
+  if ((flags & MOVEFILE_REPLACE_EXISTING) && targetAttributes != INVALID_FILE_ATTRIBUTES) {
+    if (targetAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      DeleteEntry(target);
+    else
+      SetFileAttributes(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  return MoveFileEx(source.c_str(), target.c_str(), flags);
+}
+
+// The "target=source" lines of WININIT.INI's [rename] section.
+std::vector<std::pair<std::string, std::string>> WininitRenames(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> renames;
+  std::istringstream in(text);
   bool inRename = false;
   for (std::string line; std::getline(in, line);) {
     line = rtl::Trim(line);
@@ -88,46 +130,85 @@ void ApplyWininit(std::ostream& out) {
       continue;
     }
     size_t eq = line.find('=');
-    if (!inRename || eq == std::string::npos) continue;
-    std::string target = rtl::Trim(line.substr(0, eq)), source = rtl::Trim(line.substr(eq + 1));
-    if (rtl::SameText(target, "NUL")) {
-      Report(out, "WININIT.INI: delete " + source, DeleteEntry(source));
-    } else {
-      // Replaced, not deleted first: the file keeps its long name, and a line whose
-      // source is missing leaves the target.
-      if (GetFileAttributes(target.c_str()) != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributes(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-      Report(out, "WININIT.INI: move " + source + " to " + target,
-             MoveFileEx(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED));
-    }
+    if (inRename && eq != std::string::npos)
+      renames.emplace_back(rtl::Trim(line.substr(0, eq)), rtl::Trim(line.substr(eq + 1)));
   }
-  in.close();
-  MoveFileEx(ini.c_str(), (windows + "\\WININIT.BAK").c_str(), MOVEFILE_REPLACE_EXISTING);
+  return renames;
 }
 
-void ApplyPendingOperations(std::ostream& out) {
-  HKEY key = nullptr;
-  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-  DWORD size = 0;
-  if (RegQueryValueEx(key, kPendingValue, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
-    std::string data(size, '\0');
-    RegQueryValueEx(key, kPendingValue, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size);
-    std::vector<std::string> items = SplitMultiString(data);
-    for (size_t i = 0; i + 1 < items.size(); i += 2) {
-      std::string source = StripPrefix(items[i]), target = items[i + 1];
-      if (target.empty()) {
-        Report(out, "pending: delete " + source, DeleteEntry(source));
-        continue;
-      }
+void ApplyWininit(std::ostream& out, int& failures) {
+  const char* const stage = "wininit";
+  std::string windows = CurrentMachine().GetProfile().folders.windows;
+  std::string ini = windows + "\\WININIT.INI", host, fileText, text;
+  bool file = HostPathOf(ini, host) && ReadHostFile(host, fileText);
+  int64_t done = 0;
+  bool resumed = StagedOperations(stage, text, done);
+  if (!resumed) {
+    if (!file) return;
+    text = fileText;
+    StageOperations(stage, text);
+  }
+  // Once its operations are staged the file has served: it becomes WININIT.BAK.
+  if (file && fileText == text &&
+      !MoveFileEx(ini.c_str(), (windows + "\\WININIT.BAK").c_str(), MOVEFILE_REPLACE_EXISTING))
+    Report(out, "WININIT.INI: rename to WININIT.BAK", false, failures);
+  std::vector<std::pair<std::string, std::string>> renames = WininitRenames(text);
+  for (size_t i = static_cast<size_t>(done); i < renames.size(); ++i) {
+    const auto& [target, source] = renames[i];
+    if (rtl::SameText(target, "NUL"))
+      Report(out, "WININIT.INI: delete " + source, DeleteEntry(source), failures);
+    else
+      Report(out, "WININIT.INI: move " + source + " to " + target,
+             MoveAtBoot(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED), failures);
+    MarkApplied(stage, static_cast<int64_t>(i + 1));
+  }
+  Unstage(stage);
+  // A WININIT.INI written after an interrupted boot comes next.
+  if (resumed && file && fileText != text) ApplyWininit(out, failures);
+}
+
+// Takes the pending operations out of the registry into the boot's stage, in one
+// transaction; false when there are none.
+bool StagePendingOperations(const char* stage) {
+  DbTransaction transaction;
+  registry::KeyId key = registry::RootKeyId(HKEY_LOCAL_MACHINE);
+  std::vector<std::string> names;
+  registry::SplitKeyPath(kSessionManager, names);
+  for (const std::string& name : names)
+    if (!registry::FindSubKey(key, name, key)) return false;
+  registry::Value pending;
+  if (!registry::FindValue(key, kPendingValue, pending)) return false;
+  StageOperations(stage, pending.type == REG_MULTI_SZ ? pending.data : std::string());
+  registry::DeleteValue(key, kPendingValue);
+  transaction.Commit();
+  return true;
+}
+
+void ApplyPendingOperations(std::ostream& out, int& failures) {
+  const char* const stage = "pending";
+  std::string data;
+  int64_t done = 0;
+  if (!StagedOperations(stage, data, done)) {
+    if (!StagePendingOperations(stage)) return;
+    StagedOperations(stage, data, done);
+  }
+  std::vector<std::string> items = SplitMultiString(data);
+  for (size_t i = static_cast<size_t>(done) * 2; i + 1 < items.size(); i += 2) {
+    std::string source = StripPrefix(items[i]), target = items[i + 1];
+    if (target.empty()) {
+      Report(out, "pending: delete " + source, DeleteEntry(source), failures);
+    } else {
       bool replace = target[0] == '!';
       target = StripPrefix(replace ? target.substr(1) : target);
       Report(out, "pending: move " + source + " to " + target,
-             MoveFileEx(source.c_str(), target.c_str(),
-                        MOVEFILE_COPY_ALLOWED | (replace ? MOVEFILE_REPLACE_EXISTING : 0)));
+             MoveAtBoot(source, target, MOVEFILE_COPY_ALLOWED | (replace ? MOVEFILE_REPLACE_EXISTING : 0)),
+             failures);
     }
-    RegDeleteValue(key, kPendingValue);
+    MarkApplied(stage, static_cast<int64_t>(i / 2 + 1));
   }
-  RegCloseKey(key);
+  // More may have been scheduled after an interrupted boot.
+  Unstage(stage);
+  if (StagePendingOperations(stage)) ApplyPendingOperations(out, failures);
 }
 
 void RunOnceEntries(std::ostream& out) {
@@ -251,16 +332,20 @@ BOOL ScheduleFileOperation(const char* existingFileName, const char* newFileName
   return TRUE;
 }
 
-void BootMachine(std::ostream& out) {
-  ApplyWininit(out);
-  ApplyPendingOperations(out);
+bool BootMachine(std::ostream& out) {
+  int failures = 0;
+  ApplyWininit(out, failures);
+  ApplyPendingOperations(out, failures);
   DbStatement("DELETE FROM reboot_request").Run();
   RunOnceEntries(out);
+  return failures == 0;
 }
 
 void RegisterRestartSchema() {
   RegisterSchema("restart", {"CREATE TABLE reboot_request(id INTEGER PRIMARY KEY CHECK(id = 1), "
-                             "flags INTEGER NOT NULL)"});
+                             "flags INTEGER NOT NULL)",
+                             "CREATE TABLE boot_progress(stage TEXT PRIMARY KEY, operations BLOB NOT NULL, "
+                             "done INTEGER NOT NULL)"});
 }
 
 void ResetRestartState() { shutdownPrivilegeEnabled = false; }

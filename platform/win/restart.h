@@ -63,8 +63,10 @@ BOOL ScheduleFileOperation(const char* existingFileName, const char* newFileName
 // the file then becomes WININIT.BAK), the pending file operations, then each
 // HKEY_LOCAL_MACHINE RunOnce value present at the start, in value order, deleted
 // before it runs through the command interpreter and run to completion. Clears the
-// reboot request. What it does is written to out.
-void BootMachine(std::ostream& out);
+// reboot request. What it does is written to out, each operation as it is done. A
+// move whose source is gone leaves its target; a boot interrupted and run again
+// applies the rest. False when a file operation failed.
+bool BootMachine(std::ostream& out);
 
 // For win's start-up and shutdown: the reboot request's table; the process's token
 // back to the shutdown privilege disabled.

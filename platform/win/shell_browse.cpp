@@ -7,6 +7,7 @@
 #include "rtl/format.h"
 #include "rtl/strings.h"
 #include "win/files.h"
+#include "win/paths.h"
 #include "win/script.h"
 
 namespace win {
@@ -39,7 +40,7 @@ bool IsDirectory(const std::string& path) {
 std::string LastComponent(const std::string& path) {
   std::string trimmed = path;
   while (trimmed.size() > 3 && trimmed.back() == '\\') trimmed.pop_back();
-  size_t slash = trimmed.find_last_of('\\');
+  size_t slash = LastSeparatorOf(trimmed);
   return slash == std::string::npos || slash + 1 == trimmed.size() ? trimmed : trimmed.substr(slash + 1);
 }
 

@@ -60,6 +60,9 @@ struct CommandLineCase {
   std::vector<std::string> requests;
 };
 
+// The case's name in test names, in place of its raw bytes.
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+
 class LauncherCommandLine : public testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(LauncherCommandLine, AsksTheHelpEngineAndNeverClosesIt) {

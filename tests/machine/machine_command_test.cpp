@@ -53,7 +53,8 @@ TEST(MachineCommand, InitThenPathPrintsTheHostDirectory) {
   std::string dir = scratch.Root() + "/made by init";
   Result init = RunProgram("", "init --profile nt4 '" + dir + "'");
   ASSERT_EQ(init.status, 0) << init.out;
-  EXPECT_EQ(init.out, "machine " + dir + " (profile nt4)\n");
+  const std::string reach = "other commands use it with TAMBERLY_MACHINE=" + dir + "\n";
+  EXPECT_EQ(init.out, "machine " + dir + " (profile nt4)\n" + reach);
   EXPECT_TRUE(std::filesystem::is_directory(dir + "/drive_c/WINNT/system32"));
   for (const char* toolkitFile : {"Q32W70.TXT", "TamberlyLoadProgram.exe", "uninstall.exe", "Morrow.exe"})
     EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/drive_c/Tamberly/" + toolkitFile)) << toolkitFile;
@@ -62,8 +63,12 @@ TEST(MachineCommand, InitThenPathPrintsTheHostDirectory) {
   EXPECT_EQ(path.status, 0);
   EXPECT_EQ(path.out, dir + "/drive_c/Program Files\n");
   EXPECT_TRUE(std::filesystem::is_directory(dir + "/drive_c/Program Files"));
-  // A second init keeps the machine's profile.
-  EXPECT_EQ(RunProgram("", "init '" + dir + "'").out, "machine " + dir + " (profile nt4)\n");
+  // A second init keeps the machine's profile, and refuses to change it.
+  EXPECT_EQ(RunProgram("", "init '" + dir + "'").out, "machine " + dir + " (profile nt4)\n" + reach);
+  EXPECT_EQ(RunProgram(dir, "init --profile nt4").out, "machine " + dir + " (profile nt4)\n");
+  Result change = RunProgram(dir, "init --profile win98");
+  EXPECT_EQ(change.status, 1);
+  EXPECT_EQ(change.out, "machine: a machine with profile nt4 exists at " + dir + "; init cannot make it win98\n");
 
   Result unmapped = RunProgram(dir, "path 'Q:\\x'");
   EXPECT_EQ(unmapped.status, 1);
@@ -91,14 +96,79 @@ TEST(MachineCommand, HelpAndMistakes) {
   Result help = Command({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* command : {"init", "path", "run"}) EXPECT_NE(help.out.find(command), std::string::npos);
-  Result unknown = Command({"reboot-now"});
-  EXPECT_EQ(unknown.status, 2);
-  EXPECT_EQ(unknown.err.rfind("machine: unknown command \"reboot-now\"\n", 0), 0u);
-  EXPECT_EQ(Command({}).status, 2);
-  EXPECT_EQ(Command({"path"}).status, 2);
+  // Each mistake is named, then the usage follows.
+  const std::pair<std::vector<std::string>, std::string> mistakes[] = {
+      {{}, "no command given"},
+      {{"reboot-now"}, "unknown command \"reboot-now\""},
+      {{"path"}, "path takes one Windows path"},
+      {{"run"}, "run needs a program"},
+      {{"boot", "now"}, "boot takes no arguments"},
+      {{"reg", "import", "x"}, "reg: the only subcommand is export"},
+      {{"reg", "export"}, "reg export takes one key"},
+      {{"init", "--profile"}, "init: --profile needs a profile name (win98 or nt4)"},
+      {{"init", "--force"}, "init: unknown option \"--force\""},
+      {{"init", "a", "b"}, "init: one directory only (\"a\" and \"b\")"},
+  };
+  for (const auto& [args, what] : mistakes) {
+    Result r = Command(args);
+    EXPECT_EQ(r.status, 2) << what;
+    EXPECT_EQ(r.err, "machine: " + what + "\n" + help.out);
+  }
   EXPECT_EQ(Command({"init", "--profile", "win31", "/tmp/never-made"}).err,
             "machine: unknown profile \"win31\" (win98 or nt4)\n");
   EXPECT_FALSE(std::filesystem::exists("/tmp/never-made"));
+}
+
+TEST(MachineCommand, OnlyInitMakesAMachine) {
+  TempMachine scratch;
+  const std::string typo = scratch.Root() + "/mistyped";
+  for (const char* command : {"path 'C:\\'", "boot", "run 'C:\\x.exe'"}) {
+    Result r = RunProgram(typo, command);
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_EQ(r.out, "machine: no machine at " + typo + " (it has no machine.ini); \"machine init " + typo +
+                         "\" makes one\n")
+        << command;
+  }
+  EXPECT_FALSE(std::filesystem::exists(typo));
+}
+
+// machine.ini as a person may get it wrong: the message names the file, the line and
+// the value, and the machine is not used.
+TEST(MachineCommand, AWrongProfileIsNamed) {
+  TempMachine scratch;
+  const std::string ini = scratch.Root() + "/machine.ini";
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ini + ": folder Windows=C:\\WINDOWS lies on drive C: which [Drives] does not map"},
+      {"[Drives]\nC=drive_c\n[Capacity]\nC=abc\n", ini + " line 4: C=abc is not a number of bytes"},
+      {"[Windows]\nAnsiCodePage=1999\n[Drives]\nC=drive_c\n",
+       ini + " line 2: AnsiCodePage=1999 is a code page the machine does not know"},
+      {"[Windows]\nTimeZoneBias=-6O\n[Drives]\nC=drive_c\n", ini + " line 2: TimeZoneBias=-6O is not a number"},
+      {"[Drives]\nC=drive_c\nZ /\n", ini + " line 3: \"Z /\" is not a \"key=value\" line of a [section]"},
+      {"[Drives]\nCD=drive_c\n", ini + " line 2: CD=drive_c is not a drive letter and a directory"},
+  };
+  for (const auto& [text, message] : cases) {
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << text;
+    Result r = RunProgram(scratch.Root(), "path 'C:\\'");
+    EXPECT_EQ(r.status, 1) << text;
+    EXPECT_EQ(r.out, "machine: " + message + "\n") << text;
+  }
+}
+
+TEST(MachineCommand, RunStartsBatchFilesAndKeepsQuotes) {
+  TempMachine machine;
+  ASSERT_TRUE(win::CreateDirectories("C:\\Tools"));
+  std::ofstream(machine.Root() + "/drive_c/Tools/report.exe")
+      << "#!/bin/sh\nprintf '%s\\n' \"$TAMBERLY_COMMAND_LINE\" \"$1\" > \"$(dirname \"$0\")/out.txt\"\n";
+  Result run = Command({"run", "C:\\Tools\\report.exe", "/D=\"C:\\Program Files\""});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(HostText(machine.Root() + "/drive_c/Tools/out.txt"),
+            "C:\\Tools\\report.exe /D=\"C:\\Program Files\"\n/D=C:\\Program Files\n");
+
+  std::ofstream(machine.Root() + "/drive_c/Tools/job.bat") << "@ECHO from the batch\r\nDEL C:\\Tools\\out.txt\r\n";
+  Result batch = Command({"run", "C:\\Tools\\job.bat"});
+  EXPECT_EQ(batch.status, 0) << batch.err;
+  EXPECT_EQ(batch.out, "from the batch\n");
+  EXPECT_FALSE(std::filesystem::exists(machine.Root() + "/drive_c/Tools/out.txt"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 using rtl::AnsiString;
@@ -41,7 +43,6 @@ TEST(CodePage, ReplacesWhatDoesNotConvert) {
     AnsiString result, expected;
   };
   const Case cases[] = {
-      {"undefined byte", rtl::ToUtf8("a\x81" "b", 1252), "a\xEF\xBF\xBD" "b"},
       {"lone lead byte", rtl::ToUtf8("a\x83", 932), "a\xEF\xBF\xBD"},
       {"bad trail byte", rtl::ToUtf8("\x83\x20x", 932), "\xEF\xBF\xBD x"},
       {"letter not in code page", rtl::FromUtf8("a\xC5\x82" "b", 1252), "a?b"},
@@ -53,7 +54,25 @@ TEST(CodePage, ReplacesWhatDoesNotConvert) {
       {"pair not in code page", rtl::FromUtf16(u"\U0001F600!", 1252), "?!"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.result, c.expected) << c.what;
-  EXPECT_EQ(rtl::ToUtf16("x\x81", 1252), u"x\uFFFD");
+}
+
+// Distinct bytes stay distinct: a byte the code page leaves undefined keeps a code point
+// of its own (a C1 control, as Windows gives 1252's 0x81, 0x8D, 0x8F, 0x90 and 0x9D) and
+// comes back as itself.
+TEST(CodePage, EveryByteRoundTrips) {
+  for (unsigned codePage : {1252u, 1253u, 874u}) {
+    std::set<std::string> seen;
+    for (int b = 0x80; b < 0x100; ++b) {
+      const AnsiString byte(1, static_cast<char>(b));
+      const std::string utf8 = rtl::ToUtf8(byte, codePage);
+      EXPECT_TRUE(seen.insert(utf8).second) << codePage << " byte " << b;
+      EXPECT_EQ(rtl::FromUtf8(utf8, codePage), byte) << codePage << " byte " << b;
+      EXPECT_EQ(rtl::FromUtf16(rtl::ToUtf16(byte, codePage), codePage), byte) << codePage << " byte " << b;
+    }
+  }
+  EXPECT_EQ(rtl::ToUtf8("a\x81" "b", 1252), "a\xC2\x81" "b");
+  EXPECT_EQ(rtl::ToUtf16("x\x9D", 1252), u"x\u009D");
+  EXPECT_EQ(rtl::FromUtf8("\xC2\x80", 1252), "?");  // 0x80 is the euro sign there, not U+0080
 }
 
 }  // namespace

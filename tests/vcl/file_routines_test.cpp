@@ -53,6 +53,7 @@ TEST(FileNames, TrailBytesAreNoDelimiters) {
   std::string name = "C:\\dir\\\x95\x5C.txt";
   EXPECT_EQ(ExtractFileName(name), "\x95\x5C.txt");
   EXPECT_EQ(ExtractFilePath("C:\\\x95\x5C"), "C:\\");
+  EXPECT_EQ(ExtractFileDir("C:\\\x95\x5C\\x.txt"), "C:\\\x95\x5C");
 }
 
 TEST(FileRoutines, ExistenceDatesAndDirectories) {

@@ -188,6 +188,9 @@ struct DeleteCase {
   bool deletesTree;
 };
 
+// The case's name in test names, in place of its raw bytes.
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.profile; }
+
 class RegistryDelete : public testing::TestWithParam<DeleteCase> {};
 
 TEST_P(RegistryDelete, KeyWithSubkeysByProfile) {

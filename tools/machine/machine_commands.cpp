@@ -4,6 +4,7 @@
 
 #include "tools/machine/machine_programs.h"
 #include "tools/machine/toolkit.h"
+#include "win/batch.h"
 #include "win/files.h"
 #include "win/handles.h"
 #include "win/last_error.h"
@@ -24,12 +25,16 @@ const char* const kUsage =
     "Commands:\n"
     "  init [--profile win98|nt4] [DIR]  create the machine at DIR (default: TAMBERLY_MACHINE,\n"
     "                                    else ~/.local/share/tamberly/machine); profile win98;\n"
-    "                                    the toolkit goes into C:\\Tamberly\n"
+    "                                    the toolkit goes into C:\\Tamberly. Every other command\n"
+    "                                    uses the machine TAMBERLY_MACHINE names (else that\n"
+    "                                    default) and refuses a missing one\n"
     "  path WINPATH                      print the host path that WINPATH maps to\n"
-    "  run PROGRAM [ARGS...]             run a program of the machine with its Windows command\n"
-    "                                    line and wait for it; its exit status is machine's\n"
+    "  run PROGRAM [ARGS...]             run a program (or a .bat file) of the machine with its\n"
+    "                                    Windows command line and wait for it; its exit status\n"
+    "                                    is machine's\n"
     "  boot                              start the machine as Windows does: WININIT.INI renames,\n"
-    "                                    pending file operations, then the RunOnce entries\n"
+    "                                    pending file operations, then the RunOnce entries;\n"
+    "                                    status 1 when a file operation failed\n"
     "  programs                          list Add/Remove Programs: name, a tab, uninstall command\n"
     "  uninstall NAME                    run the uninstall command of program NAME and wait\n"
     "  reg export KEY                    print KEY (e.g. HKLM\\Software\\X) and its subkeys as\n"
@@ -43,30 +48,37 @@ std::string Absolute(const std::string& dir) {
 }
 
 int Init(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::string profile = "win98", dir;
+  std::string profile, dir;
   for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--profile" && i + 1 < args.size()) {
+    if (args[i] == "--profile") {
+      if (i + 1 == args.size()) return Mistake(err, "init: --profile needs a profile name (win98 or nt4)");
       profile = args[++i];
-    } else if (dir.empty() && args[i].rfind("--", 0) != 0) {
-      dir = args[i];
+    } else if (args[i].rfind("--", 0) == 0) {
+      return Mistake(err, "init: unknown option \"" + args[i] + "\"");
+    } else if (!dir.empty()) {
+      return Mistake(err, "init: one directory only (\"" + dir + "\" and \"" + args[i] + "\")");
     } else {
-      err << kUsage;
-      return 2;
+      dir = args[i];
     }
   }
   std::string root = dir.empty() ? win::MachineRootFromEnvironment() : Absolute(dir);
-  win::InitMachine(root, profile);
+  win::InitMachine(root, profile.empty() ? "win98" : profile);
+  const std::string made = win::CurrentMachine().GetProfile().name;
+  if (!profile.empty() && made != profile) {
+    err << "machine: a machine with profile " << made << " exists at " << root << "; init cannot make it "
+        << profile << "\n";
+    return 1;
+  }
   win::WriteProfileRegistry();
   InstallToolkit();
-  out << "machine " << root << " (profile " << win::CurrentMachine().GetProfile().name << ")\n";
+  out << "machine " << root << " (profile " << made << ")\n";
+  if (root != win::MachineRootFromEnvironment())
+    out << "other commands use it with TAMBERLY_MACHINE=" << root << "\n";
   return 0;
 }
 
 int Path(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 2) {
-    err << kUsage;
-    return 2;
-  }
+  if (args.size() != 2) return Mistake(err, "path takes one Windows path");
   std::string host;
   if (!win::HostPathOf(args[1], host)) {
     err << "machine: " << args[1] << ": " << win::SysErrorMessage(win::GetLastError()) << "\n";
@@ -77,32 +89,27 @@ int Path(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() < 2) {
-    err << kUsage;
-    return 2;
-  }
+  if (args.size() < 2) return Mistake(err, "run needs a program");
   std::vector<std::string> words(args.begin() + 1, args.end());
   if (words[0][0] == '/') {  // a host path: its name on the machine
     std::string windowsPath = win::WindowsPathOfHost(Absolute(words[0]));
     if (!windowsPath.empty()) words[0] = windowsPath;
   }
-  return RunAndWait(WindowsCommandLine(words), words[0], out, err);
+  std::string line = WindowsCommandLine(words);
+  if (win::IsBatchFile(words[0])) return static_cast<int>(win::RunCommand(line, out));
+  return RunAndWait(line, words[0], out, err);
 }
 
 int Boot(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1) {
-    err << kUsage;
-    return 2;
-  }
-  win::BootMachine(out);
-  return 0;
+  if (args.size() != 1) return Mistake(err, "boot takes no arguments");
+  if (win::BootMachine(out)) return 0;
+  err << "machine: boot: some file operations failed (see above)\n";
+  return 1;
 }
 
 int Reg(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 3 || args[1] != "export") {
-    err << kUsage;
-    return 2;
-  }
+  if (args.size() < 2 || args[1] != "export") return Mistake(err, "reg: the only subcommand is export");
+  if (args.size() != 3) return Mistake(err, "reg export takes one key");
   if (!win::ExportRegistryKey(args[2], out)) {
     err << "machine: no registry key " << args[2] << "\n";
     return 1;
@@ -132,16 +139,20 @@ std::string WindowsCommandLine(const std::vector<std::string>& words) {
   std::string line;
   for (const std::string& w : words) {
     if (!line.empty()) line += ' ';
-    line += w.empty() || w.find_first_of(" \t") != std::string::npos ? "\"" + w + "\"" : w;
+    // A word with quotes of its own is Windows command-line text already.
+    bool quote = w.empty() || (w.find_first_of(" \t") != std::string::npos && w.find('"') == std::string::npos);
+    line += quote ? "\"" + w + "\"" : w;
   }
   return line;
 }
 
+int Mistake(std::ostream& err, const std::string& what) {
+  err << "machine: " << what << "\n" << kUsage;
+  return 2;
+}
+
 int RunMachineCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.empty()) {
-    err << kUsage;
-    return 2;
-  }
+  if (args.empty()) return Mistake(err, "no command given");
   const std::string& command = args[0];
   try {
     if (command == "--help" || command == "-h" || command == "help") {
@@ -159,8 +170,7 @@ int RunMachineCommand(const std::vector<std::string>& args, std::ostream& out, s
     err << "machine: " << e.Message() << "\n";
     return 1;
   }
-  err << "machine: unknown command \"" << command << "\"\n" << kUsage;
-  return 2;
+  return Mistake(err, "unknown command \"" + command + "\"");
 }
 
 }  // namespace machine_tool

@@ -50,19 +50,13 @@ std::vector<Product> Products() {
 }  // namespace
 
 int ListPrograms(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1) {
-    err << "usage: machine programs\n";
-    return 2;
-  }
+  if (args.size() != 1) return Mistake(err, "programs takes no arguments");
   for (const Product& p : Products()) out << p.displayName << '\t' << p.uninstallString << '\n';
   return 0;
 }
 
 int UninstallProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 2) {
-    err << "usage: machine uninstall NAME\n";
-    return 2;
-  }
+  if (args.size() != 2) return Mistake(err, "uninstall takes one product name");
   for (const Product& p : Products()) {
     if (!rtl::AnsiSameText(p.displayName, args[1])) continue;
     return RunAndWait(p.uninstallString, p.uninstallString, out, err);

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/common/temp_machine.h"
+#include "tools/machine/machine_commands.h"
+#include "win/files.h"
+
+namespace {
+
+using tests::TempMachine;
+
+void WriteHost(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadHost(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs `machine boot` in the machine and kills it once it has reported `lines` operations;
+// 0 lines: lets it finish. A one-page pipe, read unbuffered, keeps the boot at most a page
+// of lines ahead of the kill. The exit status, or -1 when killed.
+int BootKilledAfter(const std::string& root, int lines) {
+  std::string command = "TAMBERLY_MACHINE='" + root + "' sh -c 'echo $$; exec " MACHINE_PROGRAM " boot' 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ::fcntl(fileno(pipe), F_SETPIPE_SZ, 4096);
+  ::setvbuf(pipe, nullptr, _IONBF, 0);
+  char line[4096];
+  if (!fgets(line, sizeof line, pipe)) return -2;
+  pid_t pid = std::stoi(line);
+  for (int seen = 0; (lines == 0 || seen < lines) && fgets(line, sizeof line, pipe); ++seen) {
+  }
+  if (lines > 0) ::kill(pid, SIGKILL);
+  while (fgets(line, sizeof line, pipe)) {
+  }
+  int status = ::pclose(pipe);
+  // The shell popen runs reports a killed child as 128 + the signal.
+  return WIFEXITED(status) && WEXITSTATUS(status) != 128 + SIGKILL ? WEXITSTATUS(status) : -1;
+}
+
+class InterruptedBoot : public testing::TestWithParam<std::string> {};
+
+// Replaces 400 installed files at boot (WININIT.INI on Windows 95, the pending operations
+// on NT), after deleting one file that another then replaces; the boot is killed three
+// times and run again each time.
+TEST_P(InterruptedBoot, RunAgainFinishesTheRestAndLosesNothing) {
+  TempMachine machine(GetParam());
+  const bool nt = GetParam() == "nt4";
+  const int files = 400;
+  ASSERT_TRUE(win::CreateDirectories("C:\\App"));
+  std::string wininit = "[rename]\r\n";
+  auto replace = [&](const std::string& source, const std::string& target) {
+    if (nt)
+      ASSERT_TRUE(win::MoveFileEx(source.c_str(), target.empty() ? nullptr : target.c_str(),
+                                  win::MOVEFILE_DELAY_UNTIL_REBOOT | win::MOVEFILE_REPLACE_EXISTING));
+    else
+      wininit += (target.empty() ? "NUL" : target) + "=" + source + "\r\n";
+  };
+  WriteHost(machine.Host("C:\\App\\Readme.txt"), "old readme");
+  WriteHost(machine.Host("C:\\App\\Readme.new"), "new readme");
+  replace("C:\\App\\Readme.txt", "");
+  replace("C:\\App\\Readme.new", "C:\\App\\Readme.txt");
+  for (int i = 0; i < files; ++i) {
+    std::string name = "C:\\App\\F" + std::to_string(i);
+    WriteHost(machine.Host(name + ".DLL"), "old " + std::to_string(i));
+    WriteHost(machine.Host(name + ".NEW"), "new " + std::to_string(i));
+    replace(name + ".NEW", name + ".DLL");
+  }
+  if (!nt) WriteHost(machine.Host("C:\\WINDOWS\\WININIT.INI"), wininit);
+  const std::string app = machine.Host("C:\\App");
+  win::CloseMachine();  // the boots are other processes
+
+  for (int lines : {1, 60, 60}) EXPECT_EQ(-1, BootKilledAfter(machine.Root(), lines));
+  BootKilledAfter(machine.Root(), 0);  // may report the one operation a kill cut short
+  EXPECT_EQ(0, BootKilledAfter(machine.Root(), 0));  // nothing left to do
+
+  for (int i = 0; i < files; ++i) {
+    std::string name = app + "/F" + std::to_string(i);
+    ASSERT_EQ("new " + std::to_string(i), ReadHost(name + ".DLL")) << name;
+    ASSERT_FALSE(std::filesystem::exists(name + ".NEW")) << name;
+  }
+  EXPECT_EQ("new readme", ReadHost(app + "/Readme.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, InterruptedBoot, testing::Values("win98", "nt4"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST(MachineBoot, AMoveWithoutItsSourceKeepsTheTargetAndFails) {
+  TempMachine machine;
+  WriteHost(machine.Host("C:\\Keep.txt"), "installed");
+  WriteHost(machine.Host("C:\\Other.new"), "other");
+  WriteHost(machine.Host("C:\\WINDOWS\\WININIT.INI"),
+            "[rename]\r\nC:\\Keep.txt=C:\\Missing.new\r\nC:\\Other.txt=C:\\Other.new\r\n");
+  std::ostringstream out, err;
+  EXPECT_EQ(1, machine_tool::RunMachineCommand({"boot"}, out, err));
+  EXPECT_EQ("WININIT.INI: move C:\\Missing.new to C:\\Keep.txt: The system cannot find the file specified.\n"
+            "WININIT.INI: move C:\\Other.new to C:\\Other.txt\n",
+            out.str());
+  EXPECT_EQ("machine: boot: some file operations failed (see above)\n", err.str());
+  EXPECT_EQ("installed", ReadHost(machine.Host("C:\\Keep.txt")));
+  EXPECT_EQ("other", ReadHost(machine.Host("C:\\Other.txt")));
+}
+
+}  // namespace
