@@ -41,7 +41,7 @@ void SetNotFoundError(const HostPath& p);
 std::string WindowsPathOfHost(const std::string& hostPath);
 std::string JoinHost(const std::string& dir, const std::string& name);
 
-void ForgetResolvedPaths();  // when the machine closes
+void ForgetResolvedPaths();  // and the folder listings and alias hints, when the machine closes
 // After a delete, move or removal: forgets every path resolved to the host entry or
 // to what lies below it.
 void ForgetResolvedPath(const std::string& hostPath);
