@@ -1,5 +1,5 @@
-// Downloads one file through a net install location over HTTP and FTP and prints
-// the best time of a few runs of each, in the form the run script reads:
+// Downloads one file through a net install location over HTTP and FTP a few times
+// each and prints every run, in the form the run script reads:
 //   <protocol> <seconds> <bytes>
 // Usage: net_bench HTTP_HOST:PORT FTP_HOST:PORT REMOTE_NAME RUNS
 #include <chrono>
@@ -17,22 +17,21 @@
 
 namespace {
 
-double BestSeconds(archive::TInternetProtocol protocol, const char* host, const char* remote, int runs,
-                   long long& bytes) {
+void Runs(const char* label, archive::TInternetProtocol protocol, const char* host, const char* remote, int runs) {
+  long long bytes = 0;
   archive::TCustomNetInstallLocation* loc = archive::TCustomNetInstallLocation::Create(nullptr);
   loc->LoginInformation->Protocol = protocol;
   loc->LoginInformation->Hostname = host;
   loc->OnRelatedDataReceived = [&bytes](vcl::TObject*, const rtl::AnsiString&, int, int total, int,
                                         const void*) { bytes = total; };
-  double best = 1e9;
   for (int i = 0; i < runs; ++i) {
     auto start = std::chrono::steady_clock::now();
     loc->GetFile(remote, "C:\\bench.bin");
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (took.count() < best) best = took.count();
+    std::printf("%s %.6f %lld\n", label, took.count(), bytes);
+    std::fflush(stdout);
   }
   vcl::Free(loc);
-  return best;
 }
 
 }  // namespace
@@ -46,11 +45,8 @@ int main(int argc, char** argv) {
   try {
     rtl::ModuleChain modules({rtl::Module(), win::Module(), inet::Module(), vcl::Module(),
                               support::Module(), archive::Module()});
-    long long bytes = 0;
-    double http = BestSeconds(archive::ipHTTP, argv[1], argv[3], runs, bytes);
-    std::printf("http %.6f %lld\n", http, bytes);
-    double ftp = BestSeconds(archive::ipFTP, argv[2], argv[3], runs, bytes);
-    std::printf("ftp %.6f %lld\n", ftp, bytes);
+    Runs("http", archive::ipHTTP, argv[1], argv[3], runs);
+    Runs("ftp", archive::ipFTP, argv[2], argv[3], runs);
   } catch (const rtl::Exception& e) {
     std::fprintf(stderr, "net_bench: %s: %s\n", e.ClassName(), e.Message().c_str());
     return 1;

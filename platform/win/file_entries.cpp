@@ -2,6 +2,9 @@
 
 #include <dirent.h>
 
+#include <cstdlib>
+#include <mutex>
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -12,6 +15,7 @@
 #include "rtl/codepage.h"
 #include "rtl/settings.h"
 #include "rtl/strings.h"
+#include "win/folder_listings.h"
 #include "win/machine_db.h"
 
 namespace win {
@@ -36,29 +40,6 @@ std::string WholeChars(const std::string& s, size_t n) {
 }
 
 std::string AnsiName(const std::string& hostName) { return rtl::FromUtf8(hostName, rtl::GetACP()); }
-
-// Whether a host name may read, in the ANSI code page, as a generated alias: one
-// with "~". An ASCII name without it cannot.
-bool MayLookLikeGeneratedAlias(const char* hostName) {
-  for (const char* c = hostName; *c; ++c)
-    if (*c == '~' || static_cast<unsigned char>(*c) >= 128) return true;
-  return false;
-}
-
-// The upper-case names, long and short, already taken in a directory, as far as a
-// generated alias (which has "~") could meet them.
-std::set<std::string> TakenNames(const std::string& hostDir) {
-  std::set<std::string> taken;
-  if (DIR* d = ::opendir(hostDir.c_str())) {
-    while (dirent* e = ::readdir(d))
-      if (MayLookLikeGeneratedAlias(e->d_name)) taken.insert(rtl::AnsiUpperCase(AnsiName(e->d_name)));
-    ::closedir(d);
-  }
-  DbStatement q("SELECT short_name FROM file_entries WHERE dir = ?");
-  q.Bind(1, hostDir);
-  while (q.Step()) taken.insert(q.Text(0));
-  return taken;
-}
 
 // Windows' basis of an alias: blanks and all dots but the last dropped, characters
 // a short name cannot hold turned into "_", upper case, 6 + 3 characters.
@@ -86,30 +67,72 @@ void AliasBasis(const std::string& longName, std::string& base, std::string& ext
   if (base.empty()) base = '_';
 }
 
-// An alias for the name that none of the taken names has; it joins them.
-std::string MakeAlias(const std::string& ansi, std::set<std::string>& taken) {
-  std::string alias;
-  if (IsValidShortName(ansi)) {
-    alias = rtl::AnsiUpperCase(ansi);
-  } else {
-    std::string base, ext;
-    AliasBasis(ansi, base, ext);
-    for (int n = 1;; ++n) {
-      std::string tail = '~' + std::to_string(n);
-      alias = WholeChars(base, 8 - tail.size()) + tail + (ext.empty() ? "" : "." + ext);
-      if (!taken.count(alias)) break;
+// The generated alias of a basis with the number n.
+std::string GeneratedAlias(const std::string& base, const std::string& ext, int n) {
+  const std::string tail = '~' + std::to_string(n);
+  return WholeChars(base, 8 - tail.size()) + tail + (ext.empty() ? "" : "." + ext);
+}
+
+// The first generated alias of the basis from the number next on that is not taken;
+// next moves past it.
+template <class Taken>
+std::string FirstFreeAlias(const std::string& base, const std::string& ext, int& next, Taken taken) {
+  for (;; ++next) {
+    std::string alias = GeneratedAlias(base, ext, next);
+    if (!taken(alias)) {
+      ++next;
+      return alias;
     }
   }
-  taken.insert(alias);
-  return alias;
+}
+
+// Where this process goes on looking for a free alias of a basis in a directory:
+// every generated alias below it was taken when last looked at. Lowered when this
+// process frees one; another process's aliases are found taken when tried.
+std::mutex hintsMutex;
+std::map<std::pair<std::string, std::string>, int> aliasHints;  // (host dir, base.ext) -> number
+
+// A generated alias is taken by an entry's alias or by an entry's own name.
+bool AliasTaken(const std::string& hostDir, const std::string& alias) {
+  DbStatement q("SELECT 1 FROM file_entries WHERE dir = ? AND short_name = ?");
+  q.Bind(1, hostDir).Bind(2, alias);
+  std::string name;
+  return q.Step() || FindFoldedEntry(hostDir, alias, name);
 }
 
 std::string NewAlias(const std::string& hostDir, const std::string& hostName) {
   const std::string ansi = AnsiName(hostName);
   // A valid short name is its own alias: nothing to look up.
   if (IsValidShortName(ansi)) return rtl::AnsiUpperCase(ansi);
-  std::set<std::string> taken = TakenNames(hostDir);
-  return MakeAlias(ansi, taken);
+  std::string base, ext;
+  AliasBasis(ansi, base, ext);
+  std::lock_guard<std::mutex> lock(hintsMutex);
+  auto hint = aliasHints.try_emplace({hostDir, base + '.' + ext}, 1).first;
+  return FirstFreeAlias(base, ext, hint->second, [&](const std::string& alias) { return AliasTaken(hostDir, alias); });
+}
+
+// Notes the rows a statement ... RETURNING dir, name, short_name removed: their
+// generated aliases are free again.
+void AliasesFreed(DbStatement& removed) {
+  while (removed.Step()) {
+    const std::string alias = removed.Text(2);
+    const size_t tilde = alias.find_last_of('~');
+    if (tilde == std::string::npos || IsValidShortName(AnsiName(removed.Text(1)))) continue;
+    std::string base, ext;
+    AliasBasis(AnsiName(removed.Text(1)), base, ext);
+    std::lock_guard<std::mutex> lock(hintsMutex);
+    auto hint = aliasHints.find({removed.Text(0), base + '.' + ext});
+    if (hint != aliasHints.end()) hint->second = std::min(hint->second, std::atoi(alias.c_str() + tilde + 1));
+  }
+}
+
+// Forgets the hints of the directory path and those below it, gone or moved.
+void ForgetHintsAt(const std::string& path) {
+  std::lock_guard<std::mutex> lock(hintsMutex);
+  for (auto it = aliasHints.lower_bound({path, std::string()}); it != aliasHints.end() && it->first.first == path;)
+    it = aliasHints.erase(it);
+  aliasHints.erase(aliasHints.lower_bound({path + "/", std::string()}),
+                   aliasHints.lower_bound({path + "0", std::string()}));
 }
 
 bool StoredAlias(const std::string& hostDir, const std::string& hostName, std::string& alias) {
@@ -148,8 +171,9 @@ std::string JoinDir(const std::string& dir, const std::string& name) { return di
 
 // The row of a new entry, replacing one left by an entry removed outside the machine.
 void InsertEntry(const std::string& hostDir, const std::string& hostName, const DWORD* attributes) {
-  DbStatement stale("DELETE FROM file_entries WHERE dir = ? AND name = ?");
-  stale.Bind(1, hostDir).Bind(2, hostName).Run();
+  DbStatement stale("DELETE FROM file_entries WHERE dir = ? AND name = ? RETURNING dir, name, short_name");
+  stale.Bind(1, hostDir).Bind(2, hostName);
+  AliasesFreed(stale);
   DbStatement insert("INSERT INTO file_entries(dir, name, short_name, attributes) VALUES(?, ?, ?, ?)");
   insert.Bind(1, hostDir).Bind(2, hostName).Bind(3, NewAlias(hostDir, hostName));
   if (attributes)
@@ -223,9 +247,20 @@ std::map<std::string, std::string> DirectoryAliases(const std::string& hostDir) 
   for (const std::string& name : names) taken.insert(rtl::AnsiUpperCase(AnsiName(name)));
   for (const auto& [name, alias] : aliases) taken.insert(alias);
   std::sort(missing.begin(), missing.end());
+  std::map<std::string, int> next;  // by basis: nothing is freed meanwhile
   DbStatement insert("INSERT INTO file_entries(dir, name, short_name) VALUES(?, ?, ?)");
   for (const std::string& name : missing) {
-    aliases[name] = MakeAlias(AnsiName(name), taken);
+    const std::string ansi = AnsiName(name);
+    std::string& alias = aliases[name];
+    if (IsValidShortName(ansi)) {
+      alias = rtl::AnsiUpperCase(ansi);
+    } else {
+      std::string base, ext;
+      AliasBasis(ansi, base, ext);
+      alias = FirstFreeAlias(base, ext, next.try_emplace(base + '.' + ext, 1).first->second,
+                             [&](const std::string& a) { return taken.count(a) > 0; });
+    }
+    taken.insert(alias);
     insert.Reset();
     insert.Bind(1, hostDir).Bind(2, name).Bind(3, aliases[name]).Run();
   }
@@ -297,11 +332,13 @@ void EntryCreated(const std::string& hostDir, const std::string& hostName) {
 void EntryDeleted(const std::string& hostDir, const std::string& hostName) {
   const std::string path = JoinDir(hostDir, hostName);
   DbTransaction transaction;
-  DbStatement row("DELETE FROM file_entries WHERE dir = ? AND name = ?");
-  row.Bind(1, hostDir).Bind(2, hostName).Run();
+  DbStatement row("DELETE FROM file_entries WHERE dir = ? AND name = ? RETURNING dir, name, short_name");
+  row.Bind(1, hostDir).Bind(2, hostName);
+  AliasesFreed(row);
   DbStatement below("DELETE FROM file_entries WHERE dir = ? OR (dir >= ? AND dir < ?)");
   BindBelow(below.Bind(1, path), 2, path).Run();
   transaction.Commit();
+  ForgetHintsAt(path);
 }
 
 void EntryMoved(const std::string& oldDir, const std::string& oldName, const std::string& newDir,
@@ -310,8 +347,10 @@ void EntryMoved(const std::string& oldDir, const std::string& oldName, const std
   DbTransaction transaction;
   DWORD attributes = 0;
   const bool hasAttributes = StoredAttributes(oldDir, oldName, attributes);
-  DbStatement drop("DELETE FROM file_entries WHERE (dir = ? AND name = ?) OR (dir = ? AND name = ?)");
-  drop.Bind(1, oldDir).Bind(2, oldName).Bind(3, newDir).Bind(4, newName).Run();
+  DbStatement drop(
+      "DELETE FROM file_entries WHERE (dir = ? AND name = ?) OR (dir = ? AND name = ?) RETURNING dir, name, short_name");
+  drop.Bind(1, oldDir).Bind(2, oldName).Bind(3, newDir).Bind(4, newName);
+  AliasesFreed(drop);
   // The tail after the old path is cut by bytes, as the bounds are.
   DbStatement below(
       "UPDATE file_entries SET dir = ? || CAST(substr(CAST(dir AS BLOB), ?) AS TEXT) "
@@ -321,6 +360,13 @@ void EntryMoved(const std::string& oldDir, const std::string& oldName, const std
   // The entry gets the alias of its new name, as on Windows, and keeps its attributes.
   InsertEntry(newDir, newName, hasAttributes ? &attributes : nullptr);
   transaction.Commit();
+  ForgetHintsAt(oldPath);
+  ForgetHintsAt(newPath);
+}
+
+void ForgetAliasHints() {
+  std::lock_guard<std::mutex> lock(hintsMutex);
+  aliasHints.clear();
 }
 
 void RegisterFileEntriesSchema() {

@@ -43,6 +43,9 @@ void EntryDeleted(const std::string& hostDir, const std::string& hostName);  // 
 void EntryMoved(const std::string& oldDir, const std::string& oldName, const std::string& newDir,
                 const std::string& newName);
 
+// Drops what this process keeps to find free aliases quickly, when the machine closes.
+void ForgetAliasHints();
+
 // The schema, registered at start-up.
 void RegisterFileEntriesSchema();
 

@@ -1,6 +1,5 @@
 #include "win/paths.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "rtl/settings.h"
 #include "rtl/strings.h"
 #include "win/file_entries.h"
+#include "win/folder_listings.h"
 #include "win/last_error.h"
 #include "win/machine_db.h"
 
@@ -100,27 +100,16 @@ bool FindEntry(const std::string& hostDir, const std::string& name, std::string&
     hostName = exact;
     return true;
   }
-  // A valid short name may be an alias; the listing tells whether an entry without one
-  // could be given it.
-  const bool shortForm = IsValidShortName(name);
-  const std::string alias = shortForm ? rtl::AnsiUpperCase(name) : std::string();
-  bool found = false, unassigned = false;
-  if (DIR* d = ::opendir(hostDir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      if (rtl::AnsiSameText(ToAnsiName(e->d_name), name)) {
-        hostName = e->d_name;
-        found = true;
-        break;
-      }
-      if (shortForm && !unassigned) unassigned = MayGetAlias(e->d_name, alias);
-    }
-    ::closedir(d);
-  } else {
-    return false;  // not a directory
-  }
-  if (found) return true;
-  return shortForm && FindByShortName(hostDir, name, unassigned, hostName) &&
-         HostEntryExists(JoinHost(hostDir, hostName));
+  const std::string folded = rtl::AnsiUpperCase(name);
+  if (FindFoldedEntry(hostDir, folded, hostName)) return true;
+  // A valid short name may be an alias: an assigned one, or, for one with "~", one
+  // that an entry without an alias yet could be given.
+  if (!IsValidShortName(name)) return false;
+  const auto present = [&] { return HostEntryExists(JoinHost(hostDir, hostName)); };
+  if (FindByShortName(hostDir, folded, false, hostName)) return present();
+  if (folded.find('~') == std::string::npos) return false;
+  const bool unassigned = AnyEntry(hostDir, [&](const std::string& entry) { return MayGetAlias(entry, folded); });
+  return unassigned && FindByShortName(hostDir, folded, true, hostName) && present();
 }
 
 // Whether a host entry is a link whose target lies outside the drive's host directory;
@@ -329,8 +318,12 @@ std::string WindowsPathOfHost(const std::string& hostPath) {
 }
 
 void ForgetResolvedPaths() {
-  std::lock_guard<std::mutex> lock(cacheMutex);
-  ClearCache();
+  {
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    ClearCache();
+  }
+  ForgetFolderListings();
+  ForgetAliasHints();
 }
 
 void ForgetResolvedPath(const std::string& hostPath) {

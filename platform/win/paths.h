@@ -52,7 +52,7 @@ size_t FindSeparator(const std::string& path, size_t start, const char* separato
 size_t LastSeparatorOf(const std::string& path, const char* separators = "\\");
 bool EndsWithSeparator(const std::string& path);
 
-void ForgetResolvedPaths();  // when the machine closes
+void ForgetResolvedPaths();  // and the folder listings and alias hints, when the machine closes
 // After a delete, move or removal: forgets every path resolved to the host entry or
 // to what lies below it.
 void ForgetResolvedPath(const std::string& hostPath);

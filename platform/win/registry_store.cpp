@@ -15,6 +15,31 @@ const char* const kTree =
     "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
     "SELECT k.id FROM registry_keys k JOIN tree ON k.parent = tree.id) ";
 
+// A query of values with the columns Whole reads: name, type, data, whether pieces
+// follow the data, the row's id.
+std::string ValueQuery(const char* rest) {
+  return std::string("SELECT name, type, data, EXISTS(SELECT 1 FROM registry_value_pieces p "
+                     "WHERE p.value_id = registry_values.id), id FROM registry_values ") + rest;
+}
+
+// The value of a row of ValueQuery, its appended pieces joined on.
+Value Whole(const DbStatement& row) {
+  Value value{row.Text(0), static_cast<DWORD>(row.Int(1)), row.Text(2)};
+  if (row.Int(3)) {
+    DbStatement pieces("SELECT data FROM registry_value_pieces WHERE value_id = ? ORDER BY id");
+    pieces.Bind(1, row.Int(4));
+    while (pieces.Step()) value.data += pieces.Text(0);
+  }
+  return value;
+}
+
+void DeletePieces(KeyId key, const std::string& name) {
+  DbStatement(
+      "DELETE FROM registry_value_pieces WHERE value_id = "
+      "(SELECT id FROM registry_values WHERE key_id = ? AND fold = ?)")
+      .Bind(1, key).Bind(2, Fold(name)).Run();
+}
+
 }  // namespace
 
 KeyId RootKeyId(HKEY root) {
@@ -79,6 +104,10 @@ bool HasSubKeys(KeyId key) {
 }
 
 void DeleteKeyTree(KeyId key) {
+  DbStatement((std::string(kTree) +
+               "DELETE FROM registry_value_pieces WHERE value_id IN "
+               "(SELECT id FROM registry_values WHERE key_id IN tree)").c_str())
+      .Bind(1, key).Run();
   DbStatement((std::string(kTree) + "DELETE FROM registry_values WHERE key_id IN tree").c_str())
       .Bind(1, key).Run();
   DbStatement((std::string(kTree) + "DELETE FROM registry_keys WHERE id IN tree").c_str())
@@ -102,10 +131,10 @@ std::vector<std::pair<std::string, KeyId>> SubKeysOf(KeyId parent) {
 }
 
 bool FindValue(KeyId key, const std::string& name, Value& value) {
-  DbStatement query("SELECT name, type, data FROM registry_values WHERE key_id = ? AND fold = ?");
+  DbStatement query(ValueQuery("WHERE key_id = ? AND fold = ?").c_str());
   query.Bind(1, key).Bind(2, Fold(name));
   if (!query.Step()) return false;
-  value = {query.Text(0), static_cast<DWORD>(query.Int(1)), query.Text(2)};
+  value = Whole(query);
   return true;
 }
 
@@ -113,32 +142,65 @@ void SetValue(KeyId key, const std::string& name, DWORD type, const std::string&
   DbStatement update("UPDATE registry_values SET type = ?, data = ? WHERE key_id = ? AND fold = ?");
   update.Bind(1, int64_t{type}).BindBlob(2, data.data(), data.size()).Bind(3, key).Bind(4, Fold(name));
   update.Run();
-  if (update.Changes() > 0) return;
+  if (update.Changes() > 0) {
+    DeletePieces(key, name);
+    return;
+  }
   DbStatement("INSERT INTO registry_values(key_id, name, fold, type, data) VALUES(?, ?, ?, ?, ?)")
       .Bind(1, key).Bind(2, name).Bind(3, Fold(name)).Bind(4, int64_t{type})
       .BindBlob(5, data.data(), data.size()).Run();
 }
 
+void AppendMultiString(KeyId key, const std::string& name, const std::string& items) {
+  DbStatement query(
+      "SELECT v.id, v.type, substr(v.data, -1) = X'00', p.id, substr(p.data, -1) = X'00' "
+      "FROM registry_values v LEFT JOIN registry_value_pieces p "
+      "ON p.id = (SELECT MAX(id) FROM registry_value_pieces WHERE value_id = v.id) "
+      "WHERE v.key_id = ? AND v.fold = ?");
+  query.Bind(1, key).Bind(2, Fold(name));
+  if (!query.Step() || query.Int(1) != REG_MULTI_SZ) {
+    SetValue(key, name, REG_MULTI_SZ, items + '\0');
+    return;
+  }
+  const int64_t valueId = query.Int(0);
+  const bool hasPieces = !query.IsNull(3);
+  const int64_t lastPiece = hasPieces ? query.Int(3) : 0;
+  // The list's terminator goes from the end, wherever the end is kept.
+  const bool terminated = hasPieces ? query.Int(4) != 0 : query.Int(2) != 0;
+  query.Reset();
+  if (terminated) {
+    if (hasPieces)
+      DbStatement("UPDATE registry_value_pieces SET data = substr(data, 1, length(data) - 1) WHERE id = ?")
+          .Bind(1, lastPiece).Run();
+    else
+      DbStatement("UPDATE registry_values SET data = substr(data, 1, length(data) - 1) WHERE id = ?")
+          .Bind(1, valueId).Run();
+  }
+  const std::string piece = items + '\0';
+  DbStatement("INSERT INTO registry_value_pieces(value_id, data) VALUES(?, ?)")
+      .Bind(1, valueId).BindBlob(2, piece.data(), piece.size()).Run();
+}
+
 bool DeleteValue(KeyId key, const std::string& name) {
+  DeletePieces(key, name);
   DbStatement remove("DELETE FROM registry_values WHERE key_id = ? AND fold = ?");
   remove.Bind(1, key).Bind(2, Fold(name)).Run();
   return remove.Changes() > 0;
 }
 
 bool ValueAt(KeyId key, int64_t index, Value& value) {
-  DbStatement query(
-      "SELECT name, type, data FROM registry_values WHERE key_id = ? ORDER BY id LIMIT 1 OFFSET ?");
+  DbStatement query(ValueQuery("WHERE key_id = ? ORDER BY id LIMIT 1 OFFSET ?").c_str());
   query.Bind(1, key).Bind(2, index);
   if (!query.Step()) return false;
-  value = {query.Text(0), static_cast<DWORD>(query.Int(1)), query.Text(2)};
+  value = Whole(query);
   return true;
 }
 
 std::vector<Value> ValuesOf(KeyId key) {
   std::vector<Value> values;
-  DbStatement query("SELECT name, type, data FROM registry_values WHERE key_id = ? ORDER BY id");
+  DbStatement query(ValueQuery("WHERE key_id = ? ORDER BY id").c_str());
   query.Bind(1, key);
-  while (query.Step()) values.push_back({query.Text(0), static_cast<DWORD>(query.Int(1)), query.Text(2)});
+  while (query.Step()) values.push_back(Whole(query));
   return values;
 }
 
@@ -151,8 +213,9 @@ KeyInfo InfoOf(KeyId key) {
   info.subKeys = static_cast<DWORD>(keys.Int(0));
   info.maxSubKeyLength = static_cast<DWORD>(keys.Int(1));
   DbStatement values(
-      "SELECT COUNT(*), IFNULL(MAX(LENGTH(CAST(name AS BLOB))), 0), IFNULL(MAX(LENGTH(data)), 0) "
-      "FROM registry_values WHERE key_id = ?");
+      "SELECT COUNT(*), IFNULL(MAX(LENGTH(CAST(name AS BLOB))), 0), "
+      "IFNULL(MAX(LENGTH(data) + (SELECT IFNULL(SUM(LENGTH(p.data)), 0) FROM registry_value_pieces p "
+      "WHERE p.value_id = registry_values.id)), 0) FROM registry_values WHERE key_id = ?");
   values.Bind(1, key);
   values.Step();
   info.values = static_cast<DWORD>(values.Int(0));
@@ -176,7 +239,12 @@ void RegisterRegistrySchema() {
        "(3, 0, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE'),"
        "(4, 0, 'HKEY_USERS', 'HKEY_USERS'),"
        "(6, 0, 'HKEY_CURRENT_CONFIG', 'HKEY_CURRENT_CONFIG'),"
-       "(7, 0, 'HKEY_DYN_DATA', 'HKEY_DYN_DATA');"});
+       "(7, 0, 'HKEY_DYN_DATA', 'HKEY_DYN_DATA');",
+       // Data appended to a value after its row: the value's data continues with its
+       // pieces in row order.
+       "CREATE TABLE registry_value_pieces("
+       "id INTEGER PRIMARY KEY, value_id INTEGER NOT NULL, data BLOB NOT NULL);"
+       "CREATE INDEX registry_value_pieces_value ON registry_value_pieces(value_id, id);"});
 }
 
 }  // namespace win::registry

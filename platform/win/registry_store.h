@@ -1,8 +1,9 @@
 // The registry's tables in the machine database: one row per key (its parent, the
 // name as created, the name folded to upper case in the machine's code page for
 // lookups and sorting, the rights it grants) and one row per value (row order is
-// creation order). The functions run single statements; callers that change several
-// rows wrap them in one DbTransaction.
+// creation order; data appended to a value is kept in pieces after it, so that an
+// append costs the same however long the value is). Callers that change rows wrap
+// the calls in one DbTransaction.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -40,6 +41,9 @@ struct Value {
 bool FindValue(KeyId key, const std::string& name, Value& value);
 // Replaces a value of that name in place (keeping its position), else appends one.
 void SetValue(KeyId key, const std::string& name, DWORD type, const std::string& data);
+// Appends items (each ending in a NUL) to a REG_MULTI_SZ value without rewriting what
+// it holds, making the value anew when it is missing or of another type.
+void AppendMultiString(KeyId key, const std::string& name, const std::string& items);
 bool DeleteValue(KeyId key, const std::string& name);
 bool ValueAt(KeyId key, int64_t index, Value& value);  // in creation order
 std::vector<Value> ValuesOf(KeyId key);  // every value, in creation order, from one query

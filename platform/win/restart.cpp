@@ -317,14 +317,7 @@ BOOL ScheduleFileOperation(const char* existingFileName, const char* newFileName
       registry::KeyId child = 0;
       key = registry::FindSubKey(key, name, child) ? child : registry::AddSubKey(key, name);
     }
-    registry::Value pending;
-    std::string data;
-    if (registry::FindValue(key, kPendingValue, pending) && pending.type == REG_MULTI_SZ) {
-      data = pending.data;
-      if (!data.empty() && data.back() == '\0') data.pop_back();
-    }
-    data += kNtPrefix + source + '\0' + target + '\0' + '\0';
-    registry::SetValue(key, kPendingValue, REG_MULTI_SZ, data);
+    registry::AppendMultiString(key, kPendingValue, kNtPrefix + source + '\0' + target + '\0');
     transaction.Commit();
   } catch (const rtl::Exception&) {
     return Fail(ERROR_ACCESS_DENIED);

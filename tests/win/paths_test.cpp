@@ -171,6 +171,47 @@ TEST(Paths, EntriesMadeOutsideTheMachineGetAliasesOnRequest) {
   EXPECT_EQ(ShortPath("C:\\Outside Dir\\data file.bin"), "C:\\OUTSID~1\\DATAFI~1.BIN");
 }
 
+TEST(Paths, AFreedAliasIsGivenAgainAndAFolderMadeAnewStartsAtOne) {
+  TempMachine machine;
+  ASSERT_TRUE(win::CreateDirectories("C:\\Dir"));
+  for (const char* name : {"Long Name 1.txt", "Long Name 2.txt", "Long Name 3.txt"}) MakeFile(std::string("C:\\Dir\\") + name);
+  ASSERT_TRUE(win::DeleteFile("C:\\Dir\\Long Name 2.txt"));
+  MakeFile("C:\\Dir\\Long Name 4.txt");
+  EXPECT_EQ(ShortPath("C:\\Dir\\Long Name 4.txt"), "C:\\DIR\\LONGNA~2.TXT");
+  MakeFile("C:\\Dir\\Long Name 5.txt");
+  EXPECT_EQ(ShortPath("C:\\Dir\\Long Name 5.txt"), "C:\\DIR\\LONGNA~4.TXT");
+  // The folder moves away with its aliases; a new one of that name has none taken.
+  ASSERT_TRUE(win::MoveFileEx("C:\\Dir", "C:\\Old", 0));
+  ASSERT_TRUE(win::CreateDirectories("C:\\Dir"));
+  MakeFile("C:\\Dir\\Long Name 6.txt");
+  EXPECT_EQ(ShortPath("C:\\Dir\\Long Name 6.txt"), "C:\\DIR\\LONGNA~1.TXT");
+  EXPECT_EQ(ShortPath("C:\\Old\\Long Name 5.txt"), "C:\\OLD\\LONGNA~4.TXT");
+}
+
+// Names made, removed and moved beside the machine (as by another process) count at
+// once, however the folder was looked at before.
+TEST(Paths, ChangesMadeOutsideTheMachineAreSeenAtOnce) {
+  TempMachine machine;
+  ASSERT_TRUE(win::CreateDirectories("C:\\Top\\Dir"));
+  MakeFile("C:\\Top\\Dir\\Long Name A.txt", "a");
+  const std::string top = machine.Root() + "/drive_c/Top", dir = top + "/Dir";
+  EXPECT_EQ(ReadAll("C:\\Top\\Dir\\host file.txt"), "<error 2>");
+  std::ofstream(dir + "/Host File.TXT") << "host";
+  EXPECT_EQ(ReadAll("C:\\Top\\Dir\\host file.txt"), "host");
+  std::filesystem::remove(dir + "/Host File.TXT");
+  EXPECT_EQ(ReadAll("C:\\Top\\Dir\\HOST FILE.TXT"), "<error 2>");
+  // A name outside takes the alias that would come next.
+  std::ofstream(dir + "/longna~2.txt") << "two";
+  MakeFile("C:\\Top\\Dir\\Long Name B.txt", "b");
+  EXPECT_EQ(ShortPath("C:\\Top\\Dir\\Long Name B.txt"), "C:\\TOP\\DIR\\LONGNA~3.TXT");
+  // The folder's path names another folder once one above it was moved.
+  std::filesystem::rename(top, machine.Root() + "/drive_c/Gone");
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/Other.txt") << "other";
+  EXPECT_EQ(ReadAll("C:\\Top\\Dir\\long name b.txt"), "<error 2>");
+  EXPECT_EQ(ReadAll("C:\\Top\\Dir\\OTHER.TXT"), "other");
+}
+
 TEST(Paths, HostPathsHaveWindowsNamesThroughZ) {
   TempMachine machine;
   EXPECT_EQ(win::WindowsPathOfHost(machine.Root() + "/drive_c/Data"), "C:\\Data");

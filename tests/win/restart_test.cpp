@@ -13,6 +13,7 @@
 #include "win/last_error.h"
 #include "win/module.h"
 #include "win/registry.h"
+#include "win/registry_export.h"
 
 namespace {
 
@@ -128,6 +129,77 @@ TEST(Restart, DelayedMovesAreKeptOnNtOnly) {
   EXPECT_EQ(ERROR_FILE_NOT_FOUND,
             RegQueryValueEx(key, "PendingFileRenameOperations", nullptr, nullptr, nullptr, nullptr));
   RegCloseKey(key);
+}
+
+std::string QueryValue(HKEY key, const char* name) {
+  DWORD size = 0;
+  if (RegQueryValueEx(key, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) return "<none>";
+  std::string data(size, '\0');
+  RegQueryValueEx(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size);
+  return data;
+}
+
+void SetMultiString(HKEY key, const char* name, const std::string& data) {
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, name, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                                         static_cast<DWORD>(data.size())));
+}
+
+std::string ExportSessionManager() {
+  std::ostringstream out;
+  EXPECT_TRUE(ExportRegistryKey("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager", out));
+  return out.str();
+}
+
+// Moves scheduled one by one after a list a program wrote itself read as one list
+// through every way in, and the list written anew replaces all of it.
+TEST(Restart, ThePendingListReadsWholeWhereverItIsRead) {
+  tests::TempMachine machine("nt4");
+  const char* const value = "PendingFileRenameOperations";
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+                                          0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+  const std::string own("\\??\\C:\\own.tmp\0\0\0", 17);
+  SetMultiString(key, value, own);
+  for (const char* file : {"C:\\own.tmp", "C:\\a.new", "C:\\b.new", "C:\\c.tmp"}) WriteFile(machine.Host(file), file);
+  ASSERT_TRUE(MoveFileEx("C:\\a.new", "C:\\a.dll", MOVEFILE_DELAY_UNTIL_REBOOT));
+  ASSERT_TRUE(MoveFileEx("C:\\b.new", "C:\\b.dll", MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
+  ASSERT_TRUE(MoveFileEx("C:\\c.tmp", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+  const char moves[] = "\\??\\C:\\a.new\0\\??\\C:\\a.dll\0\\??\\C:\\b.new\0!\\??\\C:\\b.dll\0\\??\\C:\\c.tmp\0\0";
+  const std::string whole = own.substr(0, own.size() - 1) + std::string(moves, sizeof moves);
+  EXPECT_EQ(whole, QueryValue(key, value));
+
+  std::string enumerated;
+  for (DWORD i = 0;; ++i) {
+    char name[64];
+    DWORD nameSize = sizeof name, size = static_cast<DWORD>(whole.size() + 16);
+    enumerated.assign(size, '\0');
+    ASSERT_EQ(ERROR_SUCCESS, RegEnumValue(key, i, name, &nameSize, nullptr, nullptr,
+                                          reinterpret_cast<BYTE*>(enumerated.data()), &size));
+    enumerated.resize(size);
+    if (std::string(name) == value) break;
+  }
+  EXPECT_EQ(whole, enumerated);
+  DWORD maxValueLength = 0;
+  ASSERT_EQ(ERROR_SUCCESS, RegQueryInfoKey(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr, &maxValueLength, nullptr, nullptr));
+  EXPECT_EQ(whole.size(), maxValueLength);
+  // The export of the list kept in pieces is that of the same list written at once.
+  const std::string exported = ExportSessionManager();
+  SetMultiString(key, value, whole);
+  EXPECT_EQ(exported, ExportSessionManager());
+  EXPECT_EQ(whole, QueryValue(key, value));
+
+  // A deleted list leaves nothing to a later value or a later move.
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteValue(key, value));
+  SetMultiString(key, "Other", std::string("x\0\0", 3));
+  EXPECT_EQ(std::string("x\0\0", 3), QueryValue(key, "Other"));
+  ASSERT_TRUE(MoveFileEx("C:\\own.tmp", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+  EXPECT_EQ(own, QueryValue(key, value));
+  RegCloseKey(key);
+
+  Boot();
+  EXPECT_FALSE(Exists(machine.Host("C:\\own.tmp")));
+  EXPECT_TRUE(Exists(machine.Host("C:\\a.new")));
 }
 
 TEST(Restart, BootAppliesWininitAndRunsRunOnceBatchesOnce) {

@@ -1,0 +1,188 @@
+#include "win/folder_listings.h"
+
+#include <dirent.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "rtl/codepage.h"
+#include "rtl/settings.h"
+#include "rtl/strings.h"
+
+namespace win {
+
+namespace {
+
+constexpr uint32_t kWatched =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr size_t kFolderLimit = 256;  // listings kept at once
+
+struct Folder {
+  std::string path;
+  dev_t device;
+  ino_t inode;
+  std::unordered_multimap<std::string, std::string> byFolded;  // folded name -> host name
+
+  void Add(const std::string& name) {
+    const std::string folded = FoldedHostName(name);
+    auto [first, last] = byFolded.equal_range(folded);
+    for (auto it = first; it != last; ++it)
+      if (it->second == name) return;
+    byFolded.emplace(folded, name);
+  }
+  void Remove(const std::string& name) {
+    auto [first, last] = byFolded.equal_range(FoldedHostName(name));
+    for (auto it = first; it != last; ++it)
+      if (it->second == name) {
+        byFolded.erase(it);
+        return;
+      }
+  }
+};
+
+std::mutex mutex;
+int notifications = -1;  // the inotify descriptor; -2 when there is none to be had
+std::unordered_map<int, Folder> folders;       // by watch
+std::unordered_map<std::string, int> watches;  // watch by host path
+
+bool Available() {
+  if (notifications == -1) {
+    notifications = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (notifications < 0) notifications = -2;
+  }
+  return notifications >= 0;
+}
+
+void Drop(int watch, bool removeWatch) {
+  auto it = folders.find(watch);
+  if (it == folders.end()) return;
+  if (removeWatch) ::inotify_rm_watch(notifications, watch);
+  watches.erase(it->second.path);
+  folders.erase(it);
+}
+
+void DropAll() {
+  for (const auto& [watch, folder] : folders) ::inotify_rm_watch(notifications, watch);
+  folders.clear();
+  watches.clear();
+}
+
+// Applies the changes notified so far to the listings.
+void Catch() {
+  alignas(inotify_event) char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(notifications, buffer, sizeof buffer);
+    if (n <= 0) return;
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      if (event->mask & IN_Q_OVERFLOW) {
+        DropAll();
+        continue;
+      }
+      auto it = folders.find(event->wd);
+      if (it == folders.end()) continue;
+      if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+        Drop(event->wd, !(event->mask & IN_IGNORED));
+      } else if (event->len > 0) {
+        const std::string name(event->name);
+        if (event->mask & (IN_CREATE | IN_MOVED_TO)) it->second.Add(name);
+        if (event->mask & (IN_DELETE | IN_MOVED_FROM)) it->second.Remove(name);
+      }
+    }
+  }
+}
+
+// Reads the entries of a directory; false when it is none.
+template <class Visit>
+bool ReadDirectory(DIR* d, Visit visit) {
+  if (!d) return false;
+  while (dirent* e = ::readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) visit(e->d_name);
+  ::closedir(d);
+  return true;
+}
+
+// The current listing of hostDir, made and watched when it has none; null when there
+// is no notification or hostDir is no directory.
+Folder* Listing(const std::string& hostDir) {
+  if (!Available()) return nullptr;
+  Catch();
+  struct stat st;
+  if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  if (auto it = watches.find(hostDir); it != watches.end()) {
+    Folder& folder = folders.at(it->second);
+    // The path may name another directory now (a folder above it was moved).
+    if (folder.device == st.st_dev && folder.inode == st.st_ino) return &folder;
+    Drop(it->second, true);
+  }
+  if (folders.size() >= kFolderLimit) DropAll();
+  // Watched before it is read, so that no change in between is missed.
+  const int watch = ::inotify_add_watch(notifications, hostDir.c_str(), kWatched);
+  if (watch < 0 || folders.count(watch)) return nullptr;  // another path of a watched one
+  Folder folder{hostDir, st.st_dev, st.st_ino, {}};
+  DIR* d = ::opendir(hostDir.c_str());
+  struct stat listed;
+  if (!d || ::fstat(::dirfd(d), &listed) != 0 || listed.st_ino != st.st_ino || listed.st_dev != st.st_dev) {
+    if (d) ::closedir(d);
+    ::inotify_rm_watch(notifications, watch);
+    return nullptr;
+  }
+  ReadDirectory(d, [&](const char* name) { folder.Add(name); });
+  watches[hostDir] = watch;
+  folders.emplace(watch, std::move(folder));
+  Catch();  // what changed while it was read
+  auto it = folders.find(watch);
+  return it == folders.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+std::string FoldedHostName(const std::string& hostName) {
+  return rtl::AnsiUpperCase(rtl::FromUtf8(hostName, rtl::GetACP()));
+}
+
+bool FindFoldedEntry(const std::string& hostDir, const std::string& folded, std::string& hostName) {
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (Folder* folder = Listing(hostDir)) {
+      auto it = folder->byFolded.find(folded);
+      if (it == folder->byFolded.end()) return false;
+      hostName = it->second;
+      return true;
+    }
+  }
+  bool found = false;
+  ReadDirectory(::opendir(hostDir.c_str()), [&](const char* name) {
+    if (!found && FoldedHostName(name) == folded) {
+      hostName = name;
+      found = true;
+    }
+  });
+  return found;
+}
+
+bool AnyEntry(const std::string& hostDir, const std::function<bool(const std::string&)>& visit) {
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (Folder* folder = Listing(hostDir)) {
+      for (const auto& [folded, name] : folder->byFolded)
+        if (visit(name)) return true;
+      return false;
+    }
+  }
+  bool any = false;
+  ReadDirectory(::opendir(hostDir.c_str()), [&](const char* name) { any = any || visit(name); });
+  return any;
+}
+
+void ForgetFolderListings() {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (notifications >= 0) DropAll();
+}
+
+}  // namespace win

@@ -1,0 +1,24 @@
+// Lookups of a host directory's entries by name without regard to case, in the ANSI
+// code page. Each directory looked up keeps its listing, held current by the kernel's
+// change notifications (inotify), so that a lookup costs the same however large the
+// directory is and still sees what other processes changed before it. Where no
+// notification is to be had, each lookup reads the directory.
+#pragma once
+#include <functional>
+#include <string>
+
+namespace win {
+
+// The folded (AnsiUpperCase) ANSI form of a host name, as lookups compare it.
+std::string FoldedHostName(const std::string& hostName);
+
+// The host name of an entry of hostDir whose folded name is folded; false when there
+// is none or hostDir is no directory.
+bool FindFoldedEntry(const std::string& hostDir, const std::string& folded, std::string& hostName);
+// Calls visit with each host name of hostDir until it returns true; false when none did.
+bool AnyEntry(const std::string& hostDir, const std::function<bool(const std::string&)>& visit);
+
+// Drops every listing, when the machine closes (the code page may change).
+void ForgetFolderListings();
+
+}  // namespace win
