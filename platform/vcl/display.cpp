@@ -126,13 +126,15 @@ TCanvas* CanvasOf(TControl* control) {
 // raises goes through FLTK.
 void PaintControl(TControl* control, Fl_Widget* widget, bool background) {
   TCanvas* canvas = CanvasOf(control);
-  fl_push_clip(widget->x(), widget->y(), widget->w(), widget->h());
+  // A window draws in its own coordinates, a widget in its window's.
+  int x = widget->as_window() ? 0 : widget->x(), y = widget->as_window() ? 0 : widget->y();
+  fl_push_clip(x, y, widget->w(), widget->h());
   if (background) {
     fl_color(FlColor(control->Color()));
-    fl_rectf(widget->x(), widget->y(), widget->w(), widget->h());
+    fl_rectf(x, y, widget->w(), widget->h());
   }
   if (canvas) {
-    ScreenDevice device(widget->x(), widget->y());
+    ScreenDevice device(x, y);
     canvas->ClearOperations();
     canvas->SetDevice(&device);
     try {
@@ -233,6 +235,24 @@ public:
     PaintControl(form_, this, true);
     draw_children();
   }
+  // Draws the whole window into a picture of its own and reads its pixels.
+  bool Read(std::vector<uint8_t>& rgb) {
+    make_current();
+    Fl_Offscreen picture = fl_create_offscreen(w(), h());
+    fl_begin_offscreen(picture);
+    damage(FL_DAMAGE_ALL);
+    for (int i = 0; i < children(); ++i) child(i)->damage(FL_DAMAGE_ALL);
+    draw();
+    uchar* pixels = fl_read_image(nullptr, 0, 0, w(), h());
+    fl_end_offscreen();
+    fl_delete_offscreen(picture);
+    clear_damage();
+    redraw();
+    if (!pixels) return false;
+    rgb.assign(pixels, pixels + static_cast<size_t>(w()) * h() * 3);
+    delete[] pixels;
+    return true;
+  }
 
 private:
   TCustomForm* form_;
@@ -318,6 +338,9 @@ void SetLabel(Fl_Widget* widget, const AnsiString& utf8) {
 }
 
 void SyncItems(Fl_Browser* browser, TStrings* items, TControl* control, int selected) {
+  TLogFont font = LogFontOf(*control->Font());
+  browser->textfont(FlFont(font));
+  browser->textsize(FlSize(font));
   bool same = browser->size() == items->Count();
   for (int i = 0; same && i < items->Count(); ++i)
     same = control->Font()->ScreenText(items->Get(i)) == browser->text(i + 1);
@@ -534,18 +557,9 @@ bool Capture(TCustomForm* form, int& width, int& height, std::vector<uint8_t>& r
   if (it == widgets->end()) return false;
   auto* window = dynamic_cast<FormWindow*>(it->second);
   if (!window || !window->shown()) return false;
-  AwaitMapped(window);
-  window->redraw();
-  Fl::flush();
-  window->make_current();
-  XSync(fl_display, False);
   width = window->w();
   height = window->h();
-  uchar* pixels = fl_read_image(nullptr, 0, 0, width, height);
-  if (!pixels) return false;
-  rgb.assign(pixels, pixels + static_cast<size_t>(width) * height * 3);
-  delete[] pixels;
-  return true;
+  return window->Read(rgb);
 }
 
 TSize TextExtent(const TLogFont& font, const AnsiString& utf8) {
