@@ -1,16 +1,16 @@
 #include "tests/common/xvfb_server.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <stdexcept>
 #include <vector>
+
+#include "tests/common/local_servers.h"
 
 namespace tests {
 
@@ -36,25 +36,14 @@ XvfbServer::XvfbServer(int width, int height) {
   }
   setpgid(pid_, pid_);
   close(out[1]);
-  std::string line;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (line.find('\n') == std::string::npos) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd p{out[0], POLLIN, 0};
-    char buf[64];
-    ssize_t n = 0;
-    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0 ||
-        (n = read(out[0], buf, sizeof buf)) <= 0)
-      break;
-    line.append(buf, static_cast<size_t>(n));
-  }
+  std::string line = ReadFirstLine(out[0], std::chrono::seconds(30));
   close(out[0]);
-  if (line.empty() || line.find('\n') == std::string::npos) {
+  if (line.empty()) {
     kill(-pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     throw std::runtime_error("Xvfb did not start");
   }
-  display_ = ":" + line.substr(0, line.find('\n'));
+  display_ = ":" + line;
 }
 
 XvfbServer::~XvfbServer() {
