@@ -149,9 +149,13 @@ void PaintControl(TControl* control, Fl_Widget* widget, bool background) {
   fl_pop_clip();
 }
 
-// Hands work from a widget to the application's loop.
-void Post(std::function<void()> message) {
-  if (Application) Application->PostMessage(std::move(message));
+// Hands work from the widget of control to the application's loop; it is dropped
+// when the control has gone meanwhile.
+void Post(TControl* control, std::function<void()> message) {
+  if (Application)
+    Application->PostMessage([control, message = std::move(message)]() {
+      if (widgets && widgets->contains(control)) message();
+    });
 }
 
 TShiftState Shift() {
@@ -176,21 +180,21 @@ int HandleMouse(TControl* control, Fl_Widget* widget, int event) {
   switch (event) {
     case FL_PUSH: {
       bool twice = Fl::event_clicks() > 0;
-      Post([control, button, shift, x, y, twice]() {
+      Post(control, [control, button, shift, x, y, twice]() {
         if (control->OnMouseDown) control->OnMouseDown(control, button, shift, x, y);
         if (twice) control->DblClick();
       });
       return 1;
     }
     case FL_RELEASE:
-      Post([control, button, shift, x, y]() {
+      Post(control, [control, button, shift, x, y]() {
         if (control->OnMouseUp) control->OnMouseUp(control, button, shift, x, y);
         control->Click();
       });
       return 1;
     case FL_MOVE:
     case FL_DRAG:
-      if (control->OnMouseMove) Post([control, shift, x, y]() { control->OnMouseMove(control, shift, x, y); });
+      if (control->OnMouseMove) Post(control, [control, shift, x, y]() { control->OnMouseMove(control, shift, x, y); });
       return 1;
     case FL_ENTER:
     case FL_LEAVE: return 1;
@@ -228,7 +232,7 @@ public:
     callback([](Fl_Widget*, void* data) {
       if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;  // no closing by Escape
       auto* form = static_cast<TCustomForm*>(data);
-      Post([form]() { form->Close(); });
+      Post(form, [form]() { form->Close(); });
     }, form);
   }
   void draw() override {
@@ -267,14 +271,14 @@ Fl_Widget* MakeWidget(TControl* control) {
     w->callback([](Fl_Widget* w, void* data) {
       auto* box = static_cast<TCheckBox*>(data);
       bool checked = static_cast<Fl_Check_Button*>(w)->value() != 0;
-      Post([box, checked]() { box->SetChecked(checked); });
+      Post(box, [box, checked]() { box->SetChecked(checked); });
     }, check);
     widget = w;
   } else if (auto* button = dynamic_cast<TButton*>(control)) {
     auto* w = new Fl_Button(0, 0, 1, 1);
     w->callback([](Fl_Widget*, void* data) {
       auto* b = static_cast<TButton*>(data);
-      Post([b]() { b->Press(); });
+      Post(b, [b]() { b->Press(); });
     }, button);
     widget = w;
   } else if (auto* combo = dynamic_cast<TCustomComboBox*>(control)) {
@@ -282,7 +286,7 @@ Fl_Widget* MakeWidget(TControl* control) {
     w->callback([](Fl_Widget* w, void* data) {
       auto* c = static_cast<TCustomComboBox*>(data);
       AnsiString text = rtl::FromUtf8(static_cast<Fl_Input_Choice*>(w)->value(), c->Font()->CodePage());
-      Post([c, text]() { c->SetText(text); });
+      Post(c, [c, text]() { c->SetText(text); });
     }, combo);
     w->when(FL_WHEN_CHANGED);
     widget = w;
@@ -293,7 +297,7 @@ Fl_Widget* MakeWidget(TControl* control) {
       std::string value = static_cast<Fl_Input*>(w)->value();
       AnsiString text = rtl::FromUtf8(value, e->Font()->CodePage());
       if (e->Is<TCustomMemo>()) text = ReplaceAll(text, "\n", "\r\n");
-      Post([e, text]() { e->SetText(text); });
+      Post(e, [e, text]() { e->SetText(text); });
     }, edit);
     w->when(FL_WHEN_CHANGED);
     widget = w;
@@ -302,7 +306,7 @@ Fl_Widget* MakeWidget(TControl* control) {
     w->callback([](Fl_Widget* w, void* data) {
       auto* l = static_cast<TCustomListBox*>(data);
       int index = static_cast<Fl_Hold_Browser*>(w)->value() - 1;
-      Post([l, index]() {
+      Post(l, [l, index]() {
         l->SetItemIndex(index);
         l->Click();
       });
@@ -443,7 +447,7 @@ void SyncControl(TControl* control, Fl_Group* container) {
         b->callback([](Fl_Widget* w, void* data) {
           auto* r = static_cast<TCustomRadioGroup*>(data);
           int index = w->parent()->find(w);
-          Post([r, index]() { r->SetItemIndex(index); });
+          Post(r, [r, index]() { r->SetItemIndex(index); });
         }, radio);
         group->add(b);
       }

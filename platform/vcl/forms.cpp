@@ -142,6 +142,14 @@ void TCustomForm::CreateParams(TCreateParams& params) {
   if (FormStyle == fsStayOnTop) params.ExStyle |= win::WS_EX_TOPMOST;
 }
 
+void TCustomForm::BoundsChanged() {
+  TCustomControl::BoundsChanged();
+  if (Width() == resizedWidth_ && Height() == resizedHeight_) return;
+  resizedWidth_ = Width();
+  resizedHeight_ = Height();
+  if (OnResize && !ComponentState().Contains(csLoading)) Dispatch([this]() { OnResize(this); });
+}
+
 void TCustomForm::SetActiveControl(TWinControl* control) {
   activeControl_ = control;
   if (control) control->FreeNotification(this);

@@ -78,6 +78,7 @@ public:
 
 protected:
   void CreateParams(TCreateParams& params) override;
+  void BoundsChanged() override;  // OnResize when the size changed
   void VisibleChanged() override;
   void Paint() override;
 
@@ -86,6 +87,7 @@ private:
   bool createNew_;
   bool modal_;
   bool shownOnce_;
+  int resizedWidth_, resizedHeight_;  // the size OnResize last saw
   TFormBorderStyle borderStyle_;
   TIcon* icon_;
   TWinControl* activeControl_;

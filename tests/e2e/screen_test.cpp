@@ -14,6 +14,7 @@
 #include "vcl/application.h"
 #include "vcl/buttons.h"
 #include "vcl/com_ctrls.h"
+#include "vcl/dialogs.h"
 #include "vcl/display.h"
 #include "vcl/forms.h"
 #include "vcl/png_file.h"
@@ -168,6 +169,24 @@ TEST_F(Screen, TheBackdropShowsItsGradientAndTheRotatedCaption) {
   EXPECT_NEAR((top + bottom) / 2, 128, 6);
   EXPECT_GT(left, 100);
   EXPECT_LT(right, 200);
+}
+
+TEST_F(Screen, PromptsAreRealDialogsClosedByTheScript) {
+  std::string script = shots.Write("script.txt", "answer No\ninput C:\\Data\nanswer Maybe\n");
+  ::setenv("TAMBERLY_SCRIPT", script.c_str(), 1);
+  win::ResetScriptAnswers();
+  EXPECT_EQ(MessageDlg("Replace the file?", mtConfirmation, {mbYes, mbNo}, 0), mrNo);
+  Picture box = Shot("MessageBox");
+  EXPECT_GT(box.Width, 2 * 75);
+  EXPECT_EQ(box.At(2, 2), ColorToRGB(clBtnFace));
+  EXPECT_GT(DarkPixels(box, 0, 0, box.Width, box.Height / 2), 20);  // the message
+  AnsiString folder = "C:\\Old";
+  EXPECT_TRUE(InputQuery("New folder", "Name", folder));
+  EXPECT_EQ(folder, "C:\\Data");
+  EXPECT_TRUE(std::filesystem::exists(shots.Path() + "/InputQuery.png"));
+  EXPECT_THROW(MessageDlg("Replace?", mtConfirmation, {mbYes, mbNo}, 0), win::EScriptError);
+  ::unsetenv("TAMBERLY_SCRIPT");
+  win::ResetScriptAnswers();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The uninstaller as a user meets it, on the test program's own Xvfb: started by
-// the machine on a product's record, operated by a script that presses its buttons,
-// then the machine restarted.
+// The windowed programs as a user meets them, on the test program's own Xvfb: the
+// uninstaller started by the machine on a product's record, operated by a script
+// that presses its buttons, then the machine restarted; the help launcher.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -106,6 +106,21 @@ TEST_F(UninstallerProgram, AScriptNamingAButtonThatIsNotThereFailsAndRemovesNoth
   EXPECT_TRUE(std::filesystem::exists(machine.Host("C:\\Prod\\data") + "/a.txt"));
   win::CloseMachine();
   EXPECT_TRUE(KeyExists(kRecord));
+}
+
+TEST(HelpLauncherProgram, ShowsItsFormAsksForTheTopicAndEnds) {
+  tests::TempMachine machine;
+  tests::TemporaryDirectory shots;
+  ::setenv("TAMBERLY_SCREENSHOTS", shots.Path().c_str(), 1);
+  std::filesystem::copy_file(HELP_LAUNCHER_PROGRAM, machine.Host("C:\\") + "/Morrow.exe");
+  Result run = Machine("run 'C:\\Morrow.exe' 'C:\\prod.hlp' setup_topic");
+  ::unsetenv("TAMBERLY_SCREENSHOTS");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream log(machine.Root() + "/help.log");
+  std::stringstream requests;
+  requests << log.rdbuf();
+  EXPECT_EQ(requests.str(), "HELP_CONTENTS\tC:\\prod.hlp\t0\nHELP_COMMAND\tC:\\prod.hlp\tJumpID(\"\",\"setup_topic\")\n");
+  EXPECT_TRUE(std::filesystem::exists(shots.Path() + "/Form1.png"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tests/common/temp_machine.h"
 #include "vcl/application.h"
 #include "vcl/dialogs.h"
+#include "vcl/ext_ctrls.h"
 #include "vcl/forms.h"
 #include "win/script.h"
 
@@ -26,7 +27,7 @@ protected:
     Application = TApplication::Create(nullptr);
   }
   void TearDown() override {
-    for (TForm* form : forms) form->Free();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it) (*it)->Free();  // an embedded form before its frame
     ::unsetenv("TAMBERLY_SCRIPT");
     win::ResetScriptAnswers();
     FreeAndNil(Application);
@@ -259,6 +260,29 @@ TEST_F(FormsTest, WindowRecordsComeFromCreateParamsAndDriveTheControls) {
   EXPECT_EQ(seen, std::vector<std::string>{"clicked"});
   ok->Free();
   EXPECT_FALSE(win::IsWindow(button));
+}
+
+TEST_F(FormsTest, AnEmbeddedFormIsABorderlessChildAndResizesWithItsParent) {
+  TForm* frame = Form("Frame");
+  frame->SetBounds(0, 0, 500, 400);
+  TPanel* area = TPanel::Create(frame);
+  area->SetParent(frame);
+  area->SetBevelOuter(bvNone);
+  area->SetAlign(alClient);
+  TForm* page = Form("Welcome");
+  page->OnResize = [&](TObject*) { seen.push_back(std::to_string(page->ClientWidth()) + "x" +
+                                                  std::to_string(page->ClientHeight())); };
+  page->SetParent(area);
+  page->SetAlign(alClient);
+  page->Show();
+  EXPECT_EQ(page->ClientRect(), Rect(0, 0, area->Width(), area->Height()));
+  EXPECT_EQ(win::GetParent(page->Handle()), area->Handle());
+  auto style = static_cast<win::DWORD>(win::GetWindowLongPtr(page->Handle(), win::GWL_STYLE));
+  EXPECT_EQ(style & (win::WS_CHILD | win::WS_CAPTION), win::WS_CHILD);
+  frame->SetBounds(0, 0, 600, 400);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen.back(), std::to_string(area->Width()) + "x" + std::to_string(area->Height()));
+  EXPECT_EQ(area->Width(), frame->ClientWidth());
 }
 
 }  // namespace
