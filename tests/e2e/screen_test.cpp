@@ -117,6 +117,9 @@ TEST_F(Screen, EveryControlKindIsShownWhereItStands) {
   EXPECT_EQ(shown.At(306, 293), ColorToRGB(clBtnFace));
   EXPECT_EQ(shown.At(204, 42), clWhite);
   EXPECT_NE(shown.At(265, 240), shown.At(400, 240));
+  // The panel's raised edge: light above, shadow below.
+  EXPECT_EQ(shown.At(20, 238), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(shown.At(20, 277), ColorToRGB(clBtnShadow));
   // The button's caption is drawn in its middle; a later screenshot shows the
   // state of then.
   EXPECT_GT(DarkPixels(shown, 330, 295, 370, 315), 5);
