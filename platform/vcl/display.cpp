@@ -504,6 +504,12 @@ void FormShown(TCustomForm* form) {
   if (!open || form->Parent()) return;
   SyncControl(form, nullptr);
   auto* window = static_cast<Fl_Window*>((*widgets)[form]);
+  if (!window->shown()) window->border(form->BorderStyle() != bsNone);
+  // A modal form takes the input from the other windows while it is up.
+  if (form->Modal())
+    window->set_modal();
+  else
+    window->clear_modal_states();
   window->show();
   AwaitMapped(window);
 }
