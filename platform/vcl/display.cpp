@@ -14,7 +14,6 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
-#include <chrono>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -466,12 +465,6 @@ void SyncControl(TControl* control, Fl_Group* container) {
   }
 }
 
-// Waits, with a deadline, until the X server has mapped the window.
-void AwaitMapped(Fl_Window* window) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!window->visible_r() && std::chrono::steady_clock::now() < deadline) Fl::wait(0.05);
-}
-
 }  // namespace
 
 bool Open() {
@@ -511,7 +504,6 @@ void FormShown(TCustomForm* form) {
   else
     window->clear_modal_states();
   window->show();
-  AwaitMapped(window);
 }
 
 void FormHidden(TCustomForm* form) {
