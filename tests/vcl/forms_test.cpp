@@ -203,6 +203,28 @@ TEST_F(FormsTest, RunActivatesTheMainFormAndEndsWhenItCloses) {
   EXPECT_EQ(win::TakeScriptAction(), "click Main.CloseBtn");  // the loop ended after the first
 }
 
+TEST_F(FormsTest, CloseActionsHideMinimizeOrFreeAModelessForm) {
+  TForm* status = TCustomForm::CreateNew<TForm>(nullptr);
+  status->SetName("Status");
+  TCloseAction next = caMinimize;
+  status->OnClose = [&](TObject*, TCloseAction& action) { action = next; };
+  status->Show();
+  status->Close();
+  EXPECT_TRUE(status->Visible());
+  EXPECT_EQ(status->WindowState, wsMinimized);
+  next = caHide;
+  status->Close();
+  EXPECT_FALSE(status->Visible());
+  status->Show();
+  next = caFree;
+  status->Close();
+  EXPECT_FALSE(status->Visible());
+  EXPECT_EQ(Screen->FindForm("Status"), status);  // freed by the loop, not inside Close
+  while (Application->HandleMessage()) {
+  }
+  EXPECT_EQ(Screen->FindForm("Status"), nullptr);
+}
+
 TEST_F(FormsTest, ShowExceptionIsAnErrorBoxInTheMachinesLog) {
   Application->ShowException(rtl::Exception("Disk full"));
   std::ifstream log(machine.Root() + "/messages.log");
