@@ -201,6 +201,14 @@ void TCanvas::Draw(int x, int y, TGraphic* graphic) {
   Record(rtl::Format("Draw %d,%d %s %dx%d", {x, y, AnsiString(graphic->ClassName()), graphic->Width(),
                                              graphic->Height()}),
          std::move(drawn));
+  DrawPicture(Bounds(x, y, graphic->Width(), graphic->Height()), graphic);
+}
+
+// Bitmaps are shown on the device; other pictures only recorded.
+void TCanvas::DrawPicture(const TRect& rect, TGraphic* graphic) {
+  std::vector<uint8_t> rgb;
+  if (device_ && graphic->Is<TBitmap>() && static_cast<TBitmap*>(graphic)->Pixels(rgb))
+    device_->Image(rect, graphic->Width(), graphic->Height(), rgb);
 }
 
 void TCanvas::StretchDraw(const TRect& r, TGraphic* graphic) {
@@ -210,6 +218,7 @@ void TCanvas::StretchDraw(const TRect& r, TGraphic* graphic) {
   Record(rtl::Format("StretchDraw %d,%d,%d,%d %s", {r.Left, r.Top, r.Right, r.Bottom,
                                                     AnsiString(graphic->ClassName())}),
          std::move(drawn));
+  DrawPicture(r, graphic);
 }
 
 // --- TMemoryDevice ---
@@ -255,6 +264,15 @@ void TMemoryDevice::Line(TPoint from, TPoint to, TColor color, int, TPenMode mod
     if (e2 >= dy) error += dy, x += sx;
     if (e2 <= dx) error += dx, y += sy;
   }
+}
+
+void TMemoryDevice::Image(const TRect& r, int width, int height, const std::vector<uint8_t>& rgb) {
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x) {
+      const uint8_t* p = &rgb[(static_cast<size_t>((y - r.Top) * height / r.Height()) * width +
+                               (x - r.Left) * width / r.Width()) * 3];
+      Plot(x, y, MakeColor(p[0] | p[1] << 8 | p[2] << 16), pmCopy);
+    }
 }
 
 void TMemoryDevice::Polygon(const std::vector<TPoint>& points, std::optional<TColor> fill, std::optional<TColor> pen,

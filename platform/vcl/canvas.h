@@ -4,6 +4,7 @@
 // measured with the display's fonts, and headless with fixed metrics derived from
 // the font's height.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -94,10 +95,12 @@ public:
   // The text's cell starts at x, y (its top left, before the font's rotation).
   virtual void Text(int x, int y, const AnsiString& utf8, const TLogFont& font, TColor color,
                     std::optional<TColor> background) = 0;
+  // A picture of rows of RGB bytes, stretched over rect.
+  virtual void Image(const TRect& rect, int width, int height, const std::vector<uint8_t>& rgb) = 0;
 };
 
-// A picture in memory that a canvas draws into, for tests: solid fills, polygons
-// and lines in their pen modes; text is not rendered.
+// A picture in memory that a canvas draws into, for tests: solid fills, polygons,
+// lines in their pen modes and pictures; text is not rendered.
 class TMemoryDevice : public TCanvasDevice {
 public:
   TMemoryDevice(int width, int height, TColor background);
@@ -109,6 +112,7 @@ public:
                TPenMode mode) override;
   void Line(TPoint from, TPoint to, TColor color, int width, TPenMode mode) override;
   void Text(int, int, const AnsiString&, const TLogFont&, TColor, std::optional<TColor>) override {}
+  void Image(const TRect& rect, int width, int height, const std::vector<uint8_t>& rgb) override;
 
 private:
   void Plot(int x, int y, TColor color, TPenMode mode);
@@ -176,6 +180,7 @@ public:
 
 private:
   void Record(const AnsiString& operation, TCanvasOperation drawn);
+  void DrawPicture(const TRect& rect, TGraphic* graphic);
   void RecordText(const AnsiString& operation, int x, int y, const AnsiString& text);
   void RecordRect(const AnsiString& operation, const TRect& rect);
 

@@ -26,6 +26,12 @@
 #include "vcl/forms.h"
 #include "win/script.h"
 
+// FLTK keeps its Xft fonts, and with them fontconfig's and X's caches, to the end of
+// the process: not leaks for the sanitizer builds' leak checker to report.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libXft.so\nleak:libX11.so\nleak:libfltk.so\n";
+}
+
 namespace vcl::display {
 
 namespace {
@@ -109,6 +115,16 @@ public:
     int bx = x + static_cast<int>(std::lround(ascent * std::sin(radians)));
     int by = y + static_cast<int>(std::lround(ascent * std::cos(radians)));
     fl_draw(static_cast<int>(std::lround(angle)), utf8.c_str(), x_ + bx, y_ + by);
+  }
+
+  void Image(const TRect& r, int width, int height, const std::vector<uint8_t>& rgb) override {
+    if (r.Width() <= 0 || r.Height() <= 0) return;
+    std::vector<uint8_t> shown(static_cast<size_t>(r.Width()) * r.Height() * 3);
+    for (int y = 0; y < r.Height(); ++y)
+      for (int x = 0; x < r.Width(); ++x)
+        std::copy_n(&rgb[(static_cast<size_t>(y * height / r.Height()) * width + x * width / r.Width()) * 3], 3,
+                    &shown[(static_cast<size_t>(y) * r.Width() + x) * 3]);
+    fl_draw_image(shown.data(), x_ + r.Left, y_ + r.Top, r.Width(), r.Height(), 3);
   }
 
 private:
