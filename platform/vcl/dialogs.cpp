@@ -82,7 +82,9 @@ public:
     if (scripted) {
       TForm* form = form_;
       TModalResult result = *scripted;
-      Application->PostMessage([form, result]() { form->ModalResult = result; });
+      Application->PostMessage([form, result]() {
+        if (Screen && Screen->HasForm(form)) form->ModalResult = result;
+      });
     }
     return form_->ShowModal();
   }

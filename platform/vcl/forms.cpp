@@ -56,13 +56,7 @@ int FrameWidth(TFormBorderStyle style) {
   }
 }
 
-// Whether form is still one of the screen's forms (a posted message may outlive it).
-bool Alive(TCustomForm* form) {
-  if (!Screen) return false;
-  for (int i = 0; i < Screen->FormCount(); ++i)
-    if (Screen->Forms(i) == form) return true;
-  return false;
-}
+bool Alive(TCustomForm* form) { return Screen && Screen->HasForm(form); }
 
 // Activates the form from the loop, as the system does once a form has come up.
 void PostActivation(TCustomForm* form) {
@@ -288,6 +282,10 @@ int TScreen::Height() const { return win::GetScreenHeight(); }
 void TScreen::SetCursor(TCursor cursor) {
   cursor_ = cursor;
   display::SetCursor(cursor);
+}
+
+bool TScreen::HasForm(const TCustomForm* form) const {
+  return std::find(forms_.begin(), forms_.end(), form) != forms_.end();
 }
 
 TCustomForm* TScreen::FindForm(const AnsiString& name) const {

@@ -110,6 +110,8 @@ public:
   void SetCursor(TCursor cursor);  // crHourGlass shows the hourglass over every form
   int FormCount() const { return static_cast<int>(forms_.size()); }
   TCustomForm* Forms(int index) const { return forms_.at(index); }
+  // Whether form is still one of the forms (a posted message may outlive it).
+  bool HasForm(const TCustomForm* form) const;
   // The form of that name (without case), a shown one first, or nil.
   TCustomForm* FindForm(const AnsiString& name) const;
   TCustomForm* ActiveForm() const { return activeForm_; }
