@@ -85,6 +85,40 @@ bool TBitmap::Parse(const AnsiString& b, int& width, int& height) const {
   return width >= 0;
 }
 
+bool TBitmap::Pixels(std::vector<uint8_t>& rgb) const {
+  const AnsiString& b = Data();
+  if (b.size() < 54 || U32(b, 14) < 40) return false;
+  int32_t width = static_cast<int32_t>(U32(b, 18)), stored = static_cast<int32_t>(U32(b, 22));
+  int bits = U16(b, 28);
+  uint32_t compression = U32(b, 30), offset = U32(b, 10), colours = U32(b, 46);
+  bool topDown = stored < 0;
+  int height = topDown ? -stored : stored;
+  if (width <= 0 || height <= 0 || (compression != 0 && !(compression == 3 && bits == 32))) return false;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
+  size_t palette = 14 + U32(b, 14);
+  if (bits <= 8 && colours == 0) colours = 1u << bits;
+  size_t stride = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+  if (offset + stride * height > b.size() || (bits <= 8 && palette + colours * 4 > b.size())) return false;
+  rgb.assign(static_cast<size_t>(width) * height * 3, 0);
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* row =
+        reinterpret_cast<const unsigned char*>(b.data()) + offset + stride * (topDown ? y : height - 1 - y);
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* bgr;
+      if (bits >= 24) {
+        bgr = row + x * (bits / 8);
+      } else {
+        unsigned index = (row[x * bits / 8] >> (8 - bits - (x * bits) % 8)) & ((1u << bits) - 1);
+        if (index >= colours) index = 0;
+        bgr = reinterpret_cast<const unsigned char*>(b.data()) + palette + index * 4;
+      }
+      uint8_t* out = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+      out[0] = bgr[2], out[1] = bgr[1], out[2] = bgr[0];
+    }
+  }
+  return true;
+}
+
 void TBitmap::ReadData(TStream& stream) {
   int32_t size = 0;
   stream.ReadBuffer(&size, 4);

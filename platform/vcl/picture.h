@@ -48,6 +48,9 @@ public:
   void LoadFromResourceName(const AnsiString& name);
   void ReadData(TStream& stream) override;  // a 32-bit size, then the file
   void WriteData(TStream& stream) const override;
+  // The picture as rows of RGB bytes, top row first: uncompressed bitmaps of 1, 4,
+  // 8, 24 or 32 bits a pixel; false for any other.
+  bool Pixels(std::vector<uint8_t>& rgb) const;
 
 protected:
   bool Parse(const AnsiString& bytes, int& width, int& height) const override;

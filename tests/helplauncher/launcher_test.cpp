@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "helplauncher/Unit1.h"
+#include "rtl/codepage.h"
+#include "rtl/settings.h"
 #include "tests/common/temp_machine.h"
 #include "vcl/application.h"
 #include "win/help_engine.h"
@@ -97,7 +99,9 @@ TEST(Launcher, TopicIdsThatAreNotPlainAreRefused) {
     tests::TempMachine machine;
     std::string id = win::SplitCommandLine(std::string("C:\\Morrow.exe ") + topic).at(1);
     EXPECT_EQ(RunLauncher(machine, std::string("C:\\prod.hlp ") + topic), std::vector<std::string>{});
-    EXPECT_EQ(Lines(machine.Root() + "/messages.log"), std::vector<std::string>{"\"" + id + "\" is not a help topic id\tOK"});
+    // The log holds the message in UTF-8.
+    EXPECT_EQ(Lines(machine.Root() + "/messages.log"),
+              std::vector<std::string>{rtl::ToUtf8("\"" + id + "\" is not a help topic id", rtl::GetACP()) + "\tOK"});
   }
 }
 

@@ -347,6 +347,26 @@ TEST(PictureTest, ImagePictureStreamsWithItsGraphicClass) {
   form->Free();
 }
 
+TEST(PictureTest, AStretchedImageShowsItsBitmapsPixels) {
+  TForm* form = TCustomForm::CreateNew<TForm>(nullptr);
+  TImage* image = TImage::Create(form);
+  image->SetBounds(1, 0, 4, 2);
+  image->Stretch = true;
+  image->Picture()->Bitmap()->LoadFromResourceName("SMALLBITMAP");  // red, then white
+  TMemoryDevice pixels(6, 2, clBlack);
+  image->Canvas()->SetDevice(&pixels);
+  image->Repaint();
+  image->Canvas()->SetDevice(nullptr);
+  for (int y = 0; y < 2; ++y) {
+    EXPECT_EQ(pixels.Pixel(0, y), clRed);
+    EXPECT_EQ(pixels.Pixel(1, y), clRed);
+    EXPECT_EQ(pixels.Pixel(2, y), clWhite);
+    EXPECT_EQ(pixels.Pixel(3, y), clWhite);
+    EXPECT_EQ(pixels.Pixel(4, y), clBlack);  // the canvas's own coordinates: from 0 to the image's width
+  }
+  form->Free();
+}
+
 // A form class whose definition is the resource TGREETINGFORM; its own construction
 // step comes after the definition's OnCreate handler.
 class TGreetingForm : public TForm {
