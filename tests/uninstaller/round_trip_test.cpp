@@ -6,7 +6,6 @@
 #include "support/routines_API.h"
 #include "support/routines_ExpandPaths.h"
 #include "tests/uninstaller/fixture.h"
-#include "win/registry.h"
 
 using tests::kSharedDLLs;
 
@@ -25,8 +24,7 @@ int Machine(const std::string& arguments) {
 // registry value, listed in its record, with the uninstaller beside the files.
 class RoundTrip : public testing::TestWithParam<const char*> {
 protected:
-  // The folders' registry values, as `machine init` writes them.
-  RoundTrip() : machine_(GetParam()) { win::WriteProfileRegistry(); }
+  RoundTrip() : machine_(GetParam()) {}
 
   void RecordFiles(const std::string& record, const std::vector<std::string>& files) {
     for (size_t i = 0; i < files.size(); ++i) {
@@ -57,7 +55,7 @@ TEST_P(RoundTrip, NothingOfTheProductIsLeftAfterTheRestart) {
   const std::string dir = support::GetProgramFilesDir() + "\\Kelbonar\\Demo";
   const std::string uninstaller = dir + "\\uninstall.exe";
   vcl::ForceDirectories(dir);
-  std::filesystem::copy_file(UNINSTALL_PRESSING_START, machine_.Host(uninstaller));
+  std::filesystem::copy_file(UNINSTALL_PROGRAM, machine_.Host(uninstaller));
   support::RegWriteString(HKLM, record, "DisplayName", name);
   support::RegWriteString(HKLM, record, "UninstallString", "\"" + uninstaller + "\" " + name);
   const std::string server = MakeFile(dir + "\\srv.exe", "#!/bin/sh\nexit 0\n");
@@ -76,7 +74,8 @@ TEST_P(RoundTrip, NothingOfTheProductIsLeftAfterTheRestart) {
   RecordRegistryValue(other, "\\Software\\Kelbonar\\Other", "iDir");
 
   std::string script = machine_.Root() + "/answers.txt";
-  std::ofstream(script) << "answer Yes\nanswer Yes\n";  // the server and mine.dll: no other product uses them
+  // Start, then Yes for the server and for mine.dll: no other product uses them.
+  std::ofstream(script) << "click Form1.StartBtn\nanswer Yes\nanswer Yes\n";
   ::setenv("TAMBERLY_SCRIPT", script.c_str(), 1);
   EXPECT_EQ(Machine("uninstall '" + name + "'"), 0);
   ::unsetenv("TAMBERLY_SCRIPT");
@@ -99,6 +98,7 @@ TEST_P(RoundTrip, NothingOfTheProductIsLeftAfterTheRestart) {
   EXPECT_TRUE(vcl::DirectoryExists(support::GetProgramsDir()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, RoundTrip, testing::Values("win98", "nt4"));
+INSTANTIATE_TEST_SUITE_P(Profiles, RoundTrip, testing::Values("win98", "nt4"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
