@@ -27,7 +27,11 @@ VCL_CLASS_IMPLEMENT(TRotate3DLabel,
                         .Default(true),
                     Property<&TRotate3DLabel::Alignment, &TRotate3DLabel::SetAlignment>("Alignment")
                         .Default(taLeftJustify),
-                    Property<&TRotate3DLabel::Tag, &TRotate3DLabel::SetTag>("Tag").Default(0));
+                    Property<&TRotate3DLabel::Tag, &TRotate3DLabel::SetTag>("Tag").Default(0),
+                    Property<&TControl::Align, &TControl::SetAlign>("Align").Default(alNone),
+                    // Set by the constructor and fixed: not part of a stored label.
+                    Unpublished("AutoSize"), Unpublished("Transparent"), Unpublished("WordWrap"),
+                    Unpublished("Layout"));
 
 TRotate3DLabel* MainRotate3DLabel = nullptr;
 
@@ -172,11 +176,11 @@ void TRotate3DLabel::SetTag(int value) { SetMainTag(this, MainRotate3DLabel, val
 void TRotate3DLabel::Paint() {
   double radians = style_->angle_ * std::numbers::pi / 180;
   double c = std::cos(radians), s = std::sin(radians);
-  // An opaque label has no 3-D effect; the style keeps the change, silently.
-  if (!myTransparent_) style_->style3D_ = A3dNormal;
+  // An opaque label paints without its 3-D effect; the style keeps its setting.
+  T3DEffectShort effect = myTransparent_ ? style_->style3D_ : A3dNormal;
   int d1 = 0, d2 = 0;
-  if (style_->style3D_ == A3dRaised) d1 = 1, d2 = -1;
-  if (style_->style3D_ == A3dResit) d1 = -1, d2 = 1;
+  if (effect == A3dRaised) d1 = 1, d2 = -1;
+  if (effect == A3dResit) d1 = -1, d2 = 1;
 
   TCanvas* canvas = Canvas();
   canvas->Font()->Assign(Font());
@@ -209,7 +213,7 @@ void TRotate3DLabel::Paint() {
     canvas->Font()->SetColor(color);
     canvas->TextOut(px, py, caption);
   };
-  switch (style_->style3D_) {
+  switch (effect) {
     case A3dRaised:
     case A3dResit:
       pass(style_->shadeLeftTop_, x + d2, y + d2);

@@ -44,8 +44,9 @@ private:
   int vShadeOffset_;
 };
 
-// With MyTransparent False the caption sits on a rotated box in Color and loses its
-// 3-D effect for good. Tag -1 marks the main label.
+// With MyTransparent False the caption sits on a rotated box in Color and is painted
+// without its 3-D effect. Tag -1 marks the main label. AutoSize (off) and the
+// inherited transparency (on) are fixed and not published.
 class TRotate3DLabel : public vcl::TCustomLabel {
   VCL_CLASS(TRotate3DLabel, vcl::TCustomLabel)
 public:

@@ -13,7 +13,14 @@ VCL_CLASS_IMPLEMENT(TBackdrop,
                     Property<&TBackdrop::EndColor, &TBackdrop::SetEndColor>("EndColor").Default(clBlack),
                     Property<&TControl::Align, &TControl::SetAlign>("Align").Default(alClient),
                     Property<&TBackdrop::Tag, &TBackdrop::SetTag>("Tag").Default(0),
-                    Property<&TBackdrop::Locked>("Locked").Default(false));
+                    Property<&TBackdrop::Locked>("Locked").Default(false),
+                    // Only the gradient shows: no caption, bevels, font or colour of the panel.
+                    Unpublished("Caption"), Unpublished("Alignment"), Unpublished("BevelInner"),
+                    Unpublished("BevelOuter"), Unpublished("BevelWidth"), Unpublished("Color"),
+                    Unpublished("ParentColor"), Unpublished("Font"), Unpublished("ParentFont"),
+                    Unpublished("OnClick"), Unpublished("OnDblClick"), Unpublished("OnDragDrop"),
+                    Unpublished("OnDragOver"), Unpublished("OnEndDrag"), Unpublished("OnMouseDown"),
+                    Unpublished("OnMouseMove"), Unpublished("OnMouseUp"));
 
 TBackdrop* MainBackdrop = nullptr;
 
@@ -82,6 +89,7 @@ void TBackdrop::FillGradient(TColor c1, TColor c2, bool horizontal, bool mirror)
   int dr = component(c2, 0) - r1, dg = component(c2, 8) - g1, db = component(c2, 16) - b1;
   TCanvas* canvas = Canvas();
   canvas->Pen()->Style = psSolid;
+  canvas->Pen()->Mode = pmCopy;
   canvas->Brush()->Style = bsSolid;
   int n = mirror ? 127 : 255;
   int size = horizontal ? Width() : Height();

@@ -1,8 +1,9 @@
 #include "wizard/routines_FileSystem.h"
 
 #include "rtl/format.h"
+#include "rtl/strings.h"
 #include "support/routines_Strings.h"
-#include "vcl/input_query.h"
+#include "vcl/dialogs.h"
 #include "vcl/sysutils_files.h"
 #include "win/libraries.h"
 #include "win/shell_browse.h"

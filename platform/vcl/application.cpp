@@ -2,9 +2,13 @@
 
 #include <cstdio>
 
+#include "vcl/dialogs.h"
+#include "vcl/display.h"
 #include "vcl/forms.h"
+#include "vcl/script_actions.h"
 #include "win/help_engine.h"
 #include "win/processes.h"
+#include "win/script.h"
 #include "win/system_info.h"
 
 namespace vcl {
@@ -28,15 +32,29 @@ void TApplication::Notification(TComponent* component, TOperation operation) {
 void TApplication::Run() {
   if (!mainForm_) return;
   Dispatch([this]() { mainForm_->Show(); }, this);
-  while (!terminated_) {
-    ProcessMessages();
-    if (!ProcessMessagesHook && queue_.empty()) break;
+  while (!terminated_ && HandleMessage()) {
   }
+}
+
+bool TApplication::HandleMessage() {
+  bool pending = !queue_.empty();
+  ProcessMessages();
+  if (pending || terminated_) return true;
+  if (std::optional<std::string> action = win::TakeScriptAction()) {
+    Dispatch([&action]() { PerformScriptAction(*action); }, this);
+    return true;
+  }
+  if (!display::Active()) return false;
+  display::Sync();
+  display::Wait(0.25);
+  return true;
 }
 
 void TApplication::Dispatch(const std::function<void()>& handler, TObject* sender) {
   try {
     handler();
+  } catch (win::EScriptError&) {
+    throw;  // the script is wrong, not the program: it ends the run
   } catch (rtl::Exception& e) {
     HandleException(sender, e);
   } catch (std::exception& e) {
@@ -57,16 +75,18 @@ void TApplication::HandleException(TObject* sender, rtl::Exception& e) {
 }
 
 void TApplication::ShowException(const rtl::Exception& e) {
-  if (ShowExceptionHook)
+  if (ShowExceptionHook) {
     ShowExceptionHook(e);
-  else
-    std::fprintf(stderr, "%s\n", e.Message().c_str());
+    return;
+  }
+  std::fprintf(stderr, "%s\n", e.Message().c_str());
+  MessageDlg(e.Message(), mtError, {mbOK}, 0);
 }
 
 void TApplication::PostMessage(std::function<void()> message) { queue_.push_back(std::move(message)); }
 
 void TApplication::ProcessMessages() {
-  if (ProcessMessagesHook) Dispatch(ProcessMessagesHook, this);
+  display::Wait(0);
   while (!queue_.empty()) {
     std::function<void()> message = std::move(queue_.front());
     queue_.pop_front();

@@ -1,6 +1,11 @@
-// TApplication: the process's application object. Every event handler is called
-// through Dispatch, which hands an exception to OnException (or shows it) and lets
-// the program go on; ProcessMessages delivers the posted messages the same way.
+// TApplication: the process's application object and its message loop. Every event
+// handler is called through Dispatch, which hands an exception to OnException (or
+// shows it in an error box) and lets the loop go on; ProcessMessages delivers the
+// screen's events and the posted messages the same way. When nothing else is
+// pending the loop carries out the script's next action (win/script.h); with a
+// display it then waits for the screen, headless nothing more can happen.
+// A script that cannot be carried out (win::EScriptError) is never handled: it
+// leaves every loop and ends the program.
 #pragma once
 #include <deque>
 #include <functional>
@@ -27,23 +32,26 @@ public:
     if (!mainForm_) mainForm_ = reference;
   }
   TCustomForm* MainForm() const { return mainForm_; }
-  // Shows the main form, then delivers messages until the program is terminated
-  // (closing the main form terminates it); without a layer hook the loop also ends
-  // when no message is left.
+  // Shows the main form, then runs the loop until the program is terminated
+  // (closing the main form terminates it); headless also when nothing is left to do.
   void Run();
+  // One round of the loop; false when headless and there was nothing to do.
+  bool HandleMessage();
 
   // Calls handler; an exception it raises goes to HandleException (EAbort silently),
   // anything else thrown as "Unknown exception".
   void Dispatch(const std::function<void()>& handler, TObject* sender = nullptr);
   void HandleException(TObject* sender, rtl::Exception& e);
+  // The message in an error box (and on standard error).
   void ShowException(const rtl::Exception& e);
 
   // Queues a message for the next ProcessMessages.
   void PostMessage(std::function<void()> message);
-  // Runs the layer's hook, then delivers every posted message, those posted meanwhile
-  // included, each through Dispatch.
+  // Delivers the screen's pending events, then every posted message, those posted
+  // meanwhile included, each through Dispatch.
   void ProcessMessages();
 
+  // Ends the program's loop and every running modal loop (with mrCancel).
   void Terminate() { terminated_ = true; }
   bool Terminated() const { return terminated_; }
   const AnsiString& Title() const { return title_; }
@@ -52,9 +60,7 @@ public:
   void SetHelpFile(const AnsiString& helpFile) { helpFile_ = helpFile; }
 
   TExceptionEvent OnException;
-  // Set by the windowing layer or a test: pumps the layer's own queue.
-  std::function<void()> ProcessMessagesHook;
-  // How an exception nobody handles is shown (standard error when unset).
+  // How an exception nobody handles is shown (an error box when unset).
   std::function<void(const rtl::Exception&)> ShowExceptionHook;
 
 private:

@@ -1,7 +1,10 @@
-// Pens, brushes and the canvas controls and bitmaps paint on. Without a display
-// nothing is drawn: a canvas records what it was asked to do (for tests) and
-// measures text with fixed metrics derived from the font's height.
+// Pens, brushes and the canvas controls and bitmaps paint on. A canvas records
+// what it was asked to do (for tests) and draws it on its device, if it has one:
+// the screen while the display paints a control, or a memory picture. Text is
+// measured with the display's fonts, and headless with fixed metrics derived from
+// the font's height.
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "vcl/graphics.h"
@@ -45,22 +48,26 @@ struct TLogFont {
 constexpr int OUT_DEFAULT_PRECIS = 0, OUT_TT_ONLY_PRECIS = 7;
 TLogFont LogFontOf(const TFont& font);  // unrotated, default precision
 
-// The headless text metrics: each byte half the font's pixel height wide (at least
-// one pixel), a line 13/11 of the pixel height high (13 for the 8-point default).
+// The text's size in the font: as the display draws it, or headless each byte half
+// the font's pixel height wide (at least one pixel) and a line 13/11 of the pixel
+// height high (13 for the 8-point default).
 TSize TextExtentOf(const TFont& font, const AnsiString& text);
 
 VCL_ENUM(TPenStyle, psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame)
+VCL_ENUM(TPenMode, pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot, pmMergeNotPen,
+         pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor)
 VCL_ENUM(TBrushStyle, bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross,
          bsDiagCross)
 
 class TPen : public TPersistent {
   VCL_CLASS(TPen, TPersistent)
 public:
-  void Construct() override;  // black, solid, 1 pixel
+  void Construct() override;  // black, solid, copy mode, 1 pixel
   void Assign(TPersistent* source) override;
   TColor Color;
   int Width;
   TPenStyle Style;
+  TPenMode Mode;
 };
 
 class TBrush : public TPersistent {
@@ -73,6 +80,41 @@ public:
 };
 
 class TGraphic;
+
+// Where a canvas draws: the screen or a memory picture. Colours come resolved to
+// RGB ($00BBGGRR); coordinates are the canvas's own; nothing means not drawn.
+class TCanvasDevice {
+public:
+  virtual ~TCanvasDevice() = default;
+  virtual void FillRect(const TRect& rect, TColor color) = 0;
+  // Filled with fill (when set), outlined with pen in its mode (when set).
+  virtual void Polygon(const std::vector<TPoint>& points, std::optional<TColor> fill, std::optional<TColor> pen,
+                       TPenMode mode) = 0;
+  virtual void Line(TPoint from, TPoint to, TColor color, int width, TPenMode mode) = 0;
+  // The text's cell starts at x, y (its top left, before the font's rotation).
+  virtual void Text(int x, int y, const AnsiString& utf8, const TLogFont& font, TColor color,
+                    std::optional<TColor> background) = 0;
+};
+
+// A picture in memory that a canvas draws into, for tests: solid fills, polygons
+// and lines in their pen modes; text is not rendered.
+class TMemoryDevice : public TCanvasDevice {
+public:
+  TMemoryDevice(int width, int height, TColor background);
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  TColor Pixel(int x, int y) const;  // clNone outside
+  void FillRect(const TRect& rect, TColor color) override;
+  void Polygon(const std::vector<TPoint>& points, std::optional<TColor> fill, std::optional<TColor> pen,
+               TPenMode mode) override;
+  void Line(TPoint from, TPoint to, TColor color, int width, TPenMode mode) override;
+  void Text(int, int, const AnsiString&, const TLogFont&, TColor, std::optional<TColor>) override {}
+
+private:
+  void Plot(int x, int y, TColor color, TPenMode mode);
+  int width_, height_;
+  std::vector<TColor> pixels_;
+};
 
 // One recorded drawing call, for tests to check what was painted where and how.
 struct TCanvasOperation {
@@ -118,6 +160,10 @@ public:
   void SelectLogFont(const TLogFont& font);
   void DeselectLogFont();
 
+  // The device the canvas draws on besides its record (nil: none).
+  TCanvasDevice* Device() const { return device_; }
+  void SetDevice(TCanvasDevice* device) { device_ = device; }
+
   // What was painted, one line per call ("TextOut 4,2 Next >"); text as the screen
   // shows it, in UTF-8 from the font's code page.
   const std::vector<AnsiString>& Operations() const { return *operations_; }
@@ -139,7 +185,9 @@ private:
   TPoint penPos_;
   std::vector<AnsiString>* operations_;
   std::vector<TCanvasOperation>* drawn_;
+  TLogFont CurrentLogFont() const;
   TLogFont* logFont_;  // the selected logical font, or nil for Font
+  TCanvasDevice* device_;
 };
 
 }  // namespace vcl

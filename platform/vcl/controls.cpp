@@ -4,8 +4,24 @@
 
 #include "rtl/format.h"
 #include "vcl/application.h"
+#include "vcl/display.h"
+#include "vcl/forms.h"
 
 namespace vcl {
+
+namespace {
+constexpr TIdentMapEntry kCursors[] = {
+    {crDefault, "crDefault"},   {crNone, "crNone"},         {crArrow, "crArrow"},
+    {crCross, "crCross"},       {crIBeam, "crIBeam"},       {crSizeNESW, "crSizeNESW"},
+    {crSizeNS, "crSizeNS"},     {crSizeNWSE, "crSizeNWSE"}, {crSizeWE, "crSizeWE"},
+    {crUpArrow, "crUpArrow"},   {crHourGlass, "crHourGlass"}, {crDrag, "crDrag"},
+    {crNoDrop, "crNoDrop"},     {crHSplit, "crHSplit"},     {crVSplit, "crVSplit"},
+    {crMultiDrag, "crMultiDrag"}, {crSQLWait, "crSQLWait"}, {crNo, "crNo"},
+    {crAppStart, "crAppStart"}, {crHelp, "crHelp"},         {crHandPoint, "crHandPoint"},
+    {crSizeAll, "crSizeAll"}};
+}  // namespace
+
+std::span<const TIdentMapEntry> CursorIdents() { return kCursors; }
 
 VCL_CLASS_IMPLEMENT(TControl,
                     Property<&TControl::Left, &TControl::SetLeft>("Left"),
@@ -21,7 +37,18 @@ VCL_CLASS_IMPLEMENT(TControl,
                     Property<&TControl::Visible, &TControl::SetVisible>("Visible").Default(true),
                     Property<&TControl::Hint, &TControl::SetHint>("Hint"),
                     Property<&TControl::ShowHint, &TControl::SetShowHint>("ShowHint").Default(false),
-                    Property<&TControl::OnClick>("OnClick"));
+                    Property<&TControl::ParentShowHint, &TControl::SetParentShowHint>("ParentShowHint")
+                        .Default(true),
+                    Property<&TControl::Cursor>("Cursor").Default(crDefault).IdentNames(&CursorIdents),
+                    Property<&TControl::DragCursor>("DragCursor").Default(crDrag).IdentNames(&CursorIdents),
+                    Property<&TControl::DragMode>("DragMode").Default(dmManual),
+                    Property<&TControl::HelpContext>("HelpContext").Default(0),
+                    Property<&TControl::PopupMenu, &TControl::SetPopupMenu>("PopupMenu"),
+                    Property<&TControl::OnClick>("OnClick"), Property<&TControl::OnDblClick>("OnDblClick"),
+                    Property<&TControl::OnDragDrop>("OnDragDrop"), Property<&TControl::OnDragOver>("OnDragOver"),
+                    Property<&TControl::OnEndDrag>("OnEndDrag"), Property<&TControl::OnMouseDown>("OnMouseDown"),
+                    Property<&TControl::OnMouseMove>("OnMouseMove"), Property<&TControl::OnMouseUp>("OnMouseUp"));
+VCL_CLASS_IMPLEMENT(TPopupMenu);
 VCL_CLASS_IMPLEMENT(TWinControl,
                     Property<&TWinControl::BorderWidth, &TWinControl::SetBorderWidth>("BorderWidth").Default(0),
                     Property<&TWinControl::TabOrder, &TWinControl::SetTabOrder>("TabOrder").Default(-1),
@@ -40,11 +67,14 @@ void TControl::Construct(TComponent* owner) {
   color_ = clWindow;
   parentColor_ = true;
   parentFont_ = true;
+  parentShowHint_ = true;
+  DragCursor = crDrag;
   font_ = TFont::Create();
   font_->OnChange = [this](TObject*) { OwnFontChanged(); };
 }
 
 void TControl::Destroy() {
+  display::ControlDestroyed(this);
   SetParent(nullptr);
   FreeAndNil(font_);
   TComponent::Destroy();
@@ -96,7 +126,21 @@ bool TControl::Showing() const {
   return true;
 }
 
-void TControl::SetEnabled(bool enabled) { enabled_ = enabled; }
+void TControl::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  EnabledChanged();
+}
+
+void TControl::SetPopupMenu(TPopupMenu* menu) {
+  popupMenu_ = menu;
+  if (menu) menu->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == opRemove && component == popupMenu_) popupMenu_ = nullptr;
+}
 
 void TControl::SetText(const AnsiString& text) {
   if (text == GetText()) return;
@@ -162,6 +206,10 @@ void TControl::Click() {
   if (OnClick) Dispatch([this]() { OnClick(this); });
 }
 
+void TControl::DblClick() {
+  if (OnDblClick) Dispatch([this]() { OnDblClick(this); });
+}
+
 void TControl::Loaded() {
   TComponent::Loaded();
   ParentFontChanged();
@@ -181,7 +229,87 @@ void TWinControl::Destroy() {
     RemoveControl(child);
     child->Free();
   }
+  DestroyHandle();
   TControl::Destroy();
+}
+
+void TWinControl::CreateParams(TCreateParams& params) {
+  params.Caption = Text();
+  params.Style = (Parent() ? win::WS_CHILD | win::WS_CLIPSIBLINGS : 0) | (Visible() ? win::WS_VISIBLE : 0) |
+                 (Enabled() ? 0 : win::WS_DISABLED);
+  params.X = Left();
+  params.Y = Top();
+  params.Width = Width();
+  params.Height = Height();
+  params.WndParent = Parent() ? Parent()->Handle() : nullptr;
+  params.WinClassName = ClassName();
+}
+
+win::HWND TWinControl::Handle() {
+  if (handle_) return handle_;
+  TCreateParams params{};
+  CreateParams(params);
+  handle_ = win::CreateWindowEx(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(), params.Style,
+                                params.X, params.Y, params.Width, params.Height, params.WndParent, 0);
+  if (!handle_)
+    throw rtl::EInvalidOperation(rtl::Format("Error creating window of %s", {AnsiString(ClassName())}));
+  win::SetWindowLongPtr(handle_, win::GWLP_USERDATA, reinterpret_cast<win::LONG_PTR>(this));
+  win::SetWindowLongPtr(handle_, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(&TWinControl::WindowProc));
+  return handle_;
+}
+
+void TWinControl::DestroyHandle() {
+  for (TControl* c : controls_)
+    if (c->Is<TWinControl>()) static_cast<TWinControl*>(c)->DestroyHandle();
+  if (!handle_) return;
+  win::DestroyWindow(handle_);
+  handle_ = nullptr;
+}
+
+TWinControl* TWinControl::FindControl(win::HWND handle) {
+  if (!win::IsWindow(handle) ||
+      win::GetWindowLongPtr(handle, win::GWLP_WNDPROC) != reinterpret_cast<win::LONG_PTR>(&TWinControl::WindowProc))
+    return nullptr;
+  return reinterpret_cast<TWinControl*>(win::GetWindowLongPtr(handle, win::GWLP_USERDATA));
+}
+
+win::LRESULT TWinControl::WindowProc(win::HWND window, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
+  TWinControl* control = FindControl(window);
+  switch (message) {
+    case win::BM_CLICK:
+      if (control && control->Enabled()) control->Press();
+      return 0;
+    case win::WM_SETTEXT: {
+      win::LRESULT result = win::DefWindowProc(window, message, wParam, lParam);
+      if (control) control->SetText(lParam ? reinterpret_cast<const char*>(lParam) : "");
+      return result;
+    }
+    case win::WM_CLOSE:
+      if (control && control->Is<TCustomForm>()) static_cast<TCustomForm*>(control)->Close();
+      return 0;
+  }
+  return win::DefWindowProc(window, message, wParam, lParam);
+}
+
+void TWinControl::SetParent(TWinControl* parent) {
+  if (parent == Parent()) return;
+  DestroyHandle();  // the window is made again under the new parent when asked for
+  TControl::SetParent(parent);
+}
+
+void TWinControl::TextChanged() {
+  TControl::TextChanged();
+  if (handle_) win::DefWindowProc(handle_, win::WM_SETTEXT, 0, reinterpret_cast<win::LPARAM>(Text().c_str()));
+}
+
+void TWinControl::VisibleChanged() {
+  TControl::VisibleChanged();
+  if (handle_) win::ShowWindow(handle_, Visible() ? win::SW_SHOW : win::SW_HIDE);
+}
+
+void TWinControl::EnabledChanged() {
+  TControl::EnabledChanged();
+  if (handle_) win::EnableWindow(handle_, Enabled());
 }
 
 TControl* TWinControl::Controls(int index) const {
@@ -289,6 +417,7 @@ void TWinControl::ColorChanged() {
 
 void TWinControl::BoundsChanged() {
   TControl::BoundsChanged();
+  if (handle_) win::MoveWindow(handle_, Left(), Top(), Width(), Height(), win::TRUE);
   Realign();
 }
 
@@ -314,13 +443,29 @@ void TGraphicControl::Destroy() {
   FreeAndNil(canvas_);
 }
 
+// The canvas as a paint starts: the control's font, a solid brush in its colour.
+static void PrepareCanvas(TCanvas* canvas, TControl* control) {
+  canvas->Font()->Assign(control->Font());
+  canvas->Brush()->Color = control->Color();
+  canvas->Brush()->Style = bsSolid;
+}
+
 void TGraphicControl::Repaint() {
-  canvas_->Font()->Assign(Font());
+  PrepareCanvas(canvas_, this);
   Paint();
 }
 
+// Paints at once headless; with a display the screen repaints the control.
+static void InvalidateControl(TControl* control, const std::function<void()>& repaint) {
+  if (control->ComponentState().Contains(csLoading) || control->ComponentState().Contains(csDestroying)) return;
+  if (display::Active())
+    display::Invalidate(control);
+  else
+    repaint();
+}
+
 void TGraphicControl::Invalidate() {
-  if (!ComponentState().Contains(csLoading) && !ComponentState().Contains(csDestroying)) Repaint();
+  InvalidateControl(this, [this]() { Repaint(); });
 }
 
 void TCustomControl::Construct(TComponent* owner) {
@@ -334,12 +479,12 @@ void TCustomControl::Destroy() {
 }
 
 void TCustomControl::Repaint() {
-  canvas_->Font()->Assign(Font());
+  PrepareCanvas(canvas_, this);
   Paint();
 }
 
 void TCustomControl::Invalidate() {
-  if (!ComponentState().Contains(csLoading) && !ComponentState().Contains(csDestroying)) Repaint();
+  InvalidateControl(this, [this]() { Repaint(); });
 }
 
 }  // namespace vcl

@@ -6,18 +6,55 @@
 // form owns every control of its definition, however deeply parented). A windowed
 // control frees the controls it parents when it is freed. A control whose
 // ParentFont (ParentColor) is set follows its parent's font (colour) until its own
-// is changed. Nothing is drawn without a display; windows come with the windowing
-// layer.
+// is changed. A windowed control's Handle is a window record of the layer made from
+// its CreateParams; a display (vcl/display.h) shows the controls of a shown form.
 #pragma once
 #include <vector>
 
 #include "vcl/canvas.h"
 #include "vcl/component.h"
+#include "win/windows.h"
 
 namespace vcl {
 
 VCL_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient)
 VCL_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
+VCL_ENUM(TDragMode, dmManual, dmAutomatic)
+VCL_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle)
+VCL_ENUM(TShiftStateElement, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble)
+using TShiftState = TSet<TShiftStateElement>;
+VCL_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove)
+
+// A mouse cursor: crDefault, or one of the standard cursors (negative numbers).
+using TCursor = int;
+constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6,
+                  crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11,
+                  crDrag = -12, crNoDrop = -13, crHSplit = -14, crVSplit = -15, crMultiDrag = -16,
+                  crSQLWait = -17, crNo = -18, crAppStart = -19, crHelp = -20, crHandPoint = -21,
+                  crSizeAll = -22;
+std::span<const TIdentMapEntry> CursorIdents();
+
+using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TDragDropEvent = TEvent<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TDragOverEvent =
+    TEvent<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TEndDragEvent = TEvent<void(TObject* Sender, TObject* Target, int X, int Y)>;
+
+// The popup menu a control names; it has no items here.
+class TPopupMenu : public TComponent {
+  VCL_CLASS(TPopupMenu, TComponent)
+};
+
+// What a windowed control's window is made from.
+struct TCreateParams {
+  AnsiString Caption;
+  win::DWORD Style;
+  win::DWORD ExStyle;
+  int X, Y, Width, Height;
+  win::HWND WndParent;
+  AnsiString WinClassName;
+};
 
 using TModalResult = int;
 constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
@@ -83,11 +120,29 @@ public:
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool value) { showHint_ = value; }
 
+  TCursor Cursor;
+  TCursor DragCursor;
+  TDragMode DragMode;
+  int HelpContext;
+  bool ParentShowHint() const { return parentShowHint_; }
+  void SetParentShowHint(bool value) { parentShowHint_ = value; }
+  TPopupMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TPopupMenu* menu);
+
   // Fires OnClick (through the application's dispatcher when there is one).
   virtual void Click();
-  TNotifyEvent OnClick;
+  // What the user's click on the control does (a check box toggles): Click.
+  virtual void Press() { Click(); }
+  void DblClick();
+  TNotifyEvent OnClick, OnDblClick;
+  TMouseEvent OnMouseDown, OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+  TDragDropEvent OnDragDrop;
+  TDragOverEvent OnDragOver;
+  TEndDragEvent OnEndDrag;
 
   bool HasParent() const override { return true; }
+  void Notification(TComponent* component, TOperation operation) override;
   TComponent* GetParentComponent() const override;
   void SetParentComponent(TComponent* parent) override;  // a windowed one becomes Parent
   void Loaded() override;
@@ -100,6 +155,7 @@ protected:
   virtual void VisibleChanged() {}
   virtual void ColorChanged() {}
   virtual void BoundsChanged() {}
+  virtual void EnabledChanged() {}
   friend class TWinControl;
   void ParentFontChanged();
   void ParentColorChanged();
@@ -125,6 +181,8 @@ private:
   bool parentColor_;
   AnsiString hint_;
   bool showHint_;
+  bool parentShowHint_;
+  TPopupMenu* popupMenu_;
 };
 
 class TWinControl : public TControl {
@@ -153,18 +211,37 @@ public:
   bool TabStop() const { return tabStop_; }
   void SetTabStop(bool value) { tabStop_ = value; }
 
+  // The control's window, made from CreateParams (and its parent's window first)
+  // when it has none; it mirrors the control's bounds, text, visibility and
+  // enabled state. Its procedure clicks the control on BM_CLICK, takes WM_SETTEXT
+  // as the control's text and closes a form on WM_CLOSE.
+  win::HWND Handle();
+  bool HandleAllocated() const { return handle_ != nullptr; }
+  // Destroys the windows of the control and of the controls inside it.
+  void DestroyHandle();
+  // The control whose window handle is, or nil.
+  static TWinControl* FindControl(win::HWND handle);
+
   void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
   void Loaded() override;
+  void SetParent(TWinControl* parent) override;  // a window follows on demand
 
 protected:
+  virtual void CreateParams(TCreateParams& params);
   void FontChanged() override;
   void ColorChanged() override;
   void BoundsChanged() override;
+  void TextChanged() override;
+  void VisibleChanged() override;
+  void EnabledChanged() override;
   virtual TRect AlignRect() const;
 
 private:
   friend class TControl;
   void AlignControls();
+  static win::LRESULT WindowProc(win::HWND window, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
+
+  win::HWND handle_;
 
   std::vector<TControl*> controls_;
   int alignDisabled_;
@@ -175,9 +252,9 @@ private:
 };
 
 // Controls that paint on a canvas of their own: Paint is called with the canvas
-// set up from the control's font. Without a display there is no later repaint to
-// ask for: Invalidate repaints at once, except while the control is loading or
-// being destroyed.
+// set up from the control's font. With a display Invalidate asks the display to
+// repaint the control; without one there is no later repaint to ask for, so it
+// repaints at once, except while the control is loading or being destroyed.
 class TGraphicControl : public TControl {
   VCL_CLASS(TGraphicControl, TControl)
 public:

@@ -1,11 +1,17 @@
 #include "vcl/dialogs.h"
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "rtl/codepage.h"
 #include "rtl/format.h"
+#include "rtl/settings.h"
+#include "vcl/application.h"
+#include "vcl/display.h"
+#include "vcl/forms.h"
 #include "win/machine.h"
 #include "win/script.h"
 
@@ -23,33 +29,163 @@ constexpr Button kButtons[] = {{mbYes, "Yes", mrYes},       {mbNo, "No", mrNo},
                                {mbOK, "OK", mrOk},          {mbCancel, "Cancel", mrCancel},
                                {mbAbort, "Abort", mrAbort}, {mbRetry, "Retry", mrRetry},
                                {mbIgnore, "Ignore", mrIgnore}};
+constexpr const char* kCaptions[] = {"Warning", "Error", "Information", "Confirm", ""};
+constexpr int kButtonWidth = 75, kButtonHeight = 25, kMargin = 12;
+
+bool Scripted() { return !win::ScriptPath().empty(); }
 
 void Record(const AnsiString& message, const char* answer) {
-  std::ofstream(win::CurrentMachine().Root() + "/messages.log", std::ios::app) << message << '\t' << answer << '\n';
+  std::ofstream(win::CurrentMachine().Root() + "/messages.log", std::ios::app)
+      << rtl::ToUtf8(message, rtl::GetACP()) << '\t' << answer << '\n';
+}
+
+// A dialog form of its own, freed when the scope ends.
+class Dialog {
+public:
+  Dialog(const char* name, const AnsiString& caption) : form_(TCustomForm::CreateNew<TForm>(nullptr)) {
+    form_->SetName(name);
+    form_->SetCaption(caption);
+    form_->SetBorderStyle(bsDialog);
+    form_->Position = poScreenCenter;
+  }
+  ~Dialog() { form_->Free(); }
+  Dialog(const Dialog&) = delete;
+  Dialog& operator=(const Dialog&) = delete;
+
+  TForm* Form() const { return form_; }
+  template <class T> T* Add(const AnsiString& name, int left, int top, int width, int height) {
+    T* control = T::Create(form_);
+    control->SetName(name);
+    control->SetBounds(left, top, width, height);
+    control->SetParent(form_);
+    return control;
+  }
+  // A row of buttons centred below top; the form's client area ends below them.
+  void AddButtons(const std::vector<std::pair<AnsiString, TModalResult>>& buttons, int top, int minWidth) {
+    int row = static_cast<int>(buttons.size()) * (kButtonWidth + 8) - 8;
+    int width = std::max(minWidth, row + 2 * kMargin);
+    form_->SetClientWidth(width);
+    form_->SetClientHeight(top + kButtonHeight + kMargin);
+    int left = (width - row) / 2;
+    for (const auto& [caption, result] : buttons) {
+      AnsiString name;
+      for (char c : caption)
+        if (c != '&') name += c;
+      TButton* button = Add<TButton>(name, left, top, kButtonWidth, kButtonHeight);
+      button->SetCaption(caption);
+      button->ModalResult = result;
+      left += kButtonWidth + 8;
+    }
+  }
+  // Shows the dialog; a scripted answer closes it with result once it is up.
+  TModalResult Run(std::optional<TModalResult> scripted) {
+    if (scripted) {
+      TForm* form = form_;
+      TModalResult result = *scripted;
+      Application->PostMessage([form, result]() { form->ModalResult = result; });
+    }
+    return form_->ShowModal();
+  }
+
+private:
+  TForm* form_;
+};
+
+AnsiString ValidNames(const std::vector<const Button*>& offered) {
+  AnsiString names;
+  for (const Button* b : offered) names += AnsiString(names.empty() ? "" : ", ") + b->name;
+  return names;
 }
 
 }  // namespace
 
-TModalResult MessageDlg(const AnsiString& message, TMsgDlgType, TMsgDlgButtons buttons, int) {
+TModalResult MessageDlg(const AnsiString& message, TMsgDlgType type, TMsgDlgButtons buttons, int) {
   std::vector<const Button*> offered;
   for (const Button& b : kButtons)
     if (buttons.Contains(b.button)) offered.push_back(&b);
   if (offered.empty()) offered.push_back(&kButtons[2]);
-  const Button* chosen = offered.size() == 1 ? offered[0] : nullptr;
-  if (!chosen) {
+  const Button* chosen = nullptr;
+  bool needsScript = Scripted() || !display::Active();
+  if (offered.size() == 1 && needsScript) {
+    chosen = offered[0];
+  } else if (needsScript) {
     const std::optional<std::string> answer = win::TakeScriptAnswer("answer");
     if (!answer)
-      throw win::EScriptError(rtl::Format("No scripted answer to the message box \"%s\"", {message}));
+      throw win::EScriptError(rtl::Format("No scripted answer to the message box \"%s\" (script %s)",
+                                          {message, AnsiString(win::ScriptPath())}));
     for (const Button* b : offered)
       if (*answer == b->name) chosen = b;
     if (!chosen)
-      throw win::EScriptError(rtl::Format("Scripted answer %s is not a button of the message box \"%s\"",
-                                          {AnsiString(*answer), message}));
+      throw win::EScriptError(rtl::Format("Scripted answer %s is not a button of the message box \"%s\"; valid: %s",
+                                          {AnsiString(*answer), message, ValidNames(offered)}));
+  }
+  if (display::Active()) {
+    Dialog dialog("MessageBox", type == mtCustom && Application ? Application->Title() : kCaptions[type]);
+    TSize text = TextExtentOf(*dialog.Form()->Font(), message);
+    TLabel* label = dialog.Add<TLabel>("Message", 2 * kMargin, 2 * kMargin, text.cx, text.cy);
+    label->SetShowAccelChar(false);
+    label->SetCaption(message);
+    std::vector<std::pair<AnsiString, TModalResult>> row;
+    for (const Button* b : offered) row.push_back({b->name, b->result});
+    dialog.AddButtons(row, label->Top() + label->Height() + 2 * kMargin, label->Width() + 4 * kMargin);
+    TModalResult result = dialog.Run(chosen ? std::optional<TModalResult>(chosen->result) : std::nullopt);
+    chosen = nullptr;
+    for (const Button* b : offered)
+      if (b->result == result) chosen = b;
+    if (!chosen) chosen = offered.back();  // closed without a button: the last one, as the system does
   }
   Record(message, chosen->name);
   return chosen->result;
 }
 
 void ShowMessage(const AnsiString& message) { MessageDlg(message, mtCustom, {mbOK}, 0); }
+
+bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value) {
+  std::optional<std::string> answer;
+  if (Scripted() || !display::Active()) {
+    answer = win::TakeScriptAnswer("input");
+    if (!answer)
+      throw win::EScriptError(rtl::Format("No scripted answer to the input prompt \"%s\" (script %s)",
+                                          {caption, AnsiString(win::ScriptPath())}));
+  }
+  bool cancelled = answer && *answer == "cancel";
+  if (display::Active()) {
+    Dialog dialog("InputQuery", caption);
+    TLabel* label = dialog.Add<TLabel>("Prompt", kMargin, kMargin, 0, 0);
+    label->SetCaption(prompt);
+    TEdit* edit = dialog.Add<TEdit>("Value", kMargin, label->Top() + label->Height() + 4, 233, 21);
+    edit->SetText(answer && !cancelled ? AnsiString(*answer) : value);
+    dialog.AddButtons({{"OK", mrOk}, {"Cancel", mrCancel}}, edit->Top() + edit->Height() + kMargin,
+                      edit->Width() + 2 * kMargin);
+    std::optional<TModalResult> scripted;
+    if (answer) scripted = cancelled ? mrCancel : mrOk;
+    if (dialog.Run(scripted) != mrOk) return false;
+    value = edit->Text();
+    return true;
+  }
+  if (cancelled) return false;
+  value = *answer;
+  return true;
+}
+
+bool AskForDisk(const AnsiString& message, const AnsiString& drive) {
+  std::optional<int> medium;
+  if (Scripted() || !display::Active()) {
+    medium = win::TakeScriptedDisk(drive);
+    if (!medium)
+      throw win::EScriptError(rtl::Format("No scripted answer to the disk prompt \"%s\" (script %s)",
+                                          {message, AnsiString(win::ScriptPath())}));
+  }
+  if (display::Active()) {
+    Dialog dialog("DiskPrompt", drive);
+    TSize text = TextExtentOf(*dialog.Form()->Font(), message);
+    TLabel* label = dialog.Add<TLabel>("Message", 2 * kMargin, 2 * kMargin, text.cx, text.cy);
+    label->SetCaption(message);
+    dialog.AddButtons({{"OK", mrOk}, {"Cancel", mrCancel}}, label->Top() + label->Height() + 2 * kMargin,
+                      label->Width() + 4 * kMargin);
+    return dialog.Run(medium ? std::optional<TModalResult>(mrOk) : std::nullopt) == mrOk;
+  }
+  return true;
+}
 
 }  // namespace vcl

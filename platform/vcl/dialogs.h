@@ -1,10 +1,19 @@
-// Message boxes, headless. The answer to a question comes from the script named by
-// TAMBERLY_SCRIPT: its "answer NAME" lines (NAME one of the button names: Yes, No,
-// OK, Cancel, Abort, Retry, Ignore) are taken in order, one per message box that
-// offers more than one button. A box with a single button needs no answer. A
-// question with no answer left, or an answer that is not one of its buttons, raises
-// win::EScriptError naming the message at once. Each box shown is appended to the
-// machine's "messages.log" as one line: the message, a tab, the answer.
+// Message boxes, the input prompt and the disk prompt. With a display each is a
+// real modal dialog form ("MessageBox", "InputQuery", "DiskPrompt"); headless there
+// is nothing to show. When a script is in use (win/script.h) the answer comes from
+// it in both modes, and the dialog on the screen is closed with it:
+// - a message box that offers more than one button takes the next "answer NAME"
+//   line (NAME one of Yes, No, OK, Cancel, Abort, Retry, Ignore); a box with one
+//   button needs none;
+// - the input prompt takes the next "input TEXT" line: TEXT is entered and
+//   confirmed ("input cancel" cancels);
+// - the disk prompt takes the next "disk N" line: medium N goes into the drive,
+//   then OK.
+// A prompt with no answer left, or an answer it does not offer (the valid ones are
+// listed), raises win::EScriptError at once. Headless without a script, a prompt
+// that needs an answer fails the same way; with a display and no script, the user
+// answers. Each message box is appended to the machine's "messages.log" as one line
+// in UTF-8: the message, a tab, the answer.
 #pragma once
 #include "vcl/controls.h"
 
@@ -18,5 +27,9 @@ using TMsgDlgButtons = TSet<TMsgDlgBtn>;
 TModalResult MessageDlg(const AnsiString& message, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
 // A box with the message and an OK button.
 void ShowMessage(const AnsiString& message);
+// True with value set to the text entered; false, value unchanged, when cancelled.
+bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value);
+// Asks for the disk of the message to be put into drive ("A:"): true for OK.
+bool AskForDisk(const AnsiString& message, const AnsiString& drive);
 
 }  // namespace vcl

@@ -2,6 +2,28 @@
 
 namespace vcl {
 
+namespace {
+// The system's 3-D edge: the top and left sides in one colour, the bottom and right
+// ones in the other.
+void Frame3D(TCanvas* canvas, const TRect& r, TColor topLeft, TColor bottomRight) {
+  canvas->Pen()->Color = topLeft;
+  canvas->MoveTo(r.Left, r.Bottom - 1);
+  canvas->LineTo(r.Left, r.Top);
+  canvas->LineTo(r.Right - 1, r.Top);
+  canvas->Pen()->Color = bottomRight;
+  canvas->LineTo(r.Right - 1, r.Bottom - 1);
+  canvas->LineTo(r.Left - 1, r.Bottom - 1);
+}
+
+void Bevel3D(TCanvas* canvas, TRect& r, TPanelBevel bevel) {
+  if (bevel == bvNone) return;
+  if (bevel != bvSpace)
+    Frame3D(canvas, r, bevel == bvRaised ? clBtnHighlight : clBtnShadow,
+            bevel == bvRaised ? clBtnShadow : clBtnHighlight);
+  r = Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+}
+}  // namespace
+
 VCL_CLASS_IMPLEMENT(TCustomPanel, Property<&TControl::Caption, &TControl::SetCaption>("Caption"),
                     Property<&TCustomPanel::Alignment>("Alignment").Default(taCenter),
                     Property<&TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner>("BevelInner").Default(bvNone),
@@ -56,7 +78,9 @@ void TCustomPanel::SetBevelWidth(int value) {
 void TCustomPanel::Paint() {
   TCanvas* canvas = Canvas();
   canvas->FillRect(Rect(0, 0, Width(), Height()));
-  if (bevelOuter_ != bvNone) canvas->FrameRect(Rect(0, 0, Width(), Height()));
+  TRect edge = Rect(0, 0, Width(), Height());
+  for (int i = 0; i < bevelWidth_; ++i) Bevel3D(canvas, edge, bevelOuter_);
+  for (int i = 0; i < bevelWidth_; ++i) Bevel3D(canvas, edge, bevelInner_);
   AnsiString caption = Caption();
   if (caption.empty()) return;
   TSize size = canvas->TextExtent(caption);
@@ -74,13 +98,24 @@ void TBevel::Construct(TComponent* owner) {
 
 void TBevel::Paint() {
   TCanvas* canvas = Canvas();
+  TColor first = Style == bsLowered ? clBtnShadow : clBtnHighlight;
+  TColor second = Style == bsLowered ? clBtnHighlight : clBtnShadow;
+  int w = Width(), h = Height();
+  auto line = [canvas](TColor color, int x1, int y1, int x2, int y2) {
+    canvas->Pen()->Color = color;
+    canvas->MoveTo(x1, y1);
+    canvas->LineTo(x2, y2);
+  };
   switch (Shape) {
-    case bsBox:
-    case bsFrame: canvas->FrameRect(Rect(0, 0, Width(), Height())); break;
-    case bsTopLine: canvas->MoveTo(0, 0), canvas->LineTo(Width(), 0); break;
-    case bsBottomLine: canvas->MoveTo(0, Height() - 1), canvas->LineTo(Width(), Height() - 1); break;
-    case bsLeftLine: canvas->MoveTo(0, 0), canvas->LineTo(0, Height()); break;
-    case bsRightLine: canvas->MoveTo(Width() - 1, 0), canvas->LineTo(Width() - 1, Height()); break;
+    case bsBox: Frame3D(canvas, Rect(0, 0, w, h), first, second); break;
+    case bsFrame:
+      Frame3D(canvas, Rect(0, 0, w - 1, h - 1), first, first);
+      Frame3D(canvas, Rect(1, 1, w, h), second, second);
+      break;
+    case bsTopLine: line(first, 0, 0, w, 0), line(second, 0, 1, w, 1); break;
+    case bsBottomLine: line(first, 0, h - 2, w, h - 2), line(second, 0, h - 1, w, h - 1); break;
+    case bsLeftLine: line(first, 0, 0, 0, h), line(second, 1, 0, 1, h); break;
+    case bsRightLine: line(first, w - 2, 0, w - 2, h), line(second, w - 1, 0, w - 1, h); break;
     case bsSpacer: break;
   }
 }

@@ -1,9 +1,16 @@
 #include "vcl/forms.h"
 
+#include <algorithm>
+
 #include "rtl/format.h"
+#include "rtl/strings.h"
 #include "vcl/application.h"
+#include "vcl/display.h"
 #include "vcl/reader.h"
+#include "vcl/script_actions.h"
 #include "vcl/streams.h"
+#include "win/script.h"
+#include "win/system_info.h"
 
 namespace vcl {
 
@@ -33,6 +40,9 @@ VCL_CLASS_IMPLEMENT(TCustomForm, Property<&TControl::Caption, &TControl::SetCapt
                     Property<&TCustomForm::OnClose>("OnClose"),
                     Property<&TCustomForm::OnCloseQuery>("OnCloseQuery"));
 VCL_CLASS_IMPLEMENT(TForm);
+VCL_CLASS_IMPLEMENT(TScreen);
+
+TScreen* Screen = nullptr;
 
 namespace {
 constexpr int kCaptionHeight = 19;
@@ -44,6 +54,22 @@ int FrameWidth(TFormBorderStyle style) {
     case bsSizeToolWin: return 4;
     default: return 3;
   }
+}
+
+// Whether form is still one of the screen's forms (a posted message may outlive it).
+bool Alive(TCustomForm* form) {
+  if (!Screen) return false;
+  for (int i = 0; i < Screen->FormCount(); ++i)
+    if (Screen->Forms(i) == form) return true;
+  return false;
+}
+
+// Activates the form from the loop, as the system does once a form has come up.
+void PostActivation(TCustomForm* form) {
+  if (Application)
+    Application->PostMessage([form]() {
+      if (Alive(form) && form->Visible()) form->Activate();
+    });
 }
 }  // namespace
 
@@ -59,6 +85,7 @@ void TCustomForm::Construct(TComponent* owner) {
   TextHeight = TextExtentOf(*Font(), "").cy;
   Scaled = true;
   icon_ = TIcon::Create();
+  if (Screen) Screen->forms_.push_back(this);
   if (!createNew_ && ClassType() != TForm::StaticClass() &&
       !InitInheritedComponent(this, TForm::StaticClass()))
     throw EResNotFound(rtl::Format("Resource %s not found", {AnsiString(ClassName())}));
@@ -71,11 +98,17 @@ void TCustomForm::BeforeDestruction() {
 }
 
 void TCustomForm::Destroy() {
+  if (Visible()) display::FormHidden(this);
   TCustomControl::Destroy();
   FreeAndNil(icon_);
+  if (Screen) {
+    std::erase(Screen->forms_, this);
+    if (Screen->activeForm_ == this) Screen->activeForm_ = nullptr;
+  }
 }
 
 TRect TCustomForm::ClientRect() const {
+  if (Parent()) return Rect(0, 0, Width(), Height());  // embedded: no frame, no caption
   int frame = FrameWidth(borderStyle_);
   int caption = borderStyle_ == bsNone ? 0 : kCaptionHeight;
   return Rect(0, 0, Width() - 2 * frame, Height() - 2 * frame - caption);
@@ -84,6 +117,37 @@ TRect TCustomForm::ClientRect() const {
 void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
   borderStyle_ = value;
   Realign();
+}
+
+void TCustomForm::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  if (Parent()) return;
+  switch (borderStyle_) {
+    case bsNone: params.Style |= win::WS_POPUP; break;
+    case bsSingle:
+    case bsToolWindow: params.Style |= win::WS_CAPTION | win::WS_BORDER; break;
+    case bsSizeable:
+    case bsSizeToolWin: params.Style |= win::WS_CAPTION | win::WS_THICKFRAME; break;
+    case bsDialog:
+      params.Style |= win::WS_POPUP | win::WS_CAPTION;
+      params.ExStyle |= win::WS_EX_DLGMODALFRAME;
+      break;
+  }
+  if (borderStyle_ != bsNone && BorderIcons.Contains(biSystemMenu)) {
+    params.Style |= win::WS_SYSMENU;
+    if (borderStyle_ != bsDialog && BorderIcons.Contains(biMinimize)) params.Style |= win::WS_MINIMIZEBOX;
+    if (borderStyle_ != bsDialog && BorderIcons.Contains(biMaximize)) params.Style |= win::WS_MAXIMIZEBOX;
+    if (BorderIcons.Contains(biHelp)) params.ExStyle |= win::WS_EX_CONTEXTHELP;
+  }
+  if (FormStyle == fsStayOnTop) params.ExStyle |= win::WS_EX_TOPMOST;
+}
+
+void TCustomForm::BoundsChanged() {
+  TCustomControl::BoundsChanged();
+  if (Width() == resizedWidth_ && Height() == resizedHeight_) return;
+  resizedWidth_ = Width();
+  resizedHeight_ = Height();
+  if (OnResize && !ComponentState().Contains(csLoading)) Dispatch([this]() { OnResize(this); });
 }
 
 void TCustomForm::SetActiveControl(TWinControl* control) {
@@ -98,8 +162,31 @@ void TCustomForm::Notification(TComponent* component, TOperation operation) {
 
 void TCustomForm::VisibleChanged() {
   TCustomControl::VisibleChanged();
-  TNotifyEvent& event = Visible() ? OnShow : OnHide;
-  if (event && !ComponentState().Contains(csLoading)) Dispatch([this, &event]() { event(this); });
+  if (ComponentState().Contains(csLoading)) return;
+  if (Visible()) {
+    if (!Parent() && (Position == poScreenCenter || Position == poDesktopCenter) && Screen)
+      SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(), Height());
+    Handle();
+    display::FormShown(this);
+    if (OnShow) Dispatch([this]() { OnShow(this); });
+    if (!Visible()) return;  // OnShow closed it again
+    if (!shownOnce_) {
+      shownOnce_ = true;
+      SaveScreenshot(this, Name().empty() ? AnsiString(ClassName()) : Name());
+    }
+    if (!Parent() && (modal_ || (Application && Application->MainForm() == this))) PostActivation(this);
+  } else {
+    display::FormHidden(this);
+    if (OnHide) Dispatch([this]() { OnHide(this); });
+  }
+}
+
+void TCustomForm::Activate() {
+  if (!Screen || Screen->activeForm_ == this) return;
+  TCustomForm* previous = Screen->activeForm_;
+  Screen->activeForm_ = this;
+  if (previous && previous->OnDeactivate) previous->Dispatch([previous]() { previous->OnDeactivate(previous); });
+  if (OnActivate) Dispatch([this]() { OnActivate(this); });
 }
 
 void TCustomForm::Paint() {
@@ -113,15 +200,72 @@ bool TCustomForm::CloseQuery() {
 }
 
 void TCustomForm::Close() {
+  if (modal_) {
+    ModalResult = mrCancel;
+    return;
+  }
   if (!CloseQuery()) return;
   TCloseAction action = caHide;
   if (OnClose) Dispatch([this, &action]() { OnClose(this, action); });
   if (action == caNone) return;
   if (ModalResult == mrNone) ModalResult = mrCancel;
-  if (Application && Application->MainForm() == this)
+  if (Application && Application->MainForm() == this) {
     Application->Terminate();  // closing the main form ends the program
-  else if (action == caHide || action == caFree)
+  } else if (action == caMinimize) {
+    WindowState = wsMinimized;
+  } else {
     Hide();
+    if (action == caFree && Application)
+      Application->PostMessage([this]() {
+        if (Alive(this)) Free();
+      });
+  }
+}
+
+bool TCustomForm::CloseModal() {
+  if (!CloseQuery()) {
+    ModalResult = mrNone;
+    return false;
+  }
+  TCloseAction action = caHide;
+  if (OnClose) Dispatch([this, &action]() { OnClose(this, action); });
+  if (action == caNone) ModalResult = mrNone;
+  return action != caNone;
+}
+
+TModalResult TCustomForm::ShowModal() {
+  if (Visible() || !Enabled()) throw rtl::EInvalidOperation("Cannot make a visible window modal");
+  if (!Application) throw rtl::EInvalidOperation("Cannot show a modal form without the application");
+  TCustomForm* previous = Screen ? Screen->activeForm_ : nullptr;
+  modal_ = true;
+  ModalResult = mrNone;
+  auto end = [this]() {
+    modal_ = false;
+    Hide();
+  };
+  try {
+    Show();
+    for (;;) {
+      if (Application->Terminated()) {
+        ModalResult = mrCancel;
+        break;
+      }
+      if (ModalResult != mrNone && CloseModal()) break;
+      if (!Application->HandleMessage() && ModalResult == mrNone) {
+        AnsiString script = win::ScriptPath();
+        throw win::EScriptError(rtl::Format("No scripted action to close the form %s (script %s)",
+                                            {Name().empty() ? AnsiString(ClassName()) : Name(),
+                                             script.empty() ? AnsiString("none") : script}));
+      }
+    }
+  } catch (...) {
+    end();
+    throw;
+  }
+  end();
+  if (Screen && Screen->activeForm_ == this) Screen->activeForm_ = nullptr;
+  if (previous && Alive(previous) && previous->Visible()) PostActivation(previous);
+  return ModalResult;
 }
 
 void TCustomForm::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) {
@@ -134,6 +278,26 @@ void TCustomForm::GetChildren(const std::function<void(TComponent*)>& proc, TCom
 TCustomForm* GetParentForm(TControl* control) {
   while (control && control->Parent()) control = control->Parent();
   return control && control->Is<TCustomForm>() ? static_cast<TCustomForm*>(control) : nullptr;
+}
+
+// --- TScreen ---
+
+int TScreen::Width() const { return win::GetScreenWidth(); }
+int TScreen::Height() const { return win::GetScreenHeight(); }
+
+void TScreen::SetCursor(TCursor cursor) {
+  cursor_ = cursor;
+  display::SetCursor(cursor);
+}
+
+TCustomForm* TScreen::FindForm(const AnsiString& name) const {
+  TCustomForm* found = nullptr;
+  for (TCustomForm* form : forms_)
+    if (rtl::SameText(form->Name(), name)) {
+      if (form->Showing()) return form;
+      if (!found) found = form;
+    }
+  return found;
 }
 
 }  // namespace vcl

@@ -1,7 +1,9 @@
 // Forms. A form class's Construct reads the form's definition (the resources
 // named after its class and its ancestors below TForm) and then fires OnCreate;
 // a derived class's own construction steps come after it. CreateNew makes a form
-// without reading any definition. Showing a form comes with the windowing layer.
+// without reading any definition. A shown form is shown by the display (when there
+// is one); a form with a Parent is a borderless child of that control. With
+// TAMBERLY_SCREENSHOTS set, a form is saved as a picture when first shown.
 #pragma once
 #include "vcl/ext_ctrls.h"
 
@@ -53,8 +55,19 @@ public:
   TModalResult ModalResult;
 
   // Asks OnCloseQuery, then OnClose; the action decides whether the form hides.
+  // A modal form only takes mrCancel as its result: its loop closes it.
   void Close();
   bool CloseQuery();
+  // Shows the form and runs a loop until ModalResult is set (and OnCloseQuery and
+  // OnClose let the form close) or the application terminates (mrCancel); hides
+  // it and answers the result. EInvalidOperation for a shown or disabled form.
+  // Headless, a modal form with nothing left in the script to close it fails at
+  // once with win::EScriptError naming the form.
+  TModalResult ShowModal();
+  bool Modal() const { return modal_; }
+  // Makes the form the active one, firing OnActivate (and the previous one's
+  // OnDeactivate).
+  void Activate();
 
   TNotifyEvent OnCreate, OnDestroy, OnShow, OnHide, OnActivate, OnDeactivate, OnPaint, OnResize;
   TCloseEvent OnClose;
@@ -64,11 +77,17 @@ public:
   void Notification(TComponent* component, TOperation operation) override;
 
 protected:
+  void CreateParams(TCreateParams& params) override;
+  void BoundsChanged() override;  // OnResize when the size changed
   void VisibleChanged() override;
   void Paint() override;
 
 private:
+  bool CloseModal();  // with a modal result set: whether the form may close
   bool createNew_;
+  bool modal_;
+  bool shownOnce_;
+  int resizedWidth_, resizedHeight_;  // the size OnResize last saw
   TFormBorderStyle borderStyle_;
   TIcon* icon_;
   TWinControl* activeControl_;
@@ -80,5 +99,29 @@ class TForm : public TCustomForm {
 
 // The form a control is on: the form at the top of its parents, or nil.
 TCustomForm* GetParentForm(TControl* control);
+
+// The screen: its size (the machine profile's), the cursor, and the forms.
+class TScreen : public TComponent {
+  VCL_CLASS(TScreen, TComponent)
+public:
+  int Width() const;
+  int Height() const;
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor cursor);  // crHourGlass shows the hourglass over every form
+  int FormCount() const { return static_cast<int>(forms_.size()); }
+  TCustomForm* Forms(int index) const { return forms_.at(index); }
+  // The form of that name (without case), a shown one first, or nil.
+  TCustomForm* FindForm(const AnsiString& name) const;
+  TCustomForm* ActiveForm() const { return activeForm_; }
+
+private:
+  friend class TCustomForm;
+  std::vector<TCustomForm*> forms_;
+  TCustomForm* activeForm_;
+  TCursor cursor_;
+};
+
+// The one screen object, made at the library's start-up.
+extern TScreen* Screen;
 
 }  // namespace vcl

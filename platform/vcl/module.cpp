@@ -4,6 +4,7 @@
 #include "vcl/buttons.h"
 #include "vcl/collection.h"
 #include "vcl/com_ctrls.h"
+#include "vcl/display.h"
 #include "vcl/forms.h"
 #include "vcl/graphics.h"
 #include "vcl/internal.h"
@@ -17,6 +18,8 @@ namespace {
 
 void Shutdown() {
   FreeAndNil(Application);
+  FreeAndNil(Screen);
+  display::Close();
   delete detail::classRegistry;
   detail::classRegistry = nullptr;
 }
@@ -38,7 +41,9 @@ void Startup() {
                      TComboBox::StaticClass(), TCheckBox::StaticClass(), TGroupBox::StaticClass(),
                      TRadioGroup::StaticClass(), TPanel::StaticClass(), TBevel::StaticClass(),
                      TImage::StaticClass(), TProgressBar::StaticClass(), TListView::StaticClass(),
-                     TListColumn::StaticClass(), TForm::StaticClass()});
+                     TListColumn::StaticClass(), TForm::StaticClass(), TPopupMenu::StaticClass()});
+    display::Open();
+    Screen = TScreen::Create(nullptr);
     Application = TApplication::Create(nullptr);
   } catch (...) {
     Shutdown();

@@ -12,7 +12,9 @@ VCL_CLASS_IMPLEMENT(TCustomLabel,
                     Property<&TCustomLabel::Alignment, &TCustomLabel::SetAlignment>("Alignment").Default(taLeftJustify),
                     Property<&TCustomLabel::Layout, &TCustomLabel::SetLayout>("Layout").Default(tlTop),
                     Property<&TCustomLabel::Transparent, &TCustomLabel::SetTransparent>("Transparent").Default(false),
-                    Property<&TCustomLabel::FocusControl, &TCustomLabel::SetFocusControl>("FocusControl"));
+                    Property<&TCustomLabel::FocusControl, &TCustomLabel::SetFocusControl>("FocusControl"),
+                    Property<&TCustomLabel::ShowAccelChar, &TCustomLabel::SetShowAccelChar>("ShowAccelChar")
+                        .Default(true));
 VCL_CLASS_IMPLEMENT(TLabel);
 VCL_CLASS_IMPLEMENT(TButtonControl);
 VCL_CLASS_IMPLEMENT(TButton, Property<&TControl::Caption, &TControl::SetCaption>("Caption"),
@@ -57,6 +59,7 @@ void TCustomLabel::Construct(TComponent* owner) {
   TGraphicControl::Construct(owner);
   SetBounds(Left(), Top(), 65, 17);
   autoSize_ = true;
+  showAccelChar_ = true;
 }
 
 void TCustomLabel::SetAutoSize(bool value) {
@@ -86,6 +89,14 @@ void TCustomLabel::Notification(TComponent* component, TOperation operation) {
 std::vector<AnsiString> TCustomLabel::TextLines() const {
   std::vector<AnsiString> lines;
   AnsiString text = Caption();
+  if (showAccelChar_) {
+    AnsiString shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '&' && i + 1 < text.size()) ++i;  // the marked character shows; "&&" one '&'
+      shown += text[i];
+    }
+    text = shown;
+  }
   size_t start = 0;
   for (;;) {  // hard breaks first
     size_t end = text.find_first_of("\r\n", start);
@@ -161,6 +172,11 @@ void TButton::Construct(TComponent* owner) {
   SetColor(clBtnFace);
 }
 
+void TButton::CreateParams(TCreateParams& params) {
+  TButtonControl::CreateParams(params);
+  params.Style |= Default ? win::BS_DEFPUSHBUTTON : win::BS_PUSHBUTTON;
+}
+
 void TButton::Click() {
   if (TCustomForm* form = GetParentForm(this)) form->ModalResult = ModalResult;
   TButtonControl::Click();
@@ -173,6 +189,12 @@ void TCustomEdit::Construct(TComponent* owner) {
   SetBounds(Left(), Top(), 121, 21);
   SetTabStop(true);
   SetColor(clWindow);
+}
+
+void TCustomEdit::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  if (ReadOnly) params.Style |= win::ES_READONLY;
+  if (Is<TCustomMemo>()) params.Style |= win::ES_MULTILINE;
 }
 
 void TCustomEdit::TextChanged() {
@@ -258,6 +280,11 @@ void TCheckBox::Construct(TComponent* owner) {
   SetBounds(Left(), Top(), 97, 17);
   SetTabStop(true);
   Alignment = taRightJustify;
+}
+
+void TCheckBox::CreateParams(TCreateParams& params) {
+  TButtonControl::CreateParams(params);
+  params.Style |= win::BS_AUTOCHECKBOX;
 }
 
 void TCheckBox::SetState(TCheckBoxState state) {

@@ -25,6 +25,10 @@ public:
   void SetLayout(TTextLayout value) { layout_ = value; }
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool value) { transparent_ = value; }
+  // An ampersand marks the next character as the accelerator (underlined, "&&"
+  // shows one ampersand) while set.
+  bool ShowAccelChar() const { return showAccelChar_; }
+  void SetShowAccelChar(bool value) { showAccelChar_ = value; }
   TWinControl* FocusControl() const { return focusControl_; }
   void SetFocusControl(TWinControl* control);
 
@@ -45,6 +49,7 @@ private:
   TAlignment alignment_;
   TTextLayout layout_;
   bool transparent_;
+  bool showAccelChar_;
   TWinControl* focusControl_;
 };
 
@@ -65,6 +70,9 @@ public:
   TModalResult ModalResult;
   bool Default;
   bool Cancel;
+
+protected:
+  void CreateParams(TCreateParams& params) override;
 };
 
 // An edit fires OnChange whenever its text changes, also when code sets it.
@@ -77,6 +85,7 @@ public:
   TNotifyEvent OnChange;
 
 protected:
+  void CreateParams(TCreateParams& params) override;
   void TextChanged() override;
   virtual void Change();
 };
@@ -190,6 +199,10 @@ public:
   void SetState(TCheckBoxState state);
   bool AllowGrayed;
   TAlignment Alignment;
+  void Press() override { SetChecked(!Checked()); }
+
+protected:
+  void CreateParams(TCreateParams& params) override;
 
 private:
   TCheckBoxState state_;

@@ -78,10 +78,13 @@ std::vector<const TPropInfo*> GetPropList(TClass cls) {
     for (const TPropInfo& p : (*it)->OwnProperties()) {
       auto same = std::find_if(result.begin(), result.end(),
                                [&](const TPropInfo* q) { return rtl::SameText(q->Name, p.Name); });
-      if (same != result.end())
+      if (p.Unpublished) {
+        if (same != result.end()) result.erase(same);
+      } else if (same != result.end()) {
         *same = &p;
-      else
+      } else {
         result.push_back(&p);
+      }
     }
   return result;
 }
@@ -89,7 +92,7 @@ std::vector<const TPropInfo*> GetPropList(TClass cls) {
 const TPropInfo* GetPropInfo(TClass cls, const AnsiString& name) {
   for (TClass c = cls; c; c = c->Parent)
     for (const TPropInfo& p : c->OwnProperties())
-      if (rtl::SameText(p.Name, name)) return &p;
+      if (rtl::SameText(p.Name, name)) return p.Unpublished ? nullptr : &p;
   return nullptr;
 }
 

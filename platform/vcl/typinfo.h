@@ -151,6 +151,7 @@ struct TPropInfo {
   bool (*StoredFn)(const TObject*) = nullptr;
   bool NeverStored = false;
   bool IsField = false;  // a component field of a root, set by the owned component's name
+  bool Unpublished = false;  // withdraws the inherited property of this name
   TIdentMap Idents = nullptr;  // names an integer or colour value may be written as
 
   // The ordinal default: a value equal to it is not stored.
@@ -284,13 +285,23 @@ template <auto G, auto S = nullptr> constexpr TPropInfo Field(const char* name) 
   return p;
 }
 
+// An entry that withdraws an inherited published property from a class and its
+// descendants: a descendant of a class that publishes more than it should.
+constexpr TPropInfo Unpublished(const char* name) {
+  TPropInfo p;
+  p.Name = name;
+  p.Unpublished = true;
+  return p;
+}
+
 template <auto M> constexpr TMethodInfo Method(const char* name) {
   using T = detail::MethodTraits<decltype(M)>;
   return TMethodInfo{name, &SignatureTag<typename T::Function>, &T::template Bind<M>};
 }
 
 // The published properties of a class, its ancestors' first; one redeclared in a
-// descendant is listed once, in its first place, with the descendant's entry.
+// descendant is listed once, in its first place, with the descendant's entry; one
+// withdrawn by Unpublished is not listed.
 std::vector<const TPropInfo*> GetPropList(TClass cls);
 const TPropInfo* GetPropInfo(TClass cls, const AnsiString& name);  // without case; nullptr
 const TMethodInfo* FindMethod(TClass cls, const AnsiString& name);  // without case; nullptr

@@ -19,6 +19,21 @@ namespace tests {
 
 namespace fs = std::filesystem;
 
+std::string ReadFirstLine(int fd, std::chrono::seconds timeout) {
+  std::string line;
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (line.find('\n') == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    char buf[256];
+    ssize_t n = 0;
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0 || (n = read(fd, buf, sizeof buf)) <= 0)
+      return "";
+    line.append(buf, static_cast<size_t>(n));
+  }
+  return line.substr(0, line.find('\n'));
+}
+
 TemporaryDirectory::TemporaryDirectory() {
   std::string pattern = (fs::temp_directory_path() / "tamberly-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -58,19 +73,7 @@ ServerProcess::ServerProcess(const std::string& scriptName, const std::vector<st
   }
   setpgid(pid_, pid_);
   close(out[1]);
-  std::string line;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (line.find('\n') == std::string::npos) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd p{out[0], POLLIN, 0};
-    char buf[256];
-    ssize_t n = 0;
-    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0 ||
-        (n = read(out[0], buf, sizeof buf)) <= 0)
-      break;
-    line.append(buf, static_cast<size_t>(n));
-  }
+  std::string line = ReadFirstLine(out[0], std::chrono::seconds(30));
   close(out[0]);
   if (line.compare(0, 6, "READY ") != 0) {
     kill(-pid_, SIGKILL);

@@ -4,11 +4,16 @@
 #pragma once
 #include <sys/types.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace tests {
+
+// The first line a child writes to the pipe fd, without its newline; "" when none
+// comes before the deadline.
+std::string ReadFirstLine(int fd, std::chrono::seconds timeout);
 
 // A directory under the host's temporary directory, removed with its contents.
 class TemporaryDirectory {

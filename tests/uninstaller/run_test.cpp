@@ -107,7 +107,7 @@ TEST_F(Run, CompleteRunTicksEveryStepAndDeletesRecordAndItself) {
   EXPECT_FALSE(tests::KeyExists(kRecord));
   EXPECT_EQ(Messages(), (std::vector<std::string>{
                             "Some or all of the registry keys could not could not be removed\tOK",
-                            "Program dezinstalacyjny zostanie usuni\xEAty po ponownym uruchomieniu komputera.\tOK"}));
+                            "Program dezinstalacyjny zostanie usuni\xC3\xAAty po ponownym uruchomieniu komputera.\tOK"}));
   // The program's file is in use; WININIT.INI deletes it at the next start.
   std::vector<std::string> wininit = tests::FileLines(machine_.Host("C:\\WINDOWS\\WININIT.INI"));
   ASSERT_EQ(wininit.size(), 2u);

@@ -166,7 +166,6 @@ TEST(Application, HandlersAndPostedMessagesGoThroughTheDispatcher) {
   ASSERT_NE(Application, nullptr);
   std::vector<std::string> seen;
   Application->OnException = [&](TObject*, rtl::Exception& e) { seen.push_back("error: " + e.Message()); };
-  Application->ProcessMessagesHook = [&] { seen.push_back("hook"); };
   Application->PostMessage([&] {
     seen.push_back("first");
     Application->PostMessage([&] { seen.push_back("posted meanwhile"); });
@@ -175,7 +174,7 @@ TEST(Application, HandlersAndPostedMessagesGoThroughTheDispatcher) {
   Application->PostMessage([&] { rtl::Abort(); });  // silent
   Application->PostMessage([&] { throw 42; });
   Application->ProcessMessages();
-  EXPECT_EQ(seen, (std::vector<std::string>{"hook", "first", "error: bad", "error: Unknown exception",
+  EXPECT_EQ(seen, (std::vector<std::string>{"first", "error: bad", "error: Unknown exception",
                                             "posted meanwhile"}));
 
   Application->OnException = nullptr;
@@ -184,7 +183,6 @@ TEST(Application, HandlersAndPostedMessagesGoThroughTheDispatcher) {
   Application->Dispatch([] { throw rtl::EListError("unhandled"); });
   EXPECT_EQ(shown, "unhandled");
   Application->ShowExceptionHook = nullptr;
-  Application->ProcessMessagesHook = nullptr;
   EXPECT_FALSE(Application->Terminated());
 }
 

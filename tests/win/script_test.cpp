@@ -40,37 +40,66 @@ protected:
   std::optional<std::string> previous;
 };
 
-TEST_F(Script, EachKeywordTakesItsOwnLinesInOrderOnce) {
+TEST_F(Script, EachPromptTakesItsOwnLinesInOrderOnceAndActionsTheirs) {
   Use("a.txt",
       "browse select C:\\Data\r\n"
-      "browser select nowhere\n"
-      "newfolder Setup Files\n"
+      "click Form1.StartBtn\n"
+      "answer Yes\n"
+      "\n"
       "browse\n"
+      "input Setup Files\n"
+      "screenshot after\n"
       "browse cancel\n");
   EXPECT_EQ(TakeScriptAnswer("browse"), "select C:\\Data");
   EXPECT_EQ(TakeScriptAnswer("browse"), "");
-  EXPECT_EQ(TakeScriptAnswer("newfolder"), "Setup Files");
+  EXPECT_EQ(TakeScriptAnswer("input"), "Setup Files");
+  EXPECT_EQ(win::TakeScriptAction(), "click Form1.StartBtn");
   EXPECT_EQ(TakeScriptAnswer("browse"), "cancel");
   EXPECT_EQ(TakeScriptAnswer("browse"), std::nullopt);
-  EXPECT_EQ(TakeScriptAnswer("newfolder"), std::nullopt);
-  EXPECT_EQ(TakeScriptAnswer("browser"), "select nowhere");
   EXPECT_EQ(TakeScriptAnswer("brow"), std::nullopt);
+  EXPECT_EQ(win::TakeScriptAction(), "screenshot after");
+  EXPECT_EQ(win::TakeScriptAction(), std::nullopt);
+  EXPECT_EQ(TakeScriptAnswer("answer"), "Yes");
 }
 
 TEST_F(Script, ResetOrAnotherFileReadsTheLinesAfresh) {
-  Use("a.txt", "ask yes\n");
-  EXPECT_EQ(TakeScriptAnswer("ask"), "yes");
-  EXPECT_EQ(TakeScriptAnswer("ask"), std::nullopt);
+  Use("a.txt", "answer Yes\n");
+  EXPECT_EQ(TakeScriptAnswer("answer"), "Yes");
+  EXPECT_EQ(TakeScriptAnswer("answer"), std::nullopt);
   win::ResetScriptAnswers();
-  EXPECT_EQ(TakeScriptAnswer("ask"), "yes");
+  EXPECT_EQ(TakeScriptAnswer("answer"), "Yes");
 
-  Use("b.txt", "ask no\n");
-  EXPECT_EQ(TakeScriptAnswer("ask"), "no");
+  Use("b.txt", "answer No\n");
+  EXPECT_EQ(TakeScriptAnswer("answer"), "No");
 
-  ::setenv("TAMBERLY_SCRIPT", (dir / "missing.txt").c_str(), 1);
-  EXPECT_EQ(TakeScriptAnswer("ask"), std::nullopt);
   ::unsetenv("TAMBERLY_SCRIPT");
-  EXPECT_EQ(TakeScriptAnswer("ask"), std::nullopt);
+  EXPECT_EQ(TakeScriptAnswer("answer"), std::nullopt);
+  EXPECT_EQ(win::TakeScriptAction(), std::nullopt);
+}
+
+TEST_F(Script, AMissingFileOrAnUnknownKeywordIsAnErrorNamingTheFile) {
+  std::string missing = (dir / "missing.txt").string();
+  ::setenv("TAMBERLY_SCRIPT", missing.c_str(), 1);
+  try {
+    TakeScriptAnswer("answer");
+    FAIL();
+  } catch (const win::EScriptError& e) {
+    EXPECT_EQ(e.Message(), "The script file " + missing + " is missing");
+  }
+  Use("bad.txt", "answer Yes\nanswr No\n");
+  try {
+    win::TakeScriptAction();
+    FAIL();
+  } catch (const win::EScriptError& e) {
+    EXPECT_EQ(e.Message(), "Line 2 of the script " + (dir / "bad.txt").string() + " begins with no known keyword: answr No");
+  }
+}
+
+TEST_F(Script, DiskAnswersAreMediumNumbers) {
+  Use("disks.txt", "disk 2\ndisk two\n");
+  EXPECT_EQ(win::TakeScriptedDisk("A:"), 2);
+  EXPECT_THROW(win::TakeScriptedDisk("A:"), win::EScriptError);
+  EXPECT_EQ(win::TakeScriptedDisk("A:"), std::nullopt);
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "rtl/numbers.h"
 #include "vcl/forms.h"
 #include "vcl/reader.h"
+#include "vcl/std_ctrls.h"
+#include "vcl/typinfo.h"
 #include "vcl/streams.h"
 #include "wizard/cmp_Rotate3DLabel.h"
 #include "wizard/cmp_TBackDrop.h"
@@ -104,6 +109,35 @@ TEST_F(DecorationsTest, BandsCoverEveryRowWithTheEndColoursAtTheEdges) {
   EXPECT_EQ(bands[1], (Band{Rect(0, 100, 50, 100), clBlue}));
   EXPECT_EQ(bands[254], (Band{Rect(0, 50, 50, 50), clBlack}));
   EXPECT_EQ(bands[255], (Band{Rect(0, 50, 50, 50), clBlack}));
+}
+
+TEST_F(DecorationsTest, TheGradientOnAMemoryCanvasLeavesNoRowUnpainted) {
+  const TColor untouched = clFuchsia;
+  struct Case {
+    TDirection direction;
+    int height;
+    TColor top, middle, bottom;
+  } cases[] = {{bdUp, 256, clBlue, Rgb(0, 0, 127), clBlack},
+               {bdDown, 512, clBlack, Rgb(0, 0, 128), clBlue},
+               {bdHorzOut, 256, clBlue, clBlack, clBlue},
+               {bdUp, 100, Rgb(0, 0, 254), Rgb(0, 0, 126), Rgb(0, 0, 1)}};
+  auto* backdrop = TBackdrop::Create(Form);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    backdrop->SetBounds(0, 0, 20, c.height);
+    TMemoryDevice pixels(20, c.height, untouched);
+    backdrop->Canvas()->SetDevice(&pixels);
+    backdrop->SetDirection(c.direction);
+    backdrop->Repaint();
+    backdrop->Canvas()->SetDevice(nullptr);
+    for (int y = 0; y < c.height; ++y) {
+      ASSERT_NE(pixels.Pixel(0, y), untouched) << y;
+      ASSERT_EQ(pixels.Pixel(0, y), pixels.Pixel(19, y)) << y;
+    }
+    EXPECT_EQ(pixels.Pixel(5, 0), c.top);
+    EXPECT_EQ(pixels.Pixel(5, c.height / 2), c.middle);
+    EXPECT_EQ(pixels.Pixel(5, c.height - 1), c.bottom);
+  }
 }
 
 TEST_F(DecorationsTest, SystemAndEqualColoursResolveToOneRgbValue) {
@@ -314,7 +348,7 @@ TEST_F(LabelTest, OriginFollowsAlignmentAndAngle) {
   }
 }
 
-TEST_F(LabelTest, AnOpaqueLabelFillsARotatedBoxAndLosesItsEffect) {
+TEST_F(LabelTest, AnOpaqueLabelFillsARotatedBoxAndPaintsWithoutItsEffect) {
   Label->SetColor(clYellow);
   Label->SetMyTransparent(false);
   EXPECT_EQ(Label->Color(), clYellow);
@@ -327,9 +361,10 @@ TEST_F(LabelTest, AnOpaqueLabelFillsARotatedBoxAndLosesItsEffect) {
   for (const TPoint& p : box.Points) corners.push_back({p.X, p.Y});
   EXPECT_EQ(corners, (std::vector<std::pair<int, int>>{{75, 15}, {125, 15}, {125, 45}, {75, 45}}));
   EXPECT_EQ(Label->Canvas()->Drawn().back().Background, clYellow);
-  EXPECT_EQ(Label->LabelStyle()->AStyle3D(), A3dNormal);
+  // The stored style survives the paint: transparent again, the label is raised again.
+  EXPECT_EQ(Label->LabelStyle()->AStyle3D(), A3dRaised);
   Label->SetMyTransparent(true);
-  EXPECT_EQ(Label->LabelStyle()->AStyle3D(), A3dNormal);
+  EXPECT_EQ(Paint(0), (std::vector<Pass>{{{-1, 17}, clWhite}, {{1, 19}, clGray}, {{0, 18}, clNavy}}));
 }
 
 TEST_F(LabelTest, ChangesRepaintExceptInvisibleOnes) {
@@ -344,6 +379,31 @@ TEST_F(LabelTest, ChangesRepaintExceptInvisibleOnes) {
 }
 
 // --- reading ---
+
+TEST_F(DecorationsTest, EachPublishesWhatItsDescriptionLists) {
+  auto names = [](TClass cls) {
+    std::set<std::string> found;
+    for (const TPropInfo* p : GetPropList(cls)) found.insert(p->Name);
+    return found;
+  };
+  EXPECT_EQ(names(TBackdrop::StaticClass()),
+            (std::set<std::string>{"Align", "BorderStyle", "BorderWidth", "Cursor", "Direction", "DragCursor",
+                                   "DragMode", "Enabled", "EndColor", "Height", "HelpContext", "Hint", "Left",
+                                   "Locked", "Name", "ParentShowHint", "PopupMenu", "ShowHint", "StartColor",
+                                   "TabOrder", "TabStop", "Tag", "Top", "Visible", "Width"}));
+  std::set<std::string> label = names(TRotate3DLabel::StaticClass());
+  for (const char* published :
+       {"LabelStyle", "MyTransparent", "Alignment", "Tag", "Align", "Caption", "Color", "DragCursor", "DragMode",
+        "Enabled", "FocusControl", "Font", "ParentColor", "ParentFont", "ParentShowHint", "PopupMenu",
+        "ShowAccelChar", "ShowHint", "Visible", "OnClick", "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDrag",
+        "OnMouseDown", "OnMouseMove", "OnMouseUp"})
+    EXPECT_TRUE(label.contains(published)) << published;
+  for (const char* hidden : {"AutoSize", "Transparent"}) {
+    EXPECT_FALSE(label.contains(hidden)) << hidden;
+    EXPECT_EQ(GetPropInfo(TRotate3DLabel::StaticClass(), hidden), nullptr) << hidden;
+  }
+  EXPECT_NE(GetPropInfo(TLabel::StaticClass(), "AutoSize"), nullptr);  // a plain label keeps it
+}
 
 TEST_F(DecorationsTest, BothReadFromAFormDefinition) {
   TMemoryStream* stream = TMemoryStream::Create();

@@ -84,7 +84,7 @@ TEST_F(FolderDialog, TypedPathIsReturnedAndCreated) {
 TEST_F(FolderDialog, CreateButtonAsksForNameAndReopensOnNewFolder) {
   dialog->Directory = "C:\\Program Files";
   // Cancelling the prompt leaves the browser open; the next click creates "Data".
-  Script("browse click New Folder\ninput cancel\nbrowse click New Folder\ninput = Data\nbrowse ok\n");
+  Script("browse click New Folder\ninput cancel\nbrowse click New Folder\ninput Data\nbrowse ok\n");
   ASSERT_TRUE(dialog->Execute());
   EXPECT_EQ(dialog->Directory, "C:\\Program Files\\Data");
   EXPECT_TRUE(vcl::DirectoryExists("C:\\Program Files\\Data"));

@@ -1,0 +1,578 @@
+#include "vcl/display.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Input_Choice.H>
+#include <FL/Fl_Multiline_Input.H>
+#include <FL/Fl_Progress.H>
+#include <FL/Fl_Round_Button.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <string>
+
+#include "rtl/codepage.h"
+#include "rtl/strings.h"
+#include "vcl/application.h"
+#include "vcl/com_ctrls.h"
+#include "vcl/forms.h"
+#include "win/script.h"
+
+namespace vcl::display {
+
+namespace {
+
+bool open = false;
+
+AnsiString ReplaceAll(AnsiString text, const AnsiString& from, const AnsiString& to) {
+  for (size_t at = text.find(from); at != AnsiString::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+std::map<TControl*, Fl_Widget*>* widgets = nullptr;
+
+Fl_Color FlColor(TColor color) {
+  uint32_t rgb = static_cast<uint32_t>(ColorToRGB(color));
+  return fl_rgb_color(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+// The TrueType face the screen shows for a face name (fonts-dejavu and
+// fonts-liberation stand in for the system's faces).
+Fl_Font FlFont(const TLogFont& font) {
+  AnsiString face = rtl::LowerCase(font.FaceName);
+  Fl_Font base = FL_HELVETICA;
+  if (face.find("courier") != AnsiString::npos || face.find("fixedsys") != AnsiString::npos) base = FL_COURIER;
+  if (face.find("times") != AnsiString::npos || face.find("roman") != AnsiString::npos) base = FL_TIMES;
+  if (face.find("symbol") != AnsiString::npos) return FL_SYMBOL;
+  return base + (font.Weight >= 600 ? FL_BOLD : 0) + (font.Italic ? FL_ITALIC : 0);
+}
+
+int FlSize(const TLogFont& font) { return std::max(1, std::abs(font.Height)); }
+
+void UseFont(const TLogFont& font) { fl_font(FlFont(font), FlSize(font)); }
+
+// Draws a canvas's calls on the window being drawn, offset to the control's place.
+class ScreenDevice : public TCanvasDevice {
+public:
+  ScreenDevice(int x, int y) : x_(x), y_(y) {}
+  void FillRect(const TRect& r, TColor color) override {
+    if (r.Width() <= 0 || r.Height() <= 0) return;
+    fl_color(FlColor(color));
+    fl_rectf(x_ + r.Left, y_ + r.Top, r.Width(), r.Height());
+  }
+  void Polygon(const std::vector<TPoint>& points, std::optional<TColor> fill, std::optional<TColor> pen,
+               TPenMode mode) override {
+    if (fill) {
+      fl_color(FlColor(*fill));
+      fl_begin_complex_polygon();
+      for (const TPoint& p : points) fl_vertex(x_ + p.X, y_ + p.Y);
+      fl_end_complex_polygon();
+    }
+    if (pen && mode != pmNop) {
+      fl_color(FlColor(*pen));
+      fl_begin_loop();
+      for (const TPoint& p : points) fl_vertex(x_ + p.X, y_ + p.Y);
+      fl_end_loop();
+    }
+  }
+  void Line(TPoint from, TPoint to, TColor color, int width, TPenMode mode) override {
+    if (mode == pmNop) return;
+    fl_color(FlColor(color));
+    fl_line_style(FL_SOLID, width);
+    fl_line(x_ + from.X, y_ + from.Y, x_ + to.X, y_ + to.Y);
+    fl_line_style(0);
+  }
+  void Text(int x, int y, const AnsiString& utf8, const TLogFont& font, TColor color,
+            std::optional<TColor> background) override {
+    UseFont(font);
+    int ascent = fl_height() - fl_descent();
+    double angle = font.Escapement / 10.0;
+    if (background && font.Escapement == 0) {
+      fl_color(FlColor(*background));
+      fl_rectf(x_ + x, y_ + y, static_cast<int>(fl_width(utf8.c_str())), fl_height());
+    }
+    fl_color(FlColor(color));
+    if (font.Escapement == 0) {
+      fl_draw(utf8.c_str(), x_ + x, y_ + y + ascent);
+      return;
+    }
+    // The cell's top left is the origin; the baseline lies ascent below it, rotated.
+    double radians = angle * std::numbers::pi / 180;
+    int bx = x + static_cast<int>(std::lround(ascent * std::sin(radians)));
+    int by = y + static_cast<int>(std::lround(ascent * std::cos(radians)));
+    fl_draw(static_cast<int>(std::lround(angle)), utf8.c_str(), x_ + bx, y_ + by);
+  }
+
+private:
+  int x_, y_;
+};
+
+TCanvas* CanvasOf(TControl* control) {
+  if (auto* g = dynamic_cast<TGraphicControl*>(control)) return g->Canvas();
+  if (auto* c = dynamic_cast<TCustomControl*>(control)) return c->Canvas();
+  return nullptr;
+}
+
+// Paints the control through its canvas at the widget's place. Nothing a handler
+// raises goes through FLTK.
+void PaintControl(TControl* control, Fl_Widget* widget, bool background) {
+  TCanvas* canvas = CanvasOf(control);
+  // A window draws in its own coordinates, a widget in its window's.
+  int x = widget->as_window() ? 0 : widget->x(), y = widget->as_window() ? 0 : widget->y();
+  fl_push_clip(x, y, widget->w(), widget->h());
+  if (background) {
+    fl_color(FlColor(control->Color()));
+    fl_rectf(x, y, widget->w(), widget->h());
+  }
+  if (canvas) {
+    ScreenDevice device(x, y);
+    canvas->ClearOperations();
+    canvas->SetDevice(&device);
+    try {
+      if (auto* g = dynamic_cast<TGraphicControl*>(control))
+        g->Repaint();
+      else
+        static_cast<TCustomControl*>(control)->Repaint();
+    } catch (...) {
+    }
+    canvas->SetDevice(nullptr);
+  }
+  fl_pop_clip();
+}
+
+// Hands work from the widget of control to the application's loop; it is dropped
+// when the control has gone meanwhile.
+void Post(TControl* control, std::function<void()> message) {
+  if (Application)
+    Application->PostMessage([control, message = std::move(message)]() {
+      if (widgets && widgets->contains(control)) message();
+    });
+}
+
+TShiftState Shift() {
+  TShiftState shift;
+  int state = Fl::event_state();
+  if (state & FL_SHIFT) shift.Include(ssShift);
+  if (state & FL_ALT) shift.Include(ssAlt);
+  if (state & FL_CTRL) shift.Include(ssCtrl);
+  if (state & FL_BUTTON1) shift.Include(ssLeft);
+  if (state & FL_BUTTON3) shift.Include(ssRight);
+  if (state & FL_BUTTON2) shift.Include(ssMiddle);
+  return shift;
+}
+
+// Mouse events of a painted control, as the control's events.
+int HandleMouse(TControl* control, Fl_Widget* widget, int event) {
+  int x = Fl::event_x() - widget->x(), y = Fl::event_y() - widget->y();
+  TShiftState shift = Shift();
+  TMouseButton button = Fl::event_button() == FL_RIGHT_MOUSE ? mbRight
+                        : Fl::event_button() == FL_MIDDLE_MOUSE ? mbMiddle
+                                                                 : mbLeft;
+  switch (event) {
+    case FL_PUSH: {
+      bool twice = Fl::event_clicks() > 0;
+      Post(control, [control, button, shift, x, y, twice]() {
+        if (control->OnMouseDown) control->OnMouseDown(control, button, shift, x, y);
+        if (twice) control->DblClick();
+      });
+      return 1;
+    }
+    case FL_RELEASE:
+      Post(control, [control, button, shift, x, y]() {
+        if (control->OnMouseUp) control->OnMouseUp(control, button, shift, x, y);
+        control->Click();
+      });
+      return 1;
+    case FL_MOVE:
+    case FL_DRAG:
+      if (control->OnMouseMove) Post(control, [control, shift, x, y]() { control->OnMouseMove(control, shift, x, y); });
+      return 1;
+    case FL_ENTER:
+    case FL_LEAVE: return 1;
+  }
+  return 0;
+}
+
+// A painting control (and any other control the screen has no widget kind for):
+// its Paint, then the controls inside it.
+class PaintGroup : public Fl_Group {
+public:
+  PaintGroup(TControl* control) : Fl_Group(0, 0, 1, 1), control_(control) {
+    box(FL_NO_BOX);
+    end();
+  }
+  void draw() override {
+    bool opaque = !control_->Is<TGraphicControl>();
+    PaintControl(control_, this, opaque);
+    draw_children();
+  }
+  int handle(int event) override {
+    if (Fl_Group::handle(event)) return 1;
+    return control_->Enabled() ? HandleMouse(control_, this, event) : 0;
+  }
+
+private:
+  TControl* control_;
+};
+
+// A top-level form: its window is the form's client area.
+class FormWindow : public Fl_Double_Window {
+public:
+  FormWindow(TCustomForm* form) : Fl_Double_Window(0, 0, 1, 1), form_(form) {
+    end();
+    callback([](Fl_Widget*, void* data) {
+      if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;  // no closing by Escape
+      auto* form = static_cast<TCustomForm*>(data);
+      Post(form, [form]() { form->Close(); });
+    }, form);
+  }
+  void draw() override {
+    PaintControl(form_, this, true);
+    draw_children();
+  }
+  // Draws the whole window into a picture of its own and reads its pixels.
+  bool Read(std::vector<uint8_t>& rgb) {
+    make_current();
+    Fl_Offscreen picture = fl_create_offscreen(w(), h());
+    fl_begin_offscreen(picture);
+    damage(FL_DAMAGE_ALL);
+    for (int i = 0; i < children(); ++i) child(i)->damage(FL_DAMAGE_ALL);
+    draw();
+    uchar* pixels = fl_read_image(nullptr, 0, 0, w(), h());
+    fl_end_offscreen();
+    fl_delete_offscreen(picture);
+    clear_damage();
+    redraw();
+    if (!pixels) return false;
+    rgb.assign(pixels, pixels + static_cast<size_t>(w()) * h() * 3);
+    delete[] pixels;
+    return true;
+  }
+
+private:
+  TCustomForm* form_;
+};
+
+Fl_Widget* MakeWidget(TControl* control) {
+  Fl_Widget* widget = nullptr;
+  if (auto* form = dynamic_cast<TCustomForm*>(control); form && !form->Parent()) {
+    widget = new FormWindow(form);
+  } else if (auto* check = dynamic_cast<TCheckBox*>(control)) {
+    auto* w = new Fl_Check_Button(0, 0, 1, 1);
+    w->callback([](Fl_Widget* w, void* data) {
+      auto* box = static_cast<TCheckBox*>(data);
+      bool checked = static_cast<Fl_Check_Button*>(w)->value() != 0;
+      Post(box, [box, checked]() { box->SetChecked(checked); });
+    }, check);
+    widget = w;
+  } else if (auto* button = dynamic_cast<TButton*>(control)) {
+    auto* w = new Fl_Button(0, 0, 1, 1);
+    w->callback([](Fl_Widget*, void* data) {
+      auto* b = static_cast<TButton*>(data);
+      Post(b, [b]() { b->Press(); });
+    }, button);
+    widget = w;
+  } else if (auto* combo = dynamic_cast<TCustomComboBox*>(control)) {
+    auto* w = new Fl_Input_Choice(0, 0, 1, 1);
+    w->callback([](Fl_Widget* w, void* data) {
+      auto* c = static_cast<TCustomComboBox*>(data);
+      AnsiString text = rtl::FromUtf8(static_cast<Fl_Input_Choice*>(w)->value(), c->Font()->CodePage());
+      Post(c, [c, text]() { c->SetText(text); });
+    }, combo);
+    w->when(FL_WHEN_CHANGED);
+    widget = w;
+  } else if (auto* edit = dynamic_cast<TCustomEdit*>(control)) {
+    Fl_Input* w = edit->Is<TCustomMemo>() ? new Fl_Multiline_Input(0, 0, 1, 1) : new Fl_Input(0, 0, 1, 1);
+    w->callback([](Fl_Widget* w, void* data) {
+      auto* e = static_cast<TCustomEdit*>(data);
+      std::string value = static_cast<Fl_Input*>(w)->value();
+      AnsiString text = rtl::FromUtf8(value, e->Font()->CodePage());
+      if (e->Is<TCustomMemo>()) text = ReplaceAll(text, "\n", "\r\n");
+      Post(e, [e, text]() { e->SetText(text); });
+    }, edit);
+    w->when(FL_WHEN_CHANGED);
+    widget = w;
+  } else if (auto* list = dynamic_cast<TCustomListBox*>(control)) {
+    auto* w = new Fl_Hold_Browser(0, 0, 1, 1);
+    w->callback([](Fl_Widget* w, void* data) {
+      auto* l = static_cast<TCustomListBox*>(data);
+      int index = static_cast<Fl_Hold_Browser*>(w)->value() - 1;
+      Post(l, [l, index]() {
+        l->SetItemIndex(index);
+        l->Click();
+      });
+    }, list);
+    widget = w;
+  } else if (control->Is<TCustomListView>()) {
+    widget = new Fl_Hold_Browser(0, 0, 1, 1);
+  } else if (control->Is<TProgressBar>()) {
+    widget = new Fl_Progress(0, 0, 1, 1);
+  } else if (control->Is<TCustomGroupBox>()) {
+    auto* w = new Fl_Group(0, 0, 1, 1);
+    w->box(FL_ENGRAVED_FRAME);
+    w->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
+    w->end();
+    widget = w;
+  } else {
+    widget = new PaintGroup(control);
+  }
+  return widget;
+}
+
+// The control's place in its form's window.
+void WindowOrigin(TControl* control, int& x, int& y) {
+  x = y = 0;
+  for (TControl* c = control; c && c->Parent(); c = c->Parent()) {
+    x += c->Left();
+    y += c->Top();
+  }
+}
+
+void SetLabel(Fl_Widget* widget, const AnsiString& utf8) {
+  if (!widget->label() || utf8 != widget->label()) widget->copy_label(utf8.c_str());
+}
+
+void SyncItems(Fl_Browser* browser, TStrings* items, TControl* control, int selected) {
+  TLogFont font = LogFontOf(*control->Font());
+  browser->textfont(FlFont(font));
+  browser->textsize(FlSize(font));
+  bool same = browser->size() == items->Count();
+  for (int i = 0; same && i < items->Count(); ++i)
+    same = control->Font()->ScreenText(items->Get(i)) == browser->text(i + 1);
+  if (!same) {
+    browser->clear();
+    for (int i = 0; i < items->Count(); ++i) browser->add(control->Font()->ScreenText(items->Get(i)).c_str());
+  }
+  if (browser->value() != selected + 1) browser->value(selected + 1);
+}
+
+// Brings the widget of control (made when missing) and those of the controls
+// inside it up to date.
+void SyncControl(TControl* control, Fl_Group* container) {
+  Fl_Widget*& widget = (*widgets)[control];
+  if (!widget) {
+    widget = MakeWidget(control);
+    if (container) container->add(widget);
+  }
+  TFont* font = control->Font();
+  TLogFont logFont = LogFontOf(*font);
+  widget->labelfont(FlFont(logFont));
+  widget->labelsize(FlSize(logFont));
+  widget->labelcolor(FlColor(font->Color()));
+  int x = 0, y = 0;
+  WindowOrigin(control, x, y);
+  if (auto* window = dynamic_cast<FormWindow*>(widget)) {
+    auto* form = static_cast<TCustomForm*>(control);
+    SetLabel(window, font->ScreenText(form->Caption()));
+    int frame = (form->Width() - form->ClientWidth()) / 2;
+    int cx = form->Left() + frame, cy = form->Top() + form->Height() - form->ClientHeight() - frame;
+    if (window->x() != cx || window->y() != cy || window->w() != form->ClientWidth() ||
+        window->h() != form->ClientHeight())
+      window->resize(cx, cy, std::max(1, form->ClientWidth()), std::max(1, form->ClientHeight()));
+    window->cursor(Screen && Screen->Cursor() == crHourGlass ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
+  } else if (widget->x() != x || widget->y() != y || widget->w() != control->Width() ||
+             widget->h() != control->Height()) {
+    widget->resize(x, y, std::max(0, control->Width()), std::max(0, control->Height()));
+    if (widget->parent()) widget->parent()->redraw();
+  }
+  if (!dynamic_cast<FormWindow*>(widget)) {
+    if (control->Visible() && !widget->visible()) widget->show();
+    if (!control->Visible() && widget->visible()) widget->hide();
+  }
+  if (control->Enabled() != (widget->active() != 0)) control->Enabled() ? widget->activate() : widget->deactivate();
+
+  if (auto* check = dynamic_cast<TCheckBox*>(control)) {
+    SetLabel(widget, font->ScreenText(check->Caption()));
+    static_cast<Fl_Check_Button*>(widget)->value(check->Checked());
+  } else if (auto* button = dynamic_cast<TButton*>(control)) {
+    SetLabel(widget, font->ScreenText(button->Caption()));
+    widget->color(FlColor(button->Color()));
+  } else if (auto* combo = dynamic_cast<TCustomComboBox*>(control)) {
+    auto* w = static_cast<Fl_Input_Choice*>(widget);
+    AnsiString text = font->ScreenText(combo->Text());
+    if (text != w->value()) w->value(text.c_str());
+    if (w->menubutton()->size() - 1 != combo->Items()->Count()) {
+      w->clear();
+      for (int i = 0; i < combo->Items()->Count(); ++i) w->add(font->ScreenText(combo->Items()->Get(i)).c_str());
+    }
+  } else if (auto* edit = dynamic_cast<TCustomEdit*>(control)) {
+    auto* w = static_cast<Fl_Input*>(widget);
+    AnsiString text = font->ScreenText(edit->Is<TCustomMemo>() ? ReplaceAll(edit->Text(), "\r\n", "\n")
+                                                              : edit->Text());
+    if (text != w->value()) w->value(text.c_str());
+    w->readonly(edit->ReadOnly);
+    w->textfont(FlFont(logFont));
+    w->textsize(FlSize(logFont));
+    w->color(FlColor(edit->Color()));
+  } else if (auto* list = dynamic_cast<TCustomListBox*>(control)) {
+    SyncItems(static_cast<Fl_Browser*>(widget), list->Items(), list, list->ItemIndex());
+  } else if (auto* view = dynamic_cast<TCustomListView*>(control)) {
+    auto* w = static_cast<Fl_Browser*>(widget);
+    AnsiString header;
+    for (int i = 0; i < view->Columns()->Count(); ++i)
+      header += (i ? "\t" : "") + font->ScreenText(view->Columns()->Items(i)->Caption);
+    if (w->size() == 0 || header != w->text(1)) {
+      w->clear();
+      w->add(("@b" + header).c_str());
+    }
+  } else if (auto* progress = dynamic_cast<TProgressBar*>(control)) {
+    auto* w = static_cast<Fl_Progress*>(widget);
+    w->minimum(static_cast<float>(progress->Min()));
+    w->maximum(static_cast<float>(progress->Max()));
+    if (w->value() != static_cast<float>(progress->Position())) w->value(static_cast<float>(progress->Position()));
+    w->selection_color(FL_DARK_BLUE);
+  } else if (auto* radio = dynamic_cast<TCustomRadioGroup*>(control)) {
+    auto* group = static_cast<Fl_Group*>(widget);
+    SetLabel(group, font->ScreenText(radio->Caption()));
+    // One round button per item, laid out in one column below the caption.
+    while (group->children() > radio->Items()->Count()) {
+      Fl_Widget* extra = group->child(group->children() - 1);
+      group->remove(extra);
+      Fl::delete_widget(extra);
+    }
+    int rowHeight = std::max(1, (radio->Height() - 20) / std::max(1, radio->Items()->Count()));
+    for (int i = 0; i < radio->Items()->Count(); ++i) {
+      if (i >= group->children()) {
+        auto* b = new Fl_Round_Button(0, 0, 1, 1);
+        b->type(FL_RADIO_BUTTON);
+        b->callback([](Fl_Widget* w, void* data) {
+          auto* r = static_cast<TCustomRadioGroup*>(data);
+          int index = w->parent()->find(w);
+          Post(r, [r, index]() { r->SetItemIndex(index); });
+        }, radio);
+        group->add(b);
+      }
+      auto* b = static_cast<Fl_Round_Button*>(group->child(i));
+      SetLabel(b, font->ScreenText(radio->Items()->Get(i)));
+      b->resize(x + 8, y + 16 + i * rowHeight, radio->Width() - 16, rowHeight);
+      b->value(i == radio->ItemIndex());
+    }
+  } else if (auto* box = dynamic_cast<TCustomGroupBox*>(control)) {
+    SetLabel(widget, font->ScreenText(box->Caption()));
+  }
+
+  if (auto* parent = dynamic_cast<TWinControl*>(control); parent && !control->Is<TCustomRadioGroup>()) {
+    auto* group = dynamic_cast<Fl_Group*>(widget);
+    for (int i = 0; i < parent->ControlCount(); ++i) SyncControl(parent->Controls(i), group);
+  }
+}
+
+// Waits, with a deadline, until the X server has mapped the window.
+void AwaitMapped(Fl_Window* window) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!window->visible_r() && std::chrono::steady_clock::now() < deadline) Fl::wait(0.05);
+}
+
+}  // namespace
+
+bool Open() {
+  if (open || win::Headless()) return open;
+  Display* x = XOpenDisplay(nullptr);
+  if (!x) return false;
+  fl_open_display(x);
+  Fl::visual(FL_DOUBLE | FL_RGB);
+  widgets = new std::map<TControl*, Fl_Widget*>();
+  open = true;
+  return true;
+}
+
+void Close() {
+  if (!open) return;
+  for (auto& [control, widget] : *widgets)
+    if (dynamic_cast<FormWindow*>(widget)) {
+      widget->hide();
+      delete widget;
+    }
+  delete widgets;
+  widgets = nullptr;
+  Fl::check();
+  open = false;
+}
+
+bool Active() { return open; }
+
+void FormShown(TCustomForm* form) {
+  if (!open || form->Parent()) return;
+  SyncControl(form, nullptr);
+  auto* window = static_cast<Fl_Window*>((*widgets)[form]);
+  window->show();
+  AwaitMapped(window);
+}
+
+void FormHidden(TCustomForm* form) {
+  if (!open) return;
+  auto it = widgets->find(form);
+  if (it != widgets->end() && dynamic_cast<FormWindow*>(it->second)) it->second->hide();
+  Fl::check();
+}
+
+void ControlDestroyed(TControl* control) {
+  if (!open) return;
+  auto it = widgets->find(control);
+  if (it == widgets->end()) return;
+  Fl_Widget* widget = it->second;
+  widgets->erase(it);
+  if (Fl_Group* parent = widget->parent()) parent->remove(widget);
+  // The widgets of the controls inside it go with it.
+  for (auto i = widgets->begin(); i != widgets->end();)
+    i = widget->contains(i->second) ? widgets->erase(i) : std::next(i);
+  widget->hide();
+  Fl::delete_widget(widget);
+}
+
+void Invalidate(TControl* control) {
+  if (!open) return;
+  auto it = widgets->find(control);
+  if (it == widgets->end()) return;
+  // A painting control without a window of its own shows what lies behind it.
+  Fl_Widget* widget = control->Is<TGraphicControl>() && it->second->parent() ? it->second->parent() : it->second;
+  widget->redraw();
+}
+
+void Sync() {
+  if (!open || !Screen) return;
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TCustomForm* form = Screen->Forms(i);
+    if (!form->Parent() && form->Visible()) SyncControl(form, nullptr);
+  }
+}
+
+void Wait(double seconds) {
+  if (!open) return;
+  if (seconds <= 0)
+    Fl::check();
+  else
+    Fl::wait(seconds);
+}
+
+bool Capture(TCustomForm* form, int& width, int& height, std::vector<uint8_t>& rgb) {
+  if (!open) return false;
+  Sync();
+  auto it = widgets->find(form);
+  if (it == widgets->end()) return false;
+  auto* window = dynamic_cast<FormWindow*>(it->second);
+  if (!window || !window->shown()) return false;
+  width = window->w();
+  height = window->h();
+  return window->Read(rgb);
+}
+
+TSize TextExtent(const TLogFont& font, const AnsiString& utf8) {
+  UseFont(font);
+  return {static_cast<int>(std::lround(fl_width(utf8.c_str()))), fl_height()};
+}
+
+void SetCursor(int) {
+  if (open) Sync();
+}
+
+}  // namespace vcl::display
