@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "rtl/format.h"
+#include "rtl/strings.h"
 #include "win/machine.h"
+#include "win/removable_media.h"
 #include "win/script.h"
 
 namespace vcl {
@@ -51,5 +53,17 @@ TModalResult MessageDlg(const AnsiString& message, TMsgDlgType, TMsgDlgButtons b
 }
 
 void ShowMessage(const AnsiString& message) { MessageDlg(message, mtCustom, {mbOK}, 0); }
+
+bool DiskPrompt(const AnsiString& message, const AnsiString& drive) {
+  if (const std::optional<std::string> answer = win::TakeScriptAnswer("disk")) {
+    int medium = 0;
+    if (!rtl::TryStrToInt(*answer, medium) || !win::InsertMedium(drive, medium))
+      throw win::EScriptError(rtl::Format("Scripted answer \"disk %s\" to the disk prompt \"%s\" puts no medium into %s",
+                                          {AnsiString(*answer), message, drive}));
+    Record(message, ("disk " + *answer).c_str());
+    return true;
+  }
+  return MessageDlg(message, mtConfirmation, {mbOK, mbCancel}, 0) == mrOk;
+}
 
 }  // namespace vcl

@@ -18,5 +18,8 @@ using TMsgDlgButtons = TSet<TMsgDlgBtn>;
 TModalResult MessageDlg(const AnsiString& message, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
 // A box with the message and an OK button.
 void ShowMessage(const AnsiString& message);
+// A disk prompt for drive with OK and Cancel; true for OK. A scripted "disk N"
+// answers it by putting medium N into the drive.
+bool DiskPrompt(const AnsiString& message, const AnsiString& drive);
 
 }  // namespace vcl

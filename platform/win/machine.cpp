@@ -13,6 +13,7 @@
 #include "win/files.h"
 #include "win/machine_db.h"
 #include "win/paths.h"
+#include "win/removable_media.h"
 
 namespace win {
 
@@ -82,8 +83,14 @@ const char* const kCommon =
     "C=drive_c\n"
     "Z=/\n"
     "\n"
+    "; Removable drives: a folder of media, numbered folders, changed by\n"
+    "; `machine insert A: N` or a scripted answer to a disk prompt.\n"
+    "[Removable]\n"
+    "A=drive_a\n"
+    "\n"
     "; Capacity in bytes of a drive that is to fill up, e.g. D=1457664.\n"
     "[Capacity]\n"
+    "A=1457664\n"
     "\n"
     "[Screen]\n"
     "Width=800\n"
@@ -126,6 +133,23 @@ int IntSetting(const IniText& ini, const char* section, const char* key, int fal
   return rtl::StrToIntDef(ini.ReadOr(section, key, ""), fallback);
 }
 
+// A line "LETTER=DIR" of [Drives], or of [Removable], where DIR holds the media as
+// numbered folders and medium 1 is in the drive at first.
+Drive DriveOfLine(const std::string& root, const IniText& ini, const std::string& pair, bool removable) {
+  size_t eq = pair.find('=');
+  std::string letter = pair.substr(0, eq);
+  std::string dir = eq == std::string::npos ? "" : pair.substr(eq + 1);
+  if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0])) || dir.empty())
+    throw EMachineError("machine.ini: bad drive line \"" + pair + "\"");
+  if (dir[0] != '/') dir = root + "/" + dir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
+  std::string capacity = ini.ReadOr("Capacity", letter, "");
+  int64_t bytes = capacity.empty() ? -1 : std::strtoll(capacity.c_str(), nullptr, 10);
+  if (removable) return {upper, dir + "/1", bytes, dir};
+  return {upper, dir, bytes, ""};
+}
+
 Profile ReadProfile(const std::string& root, const IniText& ini) {
   Profile p;
   p.name = ini.ReadOr("Windows", "Profile", "win98");
@@ -152,19 +176,8 @@ Profile ReadProfile(const std::string& root, const IniText& ini) {
   f.startup = ini.ReadOr("Folders", "Startup", f.programs + "\\StartUp");
   f.desktop = ini.ReadOr("Folders", "Desktop", f.windows + "\\Desktop");
   f.fonts = ini.ReadOr("Folders", "Fonts", f.windows + "\\FONTS");
-  for (const std::string& pair : ini.Pairs("Drives")) {
-    size_t eq = pair.find('=');
-    std::string letter = pair.substr(0, eq);
-    std::string dir = pair.substr(eq + 1);
-    if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0])) || dir.empty())
-      throw EMachineError("machine.ini: bad drive line \"" + pair + "\"");
-    if (dir[0] != '/') dir = root + "/" + dir;
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
-    std::string capacity = ini.ReadOr("Capacity", letter, "");
-    int64_t bytes = capacity.empty() ? -1 : std::strtoll(capacity.c_str(), nullptr, 10);
-    p.drives.push_back({upper, dir, bytes});
-  }
+  for (const std::string& pair : ini.Pairs("Drives")) p.drives.push_back(DriveOfLine(root, ini, pair, false));
+  for (const std::string& pair : ini.Pairs("Removable")) p.drives.push_back(DriveOfLine(root, ini, pair, true));
   return p;
 }
 
@@ -191,6 +204,7 @@ void OpenCurrent(const std::string& root, const std::string& profileName) {
   sqlite3* db = OpenMachineDbAt(root + "/machine.db");
   current = new Machine(root, db, std::move(ini), std::move(profile));
   try {
+    LoadInsertedMedia(*current);
     rtl::SetCodePages(current->GetProfile().ansiCodePage, current->GetProfile().oemCodePage);
     rtl::SetTimeZoneBias(current->GetProfile().timeZoneBias);
     CreateStandardFolders(current->GetProfile().folders);
@@ -213,6 +227,12 @@ const Drive* Machine::FindDrive(char letter) const {
   for (const Drive& d : profile_.drives)
     if (d.letter == upper) return &d;
   return nullptr;
+}
+
+void Machine::SetDriveRoot(char letter, const std::string& hostRoot) {
+  char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  for (Drive& d : profile_.drives)
+    if (d.letter == upper) d.hostRoot = hostRoot;
 }
 
 bool Machine::Failing(const std::string& service) const {

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -164,16 +165,25 @@ TEST_F(InstallTest, LoadedChecksTheDebugDirectoryAndChoosesTheInstallType) {
 }
 
 TEST_F(InstallTest, ModeDispatch) {
-  for (const char* args : {"-b", "-f"}) {
-    tests::SetCommandLine(args);
+  // Build mode and the floppy transfer show their failure and end the program.
+  struct Case {
+    const char* args;
+    const char* message;
+  } modes[] = {
+      {"-b", "Need to have a BUILD.INF file in this directory with the first line specifying the build directory"},
+      {"-f", "Sorry... You can only transfer this installation to floppies through the self-extracting file. "
+             "Usage example: setup.exe *TODISK"},
+  };
+  for (const Case& c : modes) {
+    std::filesystem::remove(Machine.Root() + "/messages.log");
+    tests::SetCommandLine(c.args);
     TCustomInstall* driver = Driver();
     driver->IncludeState(vcl::csLoading);
-    try {
-      driver->Loaded();
-      ADD_FAILURE() << args;
-    } catch (const IEInstall& e) {
-      EXPECT_NE(e.Message().find("not built yet"), std::string::npos) << e.Message();
-    }
+    EXPECT_NO_THROW(driver->Loaded()) << c.args;
+    std::ifstream log(Machine.Root() + "/messages.log");
+    std::string line;
+    std::getline(log, line);
+    EXPECT_EQ(line, std::string(c.message) + "\tOK") << c.args;
     vcl::Free(driver);
   }
   // Otherwise the host form's activation starts the run, once.
