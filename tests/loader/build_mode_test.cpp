@@ -320,4 +320,46 @@ TEST_F(BuildModeTest, AWebBuildListsItsFilesAndTheInstallationRefusesAChangedArc
   EXPECT_EQ(Installed("readme.txt"), readme_);
 }
 
+TEST_F(BuildModeTest, TheFloppyTransferAsksForEachDiskAndTheFloppiesInstall) {
+  Define("dtTraditional");
+  BuildDistribution();
+  // A floppy that holds the loader and setup.1 with a little room: files.1 spans
+  // onto a second disk.
+  const uint64_t head = fs::file_size(Host(std::string(machine_tool::kToolkitDirectory) + "\\TamberlyLoadProgram.exe")) +
+                        fs::file_size(Host("C:\\Dist\\setup.1"));
+  win::IniText ini;
+  ini.Parse(HostText(machine_.Root() + "/machine.ini"));
+  ini.Write("Capacity", "A", std::to_string(head + 20000));
+  PutHost(machine_.Root() + "/machine.ini", ini.Text());
+  const std::string script = machine_.Root() + "/script.txt";
+  PutHost(script, "disk 2\ndisk 1\n");
+  ::setenv("TAMBERLY_SCRIPT", script.c_str(), 1);
+  MachineRun({"C:\\Dist\\setup.exe", "*TODISK"});
+  ASSERT_TRUE(WaitFor([&] { return Messages().find("Please insert disk 1") != std::string::npos; })) << Messages();
+  EXPECT_EQ(Messages(), "Please insert disk 2\tdisk 2\nPlease insert disk 1\tdisk 1\n");
+  const std::string media = machine_.Root() + "/drive_a/";
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(media + "2/files.2"); }));
+  const std::string setupExe = HostText(Host("C:\\Dist\\setup.exe"));
+  const int32_t setup1Start = Int32At(setupExe, setupExe.size() - 40);
+  EXPECT_TRUE(HostText(media + "1/setup.exe") == setupExe.substr(0, static_cast<size_t>(setup1Start)));
+  EXPECT_TRUE(HostText(media + "1/setup.1") == HostText(Host("C:\\Dist\\setup.1")));
+  const std::string disk1 = HostText(media + "1/files.1");
+  EXPECT_EQ(Int32At(disk1, 0), 2);
+  EXPECT_EQ(disk1[4], 1) << "layout B";
+  EXPECT_GT(fs::file_size(media + "2/files.2"), 0u);
+
+  // The user installs from the floppies, changing disks when asked.
+  fs::remove(machine_.Root() + "/messages.log");
+  PutHost(script, "disk 2\n");
+  std::ostringstream out, err;
+  ASSERT_EQ(machine_tool::RunMachineCommand({"insert", "A:", "1"}, out, err), 0) << err.str();
+  MachineRun({"A:\\setup.exe"});
+  ASSERT_TRUE(WaitFor([&] { return InstallEnded() && fs::exists(machine_.Host("C:\\Program Files\\Test Product\\data.bin")); }))
+      << Messages();
+  ::unsetenv("TAMBERLY_SCRIPT");
+  EXPECT_TRUE(Installed("data.bin") == data_);
+  EXPECT_EQ(Installed("readme.txt"), readme_);
+  EXPECT_EQ(Messages(), "Please insert disk #2\tdisk 2\n");
+}
+
 }  // namespace
