@@ -510,4 +510,36 @@ TEST_F(InstallTest, ASetupFileIsReadOnlyThroughAnExtractionInfoWithItsSignature)
   vcl::Free(driver);
 }
 
+TEST_F(InstallTest, ASetupFileWithoutAMainArchiveIsNoArchiveAtOffsetZero) {
+  std::string trailer = std::string(1, '\x0E') + "SELFEXTRACTING";
+  trailer.append(56 - trailer.size(), '\0');
+  trailer[16] = 8;
+  trailer[20] = 19;
+  TCustomInstall* driver = RunnableDriver("\"-sC:\\Setup\" -esetup.exe");
+  TCustomInstallFile* file = TCustomInstallFile::Create(Form);
+  file->SetName("Readme");
+  file->SetFileName("readme.txt");
+  file->SetContainer(driver);
+  ASSERT_EQ(file->GetFullArchiveFile(), "C:\\Setup\\setup.exe");
+  ASSERT_TRUE(vcl::ForceDirectories("C:\\Setup"));
+  std::ofstream(Machine.Host("C:\\Setup\\setup.exe"), std::ios::binary) << "12345678" + trailer;
+  try {
+    driver->UseExtractionOffset();
+    ADD_FAILURE() << "a file would be read from the loader";
+  } catch (const IEInstall& e) {
+    EXPECT_EQ(e.Message(), "The self-extracting file C:\\Setup\\setup.exe holds no main archive, so Readme cannot be "
+                           "installed");
+  }
+  file->Include = false;  // nothing reads the main archive
+  EXPECT_NO_THROW(driver->UseExtractionOffset());
+  trailer[24] = 20;
+  std::ofstream(Machine.Host("C:\\Setup\\setup.exe"), std::ios::binary | std::ios::trunc) << "12345678" + trailer;
+  file->Include = true;
+  driver->UseExtractionOffset();
+  EXPECT_EQ(SharedCompressor->Offset, 20);
+  SharedCompressor->Offset = 0;
+  vcl::Free(file);
+  vcl::Free(driver);
+}
+
 }  // namespace
