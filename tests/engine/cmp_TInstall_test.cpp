@@ -542,4 +542,38 @@ TEST_F(InstallTest, ASetupFileWithoutAMainArchiveIsNoArchiveAtOffsetZero) {
   vcl::Free(driver);
 }
 
+TEST_F(InstallTest, BuildModeStopsWithTheMessageOfWhatIsMissing) {
+  ASSERT_TRUE(vcl::ForceDirectories("C:\\Dev"));
+  std::ofstream(Machine.Host("C:\\Dev") + "/setup.exe") << "program";
+  struct Case {
+    const char* exe;
+    bool loadingProgram;
+    const char* message;
+  } cases[] = {
+      {"C:\\Dev\\setup.exe", false,
+       "Cannot build a stand alone executable if the UseLoadingProgram property of the TInstall is set to False"},
+      {"  ", true, "Cannot create setup file. Executable is blank"},
+      {"C:\\Dev\\none.exe", true, "TInstall: Cannot find the executable file C:\\Dev\\none.exe"},
+      // This machine has no toolkit.
+      {"C:\\Dev\\setup.exe", true,
+       "The HKEY_LOCAL_MACHINE | \\Software\\DANV\\Q32W70 key in the registry is either missing or points to an "
+       "invalid Tamberly directory"},
+  };
+  TCustomInstall* driver = Driver();
+  for (const Case& c : cases) {
+    driver->SetUseLoadingProgram(c.loadingProgram);
+    try {
+      driver->Build(c.exe, "C:\\Out", true);
+      ADD_FAILURE() << c.message;
+    } catch (const IEInstall& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+    EXPECT_FALSE(vcl::FileExists("C:\\Out\\setup.exe")) << c.message;
+    if (!c.loadingProgram) {
+      EXPECT_FALSE(vcl::DirectoryExists("C:\\Out")) << "nothing is written";
+    }
+  }
+  vcl::Free(driver);
+}
+
 }  // namespace

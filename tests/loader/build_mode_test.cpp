@@ -138,6 +138,9 @@ protected:
         "    DistributeType = " + distributeType + "\n" +
         (netHost.empty() ? "" : "    NetLocation = Location1\n") +
         "    Information.ProductName = 'Test Product'\n"
+        "    PresetupFiles.Strings = (\n"
+        "      'C:\\Product\\data.bin'\n"
+        "      'C:\\Product\\readme.txt')\n"
         "  end\n";
     if (!netHost.empty())
       text += "  object Location1: TCustomNetInstallLocation\n"
@@ -237,11 +240,15 @@ TEST_F(BuildModeTest, ABuildWritesSetupExeWhichInstallsThroughTheLoader) {
   EXPECT_EQ(trailer.substr(32), std::string(24, '\0'));
   EXPECT_TRUE(setupExe.substr(loader.size(), setup1.size()) == setup1);
 
-  // setup.1 holds the program alone (no digest list without net distribution).
+  // setup.1 holds the program, then the presetup files in list order (and no digest
+  // list without net distribution).
   std::vector<Entry> setup = ReadArchive(setup1);
-  ASSERT_EQ(setup.size(), 1u);
+  ASSERT_EQ(setup.size(), 3u);
   EXPECT_EQ(BaseName(setup[0].fileName), "setup_program.exe");
   EXPECT_TRUE(setup[0].data == HostText(SETUP_PROGRAM_PATH));
+  EXPECT_EQ(BaseName(setup[1].fileName), "data.bin");
+  EXPECT_EQ(BaseName(setup[2].fileName), "readme.txt");
+  EXPECT_EQ(setup[2].data, readme_);
 
   // files.1, read inside setup.exe at its offset: both files, the epoch date moved to 1980.
   std::vector<Entry> files = ReadArchive(setupExe, loader.size() + setup1.size());
@@ -291,9 +298,9 @@ TEST_F(BuildModeTest, AWebBuildListsItsFilesAndTheInstallationRefusesAChangedArc
 
   // setup.1 ends with the digest list of the net archive and the file list.
   std::vector<Entry> setup = ReadArchive(HostText(Host("C:\\Dist\\setup.1")));
-  ASSERT_EQ(setup.size(), 2u);
-  EXPECT_EQ(BaseName(setup[1].fileName), "digests.lst");
-  EXPECT_EQ(setup[1].data, HostSha256(net + "/Install1.1") + " Install1.1\r\n" + HostSha256(net + "/filelist.lst") +
+  ASSERT_EQ(setup.size(), 4u);
+  EXPECT_EQ(BaseName(setup[3].fileName), "digests.lst");
+  EXPECT_EQ(setup[3].data, HostSha256(net + "/Install1.1") + " Install1.1\r\n" + HostSha256(net + "/filelist.lst") +
                                " filelist.lst\r\n");
   const std::string trailer = HostText(Host("C:\\Dist\\setup.exe")).substr(fs::file_size(Host("C:\\Dist\\setup.exe")) - 56);
   EXPECT_EQ(Int32At(trailer, 24), 0) << "no files.1 appended";
