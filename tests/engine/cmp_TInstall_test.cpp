@@ -576,4 +576,28 @@ TEST_F(InstallTest, BuildModeStopsWithTheMessageOfWhatIsMissing) {
   vcl::Free(driver);
 }
 
+TEST_F(InstallTest, AFailedBuildGivesTheDriverItsArchiveBackAndKeepsWhatItWrote) {
+  // A toolkit on this machine: the marker, a loader and the search path naming its folder.
+  ASSERT_TRUE(vcl::ForceDirectories("C:\\Kit") && vcl::ForceDirectories("C:\\Dev"));
+  std::ofstream(Machine.Host("C:\\Kit") + "/Q32W70.TXT") << "";
+  std::ofstream(Machine.Host("C:\\Kit") + "/TamberlyLoadProgram.exe") << "loader";
+  std::ofstream(Machine.Host("C:\\Dev") + "/setup.exe") << "program";
+  support::RegWriteString(support::hkCurrentUser, kEnvironmentLibraryKey, "Search Path", "C:\\Kit");
+  TCustomInstall* driver = Driver();
+  TCustomInstallFile* file = TCustomInstallFile::Create(Form);
+  file->SetName("Missing");
+  file->SetFileName("missing.txt");
+  file->SetIncludeFromDir("C:\\Nowhere");
+  file->SetContainer(driver);
+  TCustomPathSpecifier* type = driver->ArchiveFileType();
+  const AnsiString archive = driver->ArchiveFile();
+  EXPECT_THROW(driver->Build("C:\\Dev\\setup.exe", "C:\\Out", true), IECustomInstallFile);
+  EXPECT_EQ(driver->ArchiveFileType(), type);
+  EXPECT_EQ(driver->ArchiveFile(), archive);
+  EXPECT_TRUE(vcl::FileExists("C:\\Out\\setup.1"));
+  EXPECT_TRUE(vcl::FileExists("C:\\Out\\setup.exe")) << "the copied loader stays";
+  vcl::Free(file);
+  vcl::Free(driver);
+}
+
 }  // namespace
