@@ -128,8 +128,9 @@ protected:
     return host;
   }
 
-  // The definition: two files in the driver's archive, distributed as asked.
-  void Define(const std::string& distributeType, const std::string& netHost = "") {
+  // The definition: two files in the driver's archive, distributed as asked; with
+  // netData the data file is a net file.
+  void Define(const std::string& distributeType, const std::string& netHost = "", bool netData = false) {
     std::string text =
         "object SetupProgramForm: TSetupProgramForm\n"
         "  object Install1: TInstall\n"
@@ -154,7 +155,8 @@ protected:
               "    ArchiveFileType = psContainerArchiveFile\n"
               "    DestDirType = psContainerDestDir\n"
               "    FileName = '" + spec.substr(spec.find(':') + 1) + "'\n"
-              "    IncludeFromDir = 'C:\\Product'\n"
+              "    IncludeFromDir = 'C:\\Product'\n" +
+              (netData && spec.rfind("Data", 0) == 0 ? "    Net = True\n" : "") +
               "  end\n";
     }
     text += "end\n";
@@ -367,6 +369,35 @@ TEST_F(BuildModeTest, TheFloppyTransferAsksForEachDiskAndTheFloppiesInstall) {
   EXPECT_TRUE(Installed("data.bin") == data_);
   EXPECT_EQ(Installed("readme.txt"), readme_);
   EXPECT_EQ(Messages(), "Please insert disk #2\tdisk 2\n");
+}
+
+TEST_F(BuildModeTest, ATraditionalNetBuildKeepsLocalFilesInSetupExeAndFetchesNetFiles) {
+  tests::TemporaryDirectory served;
+  auto server = tests::StartHttpServer(served.Path());
+  Define("dtTraditionalNet", "127.0.0.1:" + std::to_string(server->Port()), true);
+  BuildDistribution();
+  std::string net;
+  for (const auto& entry : fs::directory_iterator(Host("C:\\Dist")))
+    if (entry.is_directory()) net = entry.path().string() + "/HTTP Root directory";
+  // The local file in files.1, the net file in the driver's net archive, both listed.
+  std::vector<Entry> local = ReadArchive(HostText(Host("C:\\Dist\\files.1")));
+  ASSERT_EQ(local.size(), 1u);
+  EXPECT_EQ(BaseName(local[0].fileName), "readme.txt");
+  std::vector<Entry> remote = ReadArchive(HostText(net + "/Install1.1"));
+  ASSERT_EQ(remote.size(), 1u);
+  EXPECT_EQ(BaseName(remote[0].fileName), "data.bin");
+  const std::string list = HostText(net + "/filelist.lst");
+  EXPECT_EQ(Int32At(list, 0), 2);
+  EXPECT_EQ(list.size(), 4u + 2 * 80);
+
+  served.Write("filelist.lst", list);
+  served.Write("Install1.1", HostText(net + "/Install1.1"));
+  MachineRun({"C:\\Dist\\setup.exe"});
+  ASSERT_TRUE(WaitFor([&] { return InstallEnded() && fs::exists(machine_.Host("C:\\Program Files\\Test Product\\data.bin")); }))
+      << Messages();
+  EXPECT_TRUE(Installed("data.bin") == data_);
+  EXPECT_EQ(Installed("readme.txt"), readme_);
+  EXPECT_EQ(Messages(), "");
 }
 
 }  // namespace
