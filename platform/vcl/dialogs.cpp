@@ -13,6 +13,7 @@
 #include "vcl/display.h"
 #include "vcl/forms.h"
 #include "win/machine.h"
+#include "win/removable_media.h"
 #include "win/script.h"
 
 namespace vcl {
@@ -171,23 +172,14 @@ bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString&
 }
 
 bool AskForDisk(const AnsiString& message, const AnsiString& drive) {
-  std::optional<int> medium;
-  if (Scripted() || !display::Active()) {
-    medium = win::TakeScriptedDisk(drive);
-    if (!medium)
-      throw win::EScriptError(rtl::Format("No scripted answer to the disk prompt \"%s\" (script %s)",
-                                          {message, AnsiString(win::ScriptPath())}));
+  if (const std::optional<int> medium = win::TakeScriptedDisk(drive)) {
+    if (!win::InsertMedium(drive, *medium))
+      throw win::EScriptError(rtl::Format("Scripted answer \"disk %d\" to the disk prompt \"%s\" puts no medium into %s",
+                                          {*medium, message, drive}));
+    Record(message, ("disk " + std::to_string(*medium)).c_str());
+    return true;
   }
-  if (display::Active()) {
-    Dialog dialog("DiskPrompt", drive);
-    TSize text = TextExtentOf(*dialog.Form()->Font(), message);
-    TLabel* label = dialog.Add<TLabel>("Message", 2 * kMargin, 2 * kMargin, text.cx, text.cy);
-    label->SetCaption(message);
-    dialog.AddButtons({{"OK", mrOk}, {"Cancel", mrCancel}}, label->Top() + label->Height() + 2 * kMargin,
-                      label->Width() + 4 * kMargin);
-    return dialog.Run(medium ? std::optional<TModalResult>(mrOk) : std::nullopt) == mrOk;
-  }
-  return true;
+  return MessageDlg(message, mtConfirmation, {mbOK, mbCancel}, 0) == mrOk;
 }
 
 }  // namespace vcl

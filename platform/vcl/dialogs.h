@@ -29,7 +29,8 @@ TModalResult MessageDlg(const AnsiString& message, TMsgDlgType type, TMsgDlgButt
 void ShowMessage(const AnsiString& message);
 // True with value set to the text entered; false, value unchanged, when cancelled.
 bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value);
-// Asks for the disk of the message to be put into drive ("A:"): true for OK.
+// A disk prompt for drive ("A:") with OK and Cancel; true for OK. A scripted
+// "disk N" answers it by putting medium N into the drive.
 bool AskForDisk(const AnsiString& message, const AnsiString& drive);
 
 }  // namespace vcl

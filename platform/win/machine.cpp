@@ -16,6 +16,7 @@
 #include "win/files.h"
 #include "win/machine_db.h"
 #include "win/paths.h"
+#include "win/removable_media.h"
 
 namespace win {
 
@@ -85,8 +86,14 @@ const char* const kCommon =
     "C=drive_c\n"
     "Z=/\n"
     "\n"
+    "; Removable drives: a folder of media, numbered folders, changed by\n"
+    "; `machine insert A: N` or a scripted answer to a disk prompt.\n"
+    "[Removable]\n"
+    "A=drive_a\n"
+    "\n"
     "; Capacity in bytes of a drive that is to fill up, e.g. D=1457664.\n"
     "[Capacity]\n"
+    "A=1457664\n"
     "\n"
     "[Screen]\n"
     "Width=800\n"
@@ -178,6 +185,21 @@ unsigned CodePageOf(const ProfileText& text, const char* key, int fallback) {
   return static_cast<unsigned>(codePage);
 }
 
+// A line "LETTER=DIR" of [Drives], or of [Removable], where DIR holds the media as
+// numbered folders and medium 1 is in the drive at first.
+Drive DriveOfLine(const std::string& root, const ProfileText& text, const char* section, const std::string& pair) {
+  size_t eq = pair.find('=');
+  std::string letter = pair.substr(0, eq);
+  std::string dir = eq == std::string::npos ? "" : pair.substr(eq + 1);
+  if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0])) || dir.empty())
+    text.Wrong(section, letter, "is not a drive letter and a directory");
+  if (dir[0] != '/') dir = root + "/" + dir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
+  if (std::string(section) == "Removable") return {upper, dir + "/1", CapacityOf(text, letter), dir};
+  return {upper, dir, CapacityOf(text, letter), ""};
+}
+
 Profile ReadProfile(const std::string& root, const ProfileText& text) {
   Profile p;
   p.name = text.Read("Windows", "Profile", "win98");
@@ -204,17 +226,9 @@ Profile ReadProfile(const std::string& root, const ProfileText& text) {
   f.startup = text.Read("Folders", "Startup", f.programs + "\\StartUp");
   f.desktop = text.Read("Folders", "Desktop", f.windows + "\\Desktop");
   f.fonts = text.Read("Folders", "Fonts", f.windows + "\\FONTS");
-  for (const std::string& pair : text.Ini().Pairs("Drives")) {
-    size_t eq = pair.find('=');
-    std::string letter = pair.substr(0, eq);
-    std::string dir = pair.substr(eq + 1);
-    if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0])) || dir.empty())
-      text.Wrong("Drives", letter, "is not a drive letter and a directory");
-    if (dir[0] != '/') dir = root + "/" + dir;
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
-    p.drives.push_back({upper, dir, CapacityOf(text, letter)});
-  }
+  for (const std::string& pair : text.Ini().Pairs("Drives")) p.drives.push_back(DriveOfLine(root, text, "Drives", pair));
+  for (const std::string& pair : text.Ini().Pairs("Removable"))
+    p.drives.push_back(DriveOfLine(root, text, "Removable", pair));
   return p;
 }
 
@@ -266,6 +280,7 @@ void OpenCurrent(const std::string& root, const std::string& profileName, bool c
   sqlite3* db = OpenMachineDbAt(root + "/machine.db");
   current = new Machine(root, db, profileText.Ini(), std::move(profile));
   try {
+    LoadInsertedMedia(*current);
     rtl::SetCodePages(current->GetProfile().ansiCodePage, current->GetProfile().oemCodePage);
     rtl::SetTimeZoneBias(current->GetProfile().timeZoneBias);
     CreateStandardFolders(current->GetProfile().folders);
@@ -288,6 +303,12 @@ const Drive* Machine::FindDrive(char letter) const {
   for (const Drive& d : profile_.drives)
     if (d.letter == upper) return &d;
   return nullptr;
+}
+
+void Machine::SetDriveRoot(char letter, const std::string& hostRoot) {
+  char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  for (Drive& d : profile_.drives)
+    if (d.letter == upper) d.hostRoot = hostRoot;
 }
 
 bool Machine::Failing(const std::string& service) const {

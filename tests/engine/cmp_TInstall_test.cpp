@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -164,16 +165,25 @@ TEST_F(InstallTest, LoadedChecksTheDebugDirectoryAndChoosesTheInstallType) {
 }
 
 TEST_F(InstallTest, ModeDispatch) {
-  for (const char* args : {"-b", "-f"}) {
-    tests::SetCommandLine(args);
+  // Build mode and the floppy transfer show their failure and end the program.
+  struct Case {
+    const char* args;
+    const char* message;
+  } modes[] = {
+      {"-b", "Need to have a BUILD.INF file in this directory with the first line specifying the build directory"},
+      {"-f", "Sorry... You can only transfer this installation to floppies through the self-extracting file. "
+             "Usage example: setup.exe *TODISK"},
+  };
+  for (const Case& c : modes) {
+    std::filesystem::remove(Machine.Root() + "/messages.log");
+    tests::SetCommandLine(c.args);
     TCustomInstall* driver = Driver();
     driver->IncludeState(vcl::csLoading);
-    try {
-      driver->Loaded();
-      ADD_FAILURE() << args;
-    } catch (const IEInstall& e) {
-      EXPECT_NE(e.Message().find("not built yet"), std::string::npos) << e.Message();
-    }
+    EXPECT_NO_THROW(driver->Loaded()) << c.args;
+    std::ifstream log(Machine.Root() + "/messages.log");
+    std::string line;
+    std::getline(log, line);
+    EXPECT_EQ(line, std::string(c.message) + "\tOK") << c.args;
     vcl::Free(driver);
   }
   // Otherwise the host form's activation starts the run, once.
@@ -463,6 +473,131 @@ TEST_F(InstallTest, AfterRebootCommandLines) {
   support::AddRunOnce("TamberlyUnfinished", "taken", true);
   driver->RegisterRunOnce();
   EXPECT_EQ(Read(kRunOnceKey, "TamberlyUnfinished1"), cases[2].expected);
+}
+
+TEST_F(InstallTest, ASetupFileIsReadOnlyThroughAnExtractionInfoWithItsSignature) {
+  std::string trailer = std::string(1, '\x0E') + "SELFEXTRACTING";
+  trailer.append(56 - trailer.size(), '\0');
+  trailer[16] = 8;   // setup.1 from 8 ...
+  trailer[20] = 19;  // ... to 19
+  trailer[24] = 20;  // files.1 from 20
+  struct Case {
+    std::string bytes;
+    bool readable;
+  } cases[] = {
+      {"12345678" + trailer, true},
+      {"12345678" + std::string(56, '\x14'), false},                      // offsets but no signature
+      {"12345678" + trailer.substr(0, 5) + "x" + trailer.substr(6), false},  // a wrong signature
+      {trailer.substr(1), false},                                          // shorter than a trailer
+  };
+  TCustomInstall* driver = Driver();
+  for (const Case& c : cases) {
+    std::ofstream(Machine.Host("C:\\setup.exe"), std::ios::binary | std::ios::trunc) << c.bytes;
+    if (c.readable) {
+      EXPECT_EQ(driver->ReadExtractionInfo("C:\\setup.exe").Files1Start, 20);
+      continue;
+    }
+    try {
+      driver->ReadExtractionInfo("C:\\setup.exe");
+      ADD_FAILURE() << c.bytes.size();
+    } catch (const IEInstall& e) {
+      EXPECT_EQ(e.Message(),
+                "Could not read the extraction info from the archive file C:\\setup.exe when trying to find the "
+                "correct offset into the self extracting file");
+    }
+  }
+  EXPECT_THROW(driver->ReadExtractionInfo("C:\\missing.exe"), IEInstall);
+  vcl::Free(driver);
+}
+
+TEST_F(InstallTest, ASetupFileWithoutAMainArchiveIsNoArchiveAtOffsetZero) {
+  std::string trailer = std::string(1, '\x0E') + "SELFEXTRACTING";
+  trailer.append(56 - trailer.size(), '\0');
+  trailer[16] = 8;
+  trailer[20] = 19;
+  TCustomInstall* driver = RunnableDriver("\"-sC:\\Setup\" -esetup.exe");
+  TCustomInstallFile* file = TCustomInstallFile::Create(Form);
+  file->SetName("Readme");
+  file->SetFileName("readme.txt");
+  file->SetContainer(driver);
+  ASSERT_EQ(file->GetFullArchiveFile(), "C:\\Setup\\setup.exe");
+  ASSERT_TRUE(vcl::ForceDirectories("C:\\Setup"));
+  std::ofstream(Machine.Host("C:\\Setup\\setup.exe"), std::ios::binary) << "12345678" + trailer;
+  try {
+    driver->UseExtractionOffset();
+    ADD_FAILURE() << "a file would be read from the loader";
+  } catch (const IEInstall& e) {
+    EXPECT_EQ(e.Message(), "The self-extracting file C:\\Setup\\setup.exe holds no main archive, so Readme cannot be "
+                           "installed");
+  }
+  file->Include = false;  // nothing reads the main archive
+  EXPECT_NO_THROW(driver->UseExtractionOffset());
+  trailer[24] = 20;
+  std::ofstream(Machine.Host("C:\\Setup\\setup.exe"), std::ios::binary | std::ios::trunc) << "12345678" + trailer;
+  file->Include = true;
+  driver->UseExtractionOffset();
+  EXPECT_EQ(SharedCompressor->Offset, 20);
+  SharedCompressor->Offset = 0;
+  vcl::Free(file);
+  vcl::Free(driver);
+}
+
+TEST_F(InstallTest, BuildModeStopsWithTheMessageOfWhatIsMissing) {
+  ASSERT_TRUE(vcl::ForceDirectories("C:\\Dev"));
+  std::ofstream(Machine.Host("C:\\Dev") + "/setup.exe") << "program";
+  struct Case {
+    const char* exe;
+    bool loadingProgram;
+    const char* message;
+  } cases[] = {
+      {"C:\\Dev\\setup.exe", false,
+       "Cannot build a stand alone executable if the UseLoadingProgram property of the TInstall is set to False"},
+      {"  ", true, "Cannot create setup file. Executable is blank"},
+      {"C:\\Dev\\none.exe", true, "TInstall: Cannot find the executable file C:\\Dev\\none.exe"},
+      // This machine has no toolkit.
+      {"C:\\Dev\\setup.exe", true,
+       "The HKEY_LOCAL_MACHINE | \\Software\\DANV\\Q32W70 key in the registry is either missing or points to an "
+       "invalid Tamberly directory"},
+  };
+  TCustomInstall* driver = Driver();
+  for (const Case& c : cases) {
+    driver->SetUseLoadingProgram(c.loadingProgram);
+    try {
+      driver->Build(c.exe, "C:\\Out", true);
+      ADD_FAILURE() << c.message;
+    } catch (const IEInstall& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+    EXPECT_FALSE(vcl::FileExists("C:\\Out\\setup.exe")) << c.message;
+    if (!c.loadingProgram) {
+      EXPECT_FALSE(vcl::DirectoryExists("C:\\Out")) << "nothing is written";
+    }
+  }
+  vcl::Free(driver);
+}
+
+TEST_F(InstallTest, AFailedBuildGivesTheDriverItsArchiveBackAndKeepsWhatItWrote) {
+  // A toolkit on this machine: the marker, a loader and the search path naming its folder.
+  ASSERT_TRUE(vcl::ForceDirectories("C:\\Kit") && vcl::ForceDirectories("C:\\Dev"));
+  std::ofstream(Machine.Host("C:\\Kit") + "/Q32W70.TXT") << "";
+  std::ofstream(Machine.Host("C:\\Kit") + "/TamberlyLoadProgram.exe") << "loader";
+  std::ofstream(Machine.Host("C:\\Dev") + "/setup.exe") << "program";
+  support::RegWriteString(support::hkCurrentUser, kEnvironmentLibraryKey, "Search Path", "C:\\Kit");
+  TCustomInstall* driver = Driver();
+  TCustomInstallFile* file = TCustomInstallFile::Create(Form);
+  file->SetName("Missing");
+  file->SetFileName("missing.txt");
+  file->SetIncludeFromDir("C:\\Nowhere");
+  file->SetContainer(driver);
+  TCustomPathSpecifier* type = driver->ArchiveFileType();
+  const AnsiString archive = driver->ArchiveFile();
+  EXPECT_THROW(driver->Build("C:\\Dev\\setup.exe", "C:\\Out", true), IECustomInstallFile);
+  EXPECT_EQ(driver->ArchiveFileType(), type);
+  EXPECT_EQ(driver->ArchiveFile(), archive);
+  EXPECT_TRUE(vcl::FileExists("C:\\Out\\setup.1"));
+  EXPECT_TRUE(vcl::FileExists("C:\\Out\\setup.exe")) << "the copied loader stays";
+  vcl::Free(file);
+  vcl::Free(driver);
 }
 
 }  // namespace

@@ -75,6 +75,22 @@ TEST(MachineCommand, InitThenPathPrintsTheHostDirectory) {
   EXPECT_EQ(unmapped.out, "machine: Q:\\x: The system cannot find the path specified.\n");
 }
 
+TEST(MachineCommand, InsertChangesTheMediumOfTheFloppyDriveForLaterPrograms) {
+  TempMachine scratch;
+  std::string dir = scratch.Root() + "/m";
+  ASSERT_EQ(RunProgram("", "init '" + dir + "'").status, 0);
+  // Each medium is a numbered folder; what a program writes goes onto the medium in the drive.
+  Result insert = RunProgram(dir, "insert A: 2");
+  EXPECT_EQ(insert.status, 0) << insert.out;
+  EXPECT_EQ(insert.out, "medium 2 in A:\n");
+  EXPECT_EQ(RunProgram(dir, "path 'a:\\setup.1'").out, dir + "/drive_a/2/setup.1\n");
+  EXPECT_EQ(RunProgram(dir, "insert a: 1").status, 0);
+  EXPECT_EQ(RunProgram(dir, "path 'A:\\'").out, dir + "/drive_a/1\n");
+  for (const char* bad : {"insert C: 2", "insert A: 0", "insert A: x", "insert A:"})
+    EXPECT_NE(RunProgram(dir, bad).status, 0) << bad;
+  EXPECT_EQ(RunProgram(dir, "path 'A:\\'").out, dir + "/drive_a/1\n") << "a refused insert changes nothing";
+}
+
 TEST(MachineCommand, RunPassesTheWindowsCommandLine) {
   TempMachine machine;
   ASSERT_TRUE(win::CreateDirectories("C:\\Tools"));
