@@ -161,6 +161,8 @@ LPITEMIDLIST SHBrowseForFolder(BROWSEINFO* info) {
   b.window = CreateWindowEx(0, "#32770", "Browse for Folder", WS_VISIBLE, 200, 100, 300, 300, nullptr, 0);
   SetWindowLongPtr(b.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&b));
   SetWindowLongPtr(b.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BrowserProc));
+  SetWindowLongPtr(b.window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(info->hwndOwner));
+  bool ownerWasDisabled = info->hwndOwner && EnableWindow(info->hwndOwner, FALSE);
   CreateWindowEx(0, "Static", title.c_str(), WS_VISIBLE, 15, 10, 270, 25, b.window, 0);
   CreateWindowEx(0, "SysTreeView32", "", WS_VISIBLE, 15, 40, 270, 200, b.window, 0);
   b.ok = CreateWindowEx(0, "Button", "OK", WS_VISIBLE | WS_DISABLED, 130, 255, 75, 23, b.window, IDOK);
@@ -176,9 +178,11 @@ LPITEMIDLIST SHBrowseForFolder(BROWSEINFO* info) {
                                        {rtl::AnsiString(*answer), rtl::AnsiString(title)}));
     }
   } catch (...) {
+    if (info->hwndOwner) EnableWindow(info->hwndOwner, !ownerWasDisabled);
     DestroyWindow(b.window);
     throw;
   }
+  if (info->hwndOwner) EnableWindow(info->hwndOwner, !ownerWasDisabled);
   DestroyWindow(b.window);
   if (!b.chosen) return nullptr;
   if (info->pszDisplayName) {

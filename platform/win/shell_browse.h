@@ -4,6 +4,8 @@
 // exist and BFFM_SELCHANGED whenever the selection changes. OK is enabled exactly while
 // the selected item is a file-system folder.
 //
+// The browser is owned by hwndOwner, which stays disabled while the browser is open.
+//
 // The user's part comes from the script (win/script.h), lines beginning with "browse":
 //   browse select PATH     select an existing folder
 //   browse select-item N   select an item without a file-system path (Control Panel)
@@ -23,7 +25,7 @@ using LPITEMIDLIST = ITEMIDLIST*;
 using BFFCALLBACK = int (*)(HWND window, UINT message, LPARAM param, LPARAM data);
 
 struct BROWSEINFO {
-  HWND hwndOwner;
+  HWND hwndOwner;         // nullptr: no owner
   LPITEMIDLIST pidlRoot;  // nullptr: the desktop
   char* pszDisplayName;   // MAX_PATH characters, given the selected item's name
   const char* lpszTitle;
