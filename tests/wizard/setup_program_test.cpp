@@ -51,7 +51,7 @@ TEST_F(SetupProgram, NextAndPreviousWalkTheWizardAndFinishEndsTheInstallation) {
   // frame holds the good page alone, with Finish in place of Next.
   ProgramRun run = Start(
       "click WelcomeForm.ProceedBtn\nclick LicenseForm.BackBtn\nclick WelcomeForm.ProceedBtn\n"
-      "click LicenseForm.ProceedBtn\nclick GoodInstallForm.FinishBtn\n");
+      "click LicenseForm.ProceedBtn\nclick SelectDestinationForm.ProceedBtn\nclick GoodInstallForm.FinishBtn\n");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_FALSE(RecordExists()) << "the good ending removes the install record";
 }
@@ -69,9 +69,9 @@ TEST_F(SetupProgram, ButtonsThatThePagesHideCannotBePressed) {
   };
   const Case cases[] = {
       {"click WelcomeForm.BackBtn\n", "The control WelcomeForm.BackBtn is hidden"},
-      {"click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\nclick GoodInstallForm.ProceedBtn\n",
+      {"click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\nclick SelectDestinationForm.ProceedBtn\nclick GoodInstallForm.ProceedBtn\n",
        "The control GoodInstallForm.ProceedBtn is hidden"},
-      {"click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\nclick GoodInstallForm.CancelBtn\n",
+      {"click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\nclick SelectDestinationForm.ProceedBtn\nclick GoodInstallForm.CancelBtn\n",
        "The form GoodInstallForm has no control CancelBtn"},
   };
   for (const Case& c : cases) {
