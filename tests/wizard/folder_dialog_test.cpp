@@ -219,6 +219,7 @@ TEST_F(FolderDialog, RefusesPathsThatCannotBeCreated) {
     const char* typed;
     const char* message;
   } cases[] = {
+      {"", "not a full path"},
       {"Acme\\Tools", "not a full path"},
       {"\\Acme", "not a full path"},
       {"Q:\\nowhere", "not a full path"},
