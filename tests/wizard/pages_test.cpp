@@ -19,6 +19,7 @@
 #include "vcl/std_ctrls.h"
 #include "vcl/sysutils_files.h"
 #include "win/script.h"
+#include "wizard/dlgcmp_TBaseContainer.h"
 #include "wizard/dlgcmp_TSelectFolder.h"
 #include "wizard/ordlg_SelectDestination.h"
 #include "wizard/ordlg_SelectFolder.h"
@@ -243,6 +244,31 @@ TEST_F(FolderPage, TheComponentShowsThePageAloneAndRefusesABadName) {
   EXPECT_TRUE(dialog->Execute());
   EXPECT_NE(TakeMessages().find("\"a:b\" is not a valid folder name"), std::string::npos);
   EXPECT_EQ(Group->DestDir(), "\\My Folder");
+}
+
+TEST_F(FolderPage, TheFrameEditsTheComponentsGroupAndSkipsThePageWithoutOne) {
+  TDialogManager* manager = TDialogManager::Create(Form);
+  manager->SetContainer(Driver);
+  manager->ManagerType = dmBeforeInstall;
+  TSelectFolderDlg* dialog = TSelectFolderDlg::Create(Form);
+  auto folderPageOf = [&](TBaseFormContainer* frame) -> TBaseInstallForm* {
+    for (int i = 0; i < frame->PageCount(); ++i)
+      if (frame->Pages(i)->Is<TSelectFolderForm>()) return frame->Pages(i);
+    return nullptr;
+  };
+  for (bool withGroup : {true, false}) {
+    SCOPED_TRACE(withGroup);
+    dialog->SetShellLinkGroup(withGroup ? Group : nullptr);
+    CurrentDialogManager = manager;
+    auto* frame = TBaseFormContainer::Create(static_cast<vcl::TComponent*>(vcl::Application));
+    frame->BuildPages();
+    CurrentDialogManager = nullptr;
+    TBaseInstallForm* page = folderPageOf(frame);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Container, withGroup ? Group : nullptr);
+    EXPECT_EQ(page->Skip(), !withGroup);
+    frame->Free();
+  }
 }
 
 TEST_F(FolderPage, TheComponentNeedsAShortcutGroup) {
