@@ -1,9 +1,13 @@
 #include "wizard/routines_FileSystem.h"
 
+#include <cctype>
+
 #include "rtl/format.h"
 #include "rtl/strings.h"
 #include "support/routines_Strings.h"
+#include "translator/routines_Translator.h"
 #include "vcl/dialogs.h"
+#include "vcl/forms.h"
 #include "vcl/sysutils_files.h"
 #include "win/libraries.h"
 #include "win/shell_browse.h"
@@ -160,7 +164,12 @@ AnsiString LoadDllString(const AnsiString& library, unsigned id) {
 
 AnsiString TOFDResourceStrings::NewFolderCaption() { return LoadDllString("comdlg32.dll", 703); }
 AnsiString TOFDResourceStrings::NewFolderPrompt() { return LoadDllString("shell32.dll", 8977); }
-AnsiString TOFDResourceStrings::BrowseTitle() { return rtl::Format(LoadDllString("shell32.dll", 9248), {}); }
+AnsiString TOFDResourceStrings::BrowseTitle() { return LoadDllString("shell32.dll", 9248); }
+
+bool IsPathOnExistingDrive(const AnsiString& path) {
+  return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && path[2] == '\\' &&
+         DirectoryExists(path.substr(0, 3));
+}
 
 AnsiString NearestExistingDir(const AnsiString& path) {
   if (rtl::Trim(path).empty()) return "";
@@ -189,6 +198,7 @@ void TOpenFolderDialog::ForgetRun() {
   pathEdit_ = nullptr;
   browser_ = treeView_ = okButton_ = cancelButton_ = nullptr;
   treeRect_ = okRect_ = cancelRect_ = {};
+  okProc_ = nullptr;
 }
 
 bool TOpenFolderDialog::Execute() {
@@ -197,6 +207,7 @@ bool TOpenFolderDialog::Execute() {
   AnsiString title = TOFDResourceStrings::BrowseTitle();
   char displayName[win::MAX_PATH + 1] = {};
   win::BROWSEINFO info{};
+  if (Screen && Screen->ActiveForm()) info.hwndOwner = Screen->ActiveForm()->Handle();
   info.pszDisplayName = displayName;
   info.lpszTitle = title.c_str();
   info.ulFlags = win::BIF_RETURNONLYFSDIRS;
@@ -206,14 +217,15 @@ bool TOpenFolderDialog::Execute() {
   bool result = false;
   if (item) {
     if (ShowPathEdit) {
-      ForceDirectories(currentPath_);
-      Directory = currentPath_;
+      // OK has accepted and created the path already, unless the browser had no OK to watch.
+      result = CreateCurrentPath();
+      if (result) Directory = currentPath_;
     } else {
       char path[win::MAX_PATH + 1];
       win::SHGetPathFromIDList(item, path);
       Directory = path;
+      result = true;
     }
-    result = true;
     win::CoTaskMemFree(item);
   }
   if (restart_) {
@@ -235,7 +247,14 @@ int TOpenFolderDialog::BrowseCallback(win::HWND window, win::UINT message, win::
 void TOpenFolderDialog::SetUp() {
   FindControls();
   if (ShowCreateButton) AddCreateButton();
-  if (ShowPathEdit) AddPathEdit();
+  if (ShowPathEdit) {
+    AddPathEdit();
+    if (okButton_) {
+      win::SetWindowLongPtr(okButton_, win::GWLP_USERDATA, reinterpret_cast<win::LONG_PTR>(this));
+      okProc_ = reinterpret_cast<win::WNDPROC>(
+          win::SetWindowLongPtr(okButton_, win::GWLP_WNDPROC, reinterpret_cast<win::LONG_PTR>(&OkProc)));
+    }
+  }
   if (treeView_)
     win::SetWindowLongPtr(treeView_, win::GWL_STYLE,
                           win::GetWindowLongPtr(treeView_, win::GWL_STYLE) | win::TVS_SHOWSELALWAYS);
@@ -332,9 +351,32 @@ void TOpenFolderDialog::CreateFolderClicked() {
     if (!InputQuery(TOFDResourceStrings::NewFolderCaption(), TOFDResourceStrings::NewFolderPrompt(), name)) return;
     currentPath_ = support::AddTrailingBackslash(currentPath_) + name;
   }
-  ForceDirectories(currentPath_);
+  if (!CreateCurrentPath()) return;
   restart_ = true;
   if (okButton_) win::SendMessage(okButton_, win::BM_CLICK, 0, 0);
+}
+
+bool TOpenFolderDialog::CreateCurrentPath() {
+  AnsiString message;
+  if (!IsPathOnExistingDrive(currentPath_)) {
+    message = "%s is not a full path on a drive of this computer";
+  } else {
+    try {
+      if (!ForceDirectories(currentPath_) || !DirectoryExists(currentPath_)) message = "Unable to create directory %s";
+    } catch (const rtl::Exception&) {
+      message = "Unable to create directory %s";
+    }
+  }
+  if (message.empty()) return true;
+  ShowMessage(rtl::Format(translator::TranslateString(message), {currentPath_}));
+  return false;
+}
+
+// OK closes the browser only on a path that could be created; otherwise it stays open.
+win::LRESULT TOpenFolderDialog::OkProc(win::HWND window, win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
+  auto* dialog = ControlOf<TOpenFolderDialog>(window);
+  if (message == win::BM_CLICK && win::IsWindowEnabled(window) && !dialog->CreateCurrentPath()) return 0;
+  return dialog->okProc_(window, message, wParam, lParam);
 }
 
 }  // namespace wizard

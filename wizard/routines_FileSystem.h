@@ -67,6 +67,9 @@ public:
 // not load or has no such string.
 AnsiString LoadDllString(const AnsiString& library, unsigned id);
 
+// True for a full path ("X:\..." ) on a drive the machine has.
+bool IsPathOnExistingDrive(const AnsiString& path);
+
 // The nearest existing directory at or above path; "" when there is none.
 AnsiString NearestExistingDir(const AnsiString& path);
 
@@ -97,6 +100,10 @@ private:
   void SelectionChanged(win::LPARAM item);
   void PathTyped();
   void CreateFolderClicked();
+  // Creates CurrentPath with its missing parents; false, after telling the user, when
+  // it is no full path on an existing drive or cannot be created.
+  bool CreateCurrentPath();
+  static win::LRESULT OkProc(win::HWND window, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
 
   win::HWND browser_;
   AnsiString currentPath_;
@@ -104,6 +111,7 @@ private:
   TOFDPathEdit* pathEdit_;
   win::HWND treeView_, okButton_, cancelButton_;
   win::RECT treeRect_, okRect_, cancelRect_;
+  win::WNDPROC okProc_;  // the OK button's own procedure, which OkProc passes an accepted click to
   bool restart_;
   bool selecting_;
   bool typing_;

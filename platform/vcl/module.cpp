@@ -1,6 +1,7 @@
 #include "vcl/module.h"
 
 #include "vcl/application.h"
+#include "vcl/browser_screen.h"
 #include "vcl/buttons.h"
 #include "vcl/collection.h"
 #include "vcl/com_ctrls.h"
@@ -17,6 +18,7 @@ namespace vcl {
 namespace {
 
 void Shutdown() {
+  StopBrowserScreen();
   FreeAndNil(Application);
   FreeAndNil(Screen);
   display::Close();
@@ -45,6 +47,7 @@ void Startup() {
     display::Open();
     Screen = TScreen::Create(nullptr);
     Application = TApplication::Create(nullptr);
+    StartBrowserScreen();
   } catch (...) {
     Shutdown();
     throw;

@@ -19,10 +19,17 @@ struct ITEMIDLIST {
 
 namespace {
 
+BrowserScreenHook screenHook = nullptr;
+
+void TellScreen(HWND browser, BrowserStage stage) {
+  if (screenHook) screenHook(browser, stage);
+}
+
 // One open browser, kept in its window's user data.
 struct Browser {
   BROWSEINFO* info;
   HWND window = nullptr;
+  HWND tree = nullptr;
   HWND ok = nullptr;
   HWND cancel = nullptr;
   ITEMIDLIST selection{"", "Desktop"};
@@ -46,6 +53,7 @@ std::string LastComponent(const std::string& path) {
 
 void Select(Browser& b, ITEMIDLIST item) {
   b.selection = std::move(item);
+  SetWindowText(b.tree, (b.selection.path.empty() ? b.selection.name : b.selection.path).c_str());
   EnableWindow(b.ok, !b.selection.path.empty());
   if (b.info->lpfn)
     b.info->lpfn(b.window, BFFM_SELCHANGED, reinterpret_cast<LPARAM>(&b.selection), b.info->lParam);
@@ -161,12 +169,15 @@ LPITEMIDLIST SHBrowseForFolder(BROWSEINFO* info) {
   b.window = CreateWindowEx(0, "#32770", "Browse for Folder", WS_VISIBLE, 200, 100, 300, 300, nullptr, 0);
   SetWindowLongPtr(b.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&b));
   SetWindowLongPtr(b.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BrowserProc));
+  SetWindowLongPtr(b.window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(info->hwndOwner));
+  bool ownerWasDisabled = info->hwndOwner && EnableWindow(info->hwndOwner, FALSE);
   CreateWindowEx(0, "Static", title.c_str(), WS_VISIBLE, 15, 10, 270, 25, b.window, 0);
-  CreateWindowEx(0, "SysTreeView32", "", WS_VISIBLE, 15, 40, 270, 200, b.window, 0);
+  b.tree = CreateWindowEx(0, "SysTreeView32", "", WS_VISIBLE, 15, 40, 270, 200, b.window, 0);
   b.ok = CreateWindowEx(0, "Button", "OK", WS_VISIBLE | WS_DISABLED, 130, 255, 75, 23, b.window, IDOK);
   b.cancel = CreateWindowEx(0, "Button", "Cancel", WS_VISIBLE, 210, 255, 75, 23, b.window, IDCANCEL);
   try {
     if (info->lpfn) info->lpfn(b.window, BFFM_INITIALIZED, 0, info->lParam);
+    TellScreen(b.window, BrowserStage::shown);
     while (b.open) {
       std::optional<std::string> answer = TakeScriptAnswer("browse");
       if (!answer)
@@ -174,11 +185,16 @@ LPITEMIDLIST SHBrowseForFolder(BROWSEINFO* info) {
       if (!Perform(b, *answer))
         throw EScriptError(rtl::Format("Scripted answer \"%s\" cannot be carried out in the folder browser \"%s\"",
                                        {rtl::AnsiString(*answer), rtl::AnsiString(title)}));
+      if (b.open) TellScreen(b.window, BrowserStage::changed);
     }
   } catch (...) {
+    TellScreen(b.window, BrowserStage::closing);
+    if (info->hwndOwner) EnableWindow(info->hwndOwner, !ownerWasDisabled);
     DestroyWindow(b.window);
     throw;
   }
+  TellScreen(b.window, BrowserStage::closing);
+  if (info->hwndOwner) EnableWindow(info->hwndOwner, !ownerWasDisabled);
   DestroyWindow(b.window);
   if (!b.chosen) return nullptr;
   if (info->pszDisplayName) {
@@ -187,6 +203,8 @@ LPITEMIDLIST SHBrowseForFolder(BROWSEINFO* info) {
   }
   return new ITEMIDLIST(b.selection);
 }
+
+void SetBrowserScreenHook(BrowserScreenHook hook) { screenHook = hook; }
 
 BOOL SHGetPathFromIDList(LPITEMIDLIST item, char* path) {
   if (!path) return FALSE;

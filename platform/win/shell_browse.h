@@ -4,6 +4,9 @@
 // exist and BFFM_SELCHANGED whenever the selection changes. OK is enabled exactly while
 // the selected item is a file-system folder.
 //
+// The tree's text is the selected item's path (its name for an item without one).
+// The browser is owned by hwndOwner, which stays disabled while the browser is open.
+//
 // The user's part comes from the script (win/script.h), lines beginning with "browse":
 //   browse select PATH     select an existing folder
 //   browse select-item N   select an item without a file-system path (Control Panel)
@@ -23,7 +26,7 @@ using LPITEMIDLIST = ITEMIDLIST*;
 using BFFCALLBACK = int (*)(HWND window, UINT message, LPARAM param, LPARAM data);
 
 struct BROWSEINFO {
-  HWND hwndOwner;
+  HWND hwndOwner;         // nullptr: no owner
   LPITEMIDLIST pidlRoot;  // nullptr: the desktop
   char* pszDisplayName;   // MAX_PATH characters, given the selected item's name
   const char* lpszTitle;
@@ -39,6 +42,13 @@ constexpr UINT BFFM_SELCHANGED = 2;
 constexpr UINT BFFM_ENABLEOK = WM_USER + 101;
 constexpr UINT BFFM_SETSELECTIONA = WM_USER + 102;  // wParam TRUE: lParam is a path
 constexpr DWORD TVS_SHOWSELALWAYS = 0x0020;
+
+// How far an open browser has come, for the class library, which shows it on the
+// screen: set up (its callback has added its own controls), changed by an answer,
+// about to close.
+enum class BrowserStage { shown, changed, closing };
+using BrowserScreenHook = void (*)(HWND browser, BrowserStage stage);
+void SetBrowserScreenHook(BrowserScreenHook hook);  // nullptr clears it
 
 // The chosen item, or nullptr when the user cancelled.
 LPITEMIDLIST SHBrowseForFolder(BROWSEINFO* info);

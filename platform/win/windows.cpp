@@ -19,6 +19,7 @@ struct Window {
   DWORD style = 0;
   RECT rect{};  // relative to the parent
   uintptr_t parent = 0;
+  LONG_PTR owner = 0;
   WORD id = 0;
   WNDPROC proc = nullptr;
   LONG_PTR userData = 0;
@@ -140,6 +141,7 @@ LONG_PTR GetWindowLongPtr(HWND window, int index) {
   switch (index) {
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
     case GWLP_ID: return w->id;
+    case GWLP_HWNDPARENT: return w->parent ? static_cast<LONG_PTR>(w->parent) : w->owner;
     case GWL_STYLE: return w->style;
     case GWLP_USERDATA: return w->userData;
   }
@@ -158,6 +160,7 @@ LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value) {
   switch (index) {
     case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); break;
     case GWLP_ID: w->id = static_cast<WORD>(value); break;
+    case GWLP_HWNDPARENT: w->owner = value; break;
     case GWL_STYLE: w->style = static_cast<DWORD>(value); break;
     case GWLP_USERDATA: w->userData = value; break;
   }

@@ -59,6 +59,7 @@ constexpr WORD IDOK = 1;
 constexpr WORD IDCANCEL = 2;
 
 constexpr int GWLP_WNDPROC = -4;
+constexpr int GWLP_HWNDPARENT = -8;  // a top-level window's owner
 constexpr int GWLP_ID = -12;
 constexpr int GWL_STYLE = -16;
 constexpr int GWLP_USERDATA = -21;

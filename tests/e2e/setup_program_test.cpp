@@ -53,7 +53,9 @@ TEST_P(SetupProgramOnScreen, EveryPageIsShownAndSaved) {
   std::string output;
   int status = Start(
       "screenshot welcome\nclick WelcomeForm.ProceedBtn\nscreenshot license\nclick LicenseForm.BackBtn\n"
-      "click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\nscreenshot good\nclick GoodInstallForm.FinishBtn\n",
+      "click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\n"
+      "click SelectDestinationForm.BrowseBtn\nbrowse type C:\\Apps\\Picked\nbrowse ok\nscreenshot destination\n"
+      "click SelectDestinationForm.ProceedBtn\nscreenshot good\nclick GoodInstallForm.FinishBtn\n",
       output);
   ASSERT_EQ(status, 0) << output;
   status = Start("click WelcomeForm.CancelBtn\nscreenshot bad\nclick BadInstallForm.FinishBtn\n", output);
@@ -65,6 +67,8 @@ TEST_P(SetupProgramOnScreen, EveryPageIsShownAndSaved) {
   Picture license = Shot("license"), good = Shot("good"), bad = Shot("bad");
   EXPECT_EQ(license.width, welcome.width);
   EXPECT_NE(license.rgb, welcome.rgb) << "the licence page stands in front of the welcome page";
+  EXPECT_NE(Shot("destination").rgb, license.rgb);
+  EXPECT_EQ(Shot("FolderBrowser").width, 300) << "the destination page's Browse showed the folder browser";
   EXPECT_NE(good.rgb, bad.rgb);
   // The status window of the archive reading was on the screen too.
   EXPECT_TRUE(std::filesystem::exists(shots.Path() + "/InstallStatusForm.png"));

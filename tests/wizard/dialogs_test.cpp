@@ -102,8 +102,9 @@ protected:
 };
 
 TEST_F(WizardTest, ComponentsBindToTheFirstManagerOfTheirTypeCreatedBeforeThem) {
-  ASSERT_EQ(BIFCount(), 1) << "the welcome page alone after start-up";
+  ASSERT_EQ(BIFCount(), 2) << "the welcome and destination pages alone after start-up";
   EXPECT_EQ(GetBIF(0)->FormClass->Name, std::string("TWelcomeForm"));
+  EXPECT_EQ(GetBIF(1)->FormClass->Name, std::string("TSelectDestinationForm"));
   TLicenseDlg* early = TLicenseDlg::Create(Form);
   TDialogManager* first = Manager(dmBeforeInstall);
   Manager(dmBeforeInstall);
@@ -111,9 +112,9 @@ TEST_F(WizardTest, ComponentsBindToTheFirstManagerOfTheirTypeCreatedBeforeThem) 
   EXPECT_EQ(early->DialogManager(), nullptr) << "created before every manager: stand-alone";
   EXPECT_EQ(late->DialogManager(), first);
   EXPECT_EQ(first->DialogCount(), 0) << "the constructor's binding calls no AddDialog";
-  EXPECT_EQ(BIFCount(), 3);
+  EXPECT_EQ(BIFCount(), 4);
   vcl::Free(late);
-  EXPECT_EQ(BIFCount(), 2) << "a component's registration goes with it";
+  EXPECT_EQ(BIFCount(), 3) << "a component's registration goes with it";
   vcl::Free(first);
   EXPECT_EQ(FindDialogManager(dmBeforeInstall)->Name(), Form->Components(Form->ComponentCount() - 1)->Name());
   EXPECT_THROW(GetBIF(BIFCount()), rtl::Exception);

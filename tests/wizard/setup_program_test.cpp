@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/cmp_TInstall.h"
 #include "support/routines_Registry.h"
@@ -51,9 +52,20 @@ TEST_F(SetupProgram, NextAndPreviousWalkTheWizardAndFinishEndsTheInstallation) {
   // frame holds the good page alone, with Finish in place of Next.
   ProgramRun run = Start(
       "click WelcomeForm.ProceedBtn\nclick LicenseForm.BackBtn\nclick WelcomeForm.ProceedBtn\n"
-      "click LicenseForm.ProceedBtn\nclick GoodInstallForm.FinishBtn\n");
+      "click LicenseForm.ProceedBtn\nclick SelectDestinationForm.ProceedBtn\nclick GoodInstallForm.FinishBtn\n");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_FALSE(RecordExists()) << "the good ending removes the install record";
+}
+
+TEST_F(SetupProgram, TheDestinationPageRefusesAnEmptyDestinationAndGoesOnWithAFullOne) {
+  ProgramRun run = Start(
+      "click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\nset SelectDestinationForm.edDestDir \n"
+      "click SelectDestinationForm.ProceedBtn\nset SelectDestinationForm.edDestDir C:\\Apps\\Test\n"
+      "click SelectDestinationForm.ProceedBtn\nclick GoodInstallForm.FinishBtn\n");
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::ifstream log(machine.Root() + "/messages.log");
+  std::string messages{std::istreambuf_iterator<char>(log), {}};
+  EXPECT_NE(messages.find("Please enter the directory to install this program into"), std::string::npos) << messages;
 }
 
 TEST_F(SetupProgram, CancelConfirmedEndsWithTheBadInstallationPage) {
@@ -69,9 +81,9 @@ TEST_F(SetupProgram, ButtonsThatThePagesHideCannotBePressed) {
   };
   const Case cases[] = {
       {"click WelcomeForm.BackBtn\n", "The control WelcomeForm.BackBtn is hidden"},
-      {"click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\nclick GoodInstallForm.ProceedBtn\n",
+      {"click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\nclick SelectDestinationForm.ProceedBtn\nclick GoodInstallForm.ProceedBtn\n",
        "The control GoodInstallForm.ProceedBtn is hidden"},
-      {"click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\nclick GoodInstallForm.CancelBtn\n",
+      {"click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\nclick SelectDestinationForm.ProceedBtn\nclick GoodInstallForm.CancelBtn\n",
        "The form GoodInstallForm has no control CancelBtn"},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,100 @@
+#include "wizard/ordlg_SelectFolder.h"
+
+#include "engine/cmp_TInstall.h"
+#include "engine/cmp_TInstallShellLink.h"
+#include "engine/cmp_TPathSpecifier.h"
+#include "engine/cmp_TProgramManager.h"
+#include "rtl/format.h"
+#include "rtl/strings.h"
+#include "support/routines_API.h"
+#include "support/routines_ExpandPaths.h"
+#include "support/routines_Strings.h"
+#include "translator/routines_Translator.h"
+#include "vcl/dialogs.h"
+#include "vcl/std_ctrls.h"
+#include "vcl/sysutils_files.h"
+
+namespace wizard {
+
+VCL_METHODS_IMPLEMENT(TSelectFolderForm, vcl::Method<&TSelectFolderForm::FolderListBoxClick>("FolderListBoxClick"),
+                      vcl::Method<&TSelectFolderForm::FolderEditChange>("FolderEditChange"),
+                      vcl::Method<&TSelectFolderForm::FormResize>("FormResize"));
+VCL_CLASS_IMPLEMENT(TSelectFolderForm);
+
+void FillFolderList(vcl::TStrings* items) {
+  items->Clear();
+  int kind = support::GetWindowsKind();
+  if (kind != 1 && kind != 2) {
+    engine::ProgramManager->GetGroups(items);
+    return;
+  }
+  vcl::TSearchRec found;
+  AnsiString pattern = support::AddTrailingBackslash(support::GetProgramsDir()) + "*.*";
+  for (int rc = vcl::FindFirst(pattern, vcl::faDirectory, found); rc == 0; rc = vcl::FindNext(found))
+    if ((found.Attr & vcl::faDirectory) && found.Name != "." && found.Name != "..") items->Add(found.Name);
+  vcl::FindClose(found);
+}
+
+bool IsValidFolderName(const AnsiString& name) {
+  if (rtl::Trim(name).empty() || name.find_first_not_of('.') == AnsiString::npos) return false;
+  for (unsigned char c : name)
+    if (c < 32 || AnsiString("\\/:*?\"<>|").find(static_cast<char>(c)) != AnsiString::npos) return false;
+  return true;
+}
+
+void TSelectFolderForm::Construct(vcl::TComponent* owner) {
+  TBaseInstallForm::Construct(owner);
+  SetPageDefaults(60, dmBeforeInstall);
+  Container = engine::MainLinkGroup;
+}
+
+AnsiString TSelectFolderForm::CurrentFolderName() {
+  if (!Container || !Container->DestDirType() || !Container->DestDirType()->Is<engine::TpsProgramMenu>()) return "";
+  const AnsiString& dir = Container->DestDir();
+  size_t slash = dir.find_last_of('\\');
+  return slash == AnsiString::npos ? dir : dir.substr(slash + 1);
+}
+
+void TSelectFolderForm::ShowFolder(const AnsiString& name, bool writeBack) {
+  Updating = !writeBack;
+  Control("FolderEdit")->As<vcl::TEdit>()->SetText(name);
+  Updating = false;
+}
+
+void TSelectFolderForm::Prepare() {
+  FillFolderList(Control("FolderListBox")->As<vcl::TListBox>()->Items());
+  // The group's folder is shown as it stands and written back only when the user
+  // edits it; a group without a folder name gets the product's.
+  AnsiString name = CurrentFolderName();
+  if (!name.empty() || !engine::TheInstall)
+    ShowFolder(name, false);
+  else
+    ShowFolder(rtl::Trim(engine::TheInstall->Information()->ProductName), true);
+  PrepareInformationPage();
+}
+
+void TSelectFolderForm::Next() {
+  AnsiString name = Control("FolderEdit")->As<vcl::TEdit>()->Text();
+  if (!Container || IsValidFolderName(name)) return TBaseInstallForm::Next();
+  ModalResult = vcl::mrNone;
+  vcl::ShowMessage(rtl::Format(translator::TranslateString("\"%s\" is not a valid folder name"), {name}));
+}
+
+void TSelectFolderForm::FolderListBoxClick(vcl::TObject*) {
+  auto* list = Control("FolderListBox")->As<vcl::TListBox>();
+  if (list->ItemIndex() >= 0) ShowFolder(list->Items()->Get(list->ItemIndex()), true);
+}
+
+void TSelectFolderForm::FolderEditChange(vcl::TObject*) {
+  if (Updating || !Container) return;
+  Container->SetDestDirType(engine::StandardSpecifier<engine::TpsProgramMenu>());
+  Container->SetDestDir("\\" + Control("FolderEdit")->As<vcl::TEdit>()->Text());
+}
+
+void TSelectFolderForm::FormResize(vcl::TObject*) {
+  Control("Label1")->SetHeight(18);
+  Control("Label3")->SetHeight(8);
+  Control("Label4")->SetHeight(8);
+}
+
+}  // namespace wizard
