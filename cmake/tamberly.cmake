@@ -23,8 +23,16 @@ endfunction()
 # tamberly_resources(TARGET NAME=FILE ...): compiles the files into TARGET as named
 # resources (type BITMAP for .bmp files, RCDATA otherwise) and generates
 # RegisterProgramResources() (vcl/resources.h), which the program's main calls first.
+# tamberly_library_resources(TARGET FUNCTION NAME=FILE ...) does the same for a library
+# whose module registers its own resources by calling FUNCTION.
 set(TAMBERLY_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/embed_resources.cmake)
+function(tamberly_library_resources target function)
+  tamberly_embed(${target} ${function} ${ARGN})
+endfunction()
 function(tamberly_resources target)
+  tamberly_embed(${target} RegisterProgramResources ${ARGN})
+endfunction()
+function(tamberly_embed target function)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
   set(specs "")
   set(files "")
@@ -39,7 +47,8 @@ function(tamberly_resources target)
   endforeach()
   string(REPLACE ";" "|" specs "${specs}")
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${out} -DRESOURCES=${specs} -P ${TAMBERLY_EMBED_SCRIPT}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${out} -DRESOURCES=${specs} -DFUNCTION=${function}
+            -P ${TAMBERLY_EMBED_SCRIPT}
     DEPENDS ${files} ${TAMBERLY_EMBED_SCRIPT} VERBATIM)
   target_sources(${target} PRIVATE ${out})
 endfunction()

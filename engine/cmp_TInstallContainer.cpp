@@ -6,12 +6,14 @@
 #include "engine/routines_InstallState.h"
 #include "rtl/strings.h"
 #include "support/routines_Strings.h"
+#include "vcl/application.h"
 #include "vcl/data_module.h"
 #include "vcl/forms.h"
 
 namespace engine {
 
 VCL_CLASS_IMPLEMENT(TInstallContainer);
+VCL_CLASS_IMPLEMENT(TBaseTamberlyForm);
 
 void TInstallContainer::Construct(vcl::TComponent* owner) {
   if (owner && (owner->Is<vcl::TCustomForm>() || owner->Is<vcl::TDataModule>()) && StandardPathSpecifiers)
@@ -237,5 +239,38 @@ bool IsDesigning(const vcl::TComponent* component) {
 }
 
 bool IsInstalling() { return TheInstall && TheInstall->Installing; }
+
+// --- TBaseTamberlyForm ---
+
+void TBaseTamberlyForm::Construct(vcl::TComponent* owner) {
+  vcl::TForm::Construct(owner);
+  AutoSetFont = true;
+  AutoTranslate = true;
+  Container = nullptr;
+  CurrentLanguage = translator::vlEnglish;
+  OverrideMainTranslator = false;
+  TranslateIntoLanguage = translator::vlUser;
+  Font()->SetCharset(vcl::ANSI_CHARSET);
+}
+
+void TBaseTamberlyForm::Translate() {
+  CurrentLanguage = TranslateFormWith(this, AutoSetFont, AutoTranslate, OverrideMainTranslator,
+                                      TranslateIntoLanguage, CurrentLanguage);
+  if (vcl::Application) vcl::Application->ProcessMessages();
+}
+
+translator::TVornLanguage TranslateFormWith(vcl::TControl* form, bool autoSetFont, bool autoTranslate,
+                                            bool overrideMain, translator::TVornLanguage intoLanguage,
+                                            translator::TVornLanguage current) {
+  if (autoSetFont) {
+    if (overrideMain)
+      translator::ApplyGlobalFontInto(intoLanguage, form, false);
+    else
+      translator::ApplyGlobalFont(form, false);
+  }
+  if (!autoTranslate) return current;
+  return overrideMain ? translator::TranslateGlobalInto(current, intoLanguage, form)
+                      : translator::TranslateGlobal(current, form);
+}
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/types_InstallEvents.h"
 #include "translator/exceptions_Translator.h"
 #include "vcl/component.h"
+#include "vcl/forms.h"
 
 namespace engine {
 
@@ -95,6 +96,34 @@ private:
   TCustomPathSpecifier* destDirType_;
   TInstallTypeSet installTypes_;
 };
+
+// The toolkit's translatable form: its translation settings, set by code (a dialog
+// component hands its own over), and Translate, which applies the target language's
+// font and texts. Prepare refreshes a page's controls when it becomes current.
+class TBaseTamberlyForm : public vcl::TForm {
+  VCL_CLASS(TBaseTamberlyForm, vcl::TForm)
+public:
+  // The stored layout and OnCreate first; then the start values.
+  void Construct(vcl::TComponent* owner) override;
+
+  virtual void Retranslate() { Translate(); }
+  virtual void Prepare() {}
+  virtual void Translate();
+
+  bool AutoSetFont;
+  bool AutoTranslate;
+  TInstallContainer* Container;  // the install object a page edits
+  translator::TVornLanguage CurrentLanguage;
+  bool OverrideMainTranslator;
+  translator::TVornLanguage TranslateIntoLanguage;
+};
+
+// Applies the target language's font to form (autoSetFont) and translates its texts
+// from current (autoTranslate), into intoLanguage when overrideMain is set, else into
+// the global translator's target. Returns the language the texts are in afterwards.
+translator::TVornLanguage TranslateFormWith(vcl::TControl* form, bool autoSetFont, bool autoTranslate,
+                                            bool overrideMain, translator::TVornLanguage intoLanguage,
+                                            translator::TVornLanguage current);
 
 // Every install type: the value a definition leaves out.
 inline constexpr TInstallTypeSet kAllInstallTypes{itFull, itDefault, itCompact, itCustom};

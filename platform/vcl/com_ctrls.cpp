@@ -8,6 +8,9 @@ VCL_CLASS_IMPLEMENT(TProgressBar, Property<&TProgressBar::Min, &TProgressBar::Se
                     Property<&TProgressBar::Max, &TProgressBar::SetMax>("Max").Default(100),
                     Property<&TProgressBar::Position, &TProgressBar::SetPosition>("Position").Default(0),
                     Property<&TProgressBar::Step>("Step").Default(10));
+VCL_CLASS_IMPLEMENT(TTabControl, Property<&TTabControl::Tabs, &TTabControl::SetTabs>("Tabs"),
+                    Property<&TTabControl::TabIndex, &TTabControl::SetTabIndex>("TabIndex").Default(-1),
+                    Property<&TTabControl::OnChange>("OnChange"), Property<&TTabControl::OnChanging>("OnChanging"));
 VCL_CLASS_IMPLEMENT(TListColumn, Property<&TListColumn::Caption>("Caption"),
                     Property<&TListColumn::Width>("Width").Default(50),
                     Property<&TListColumn::Alignment>("Alignment").Default(taLeftJustify));
@@ -44,6 +47,26 @@ void TProgressBar::SetPosition(int value) { position_ = value < min_ ? min_ : va
 void TProgressBar::StepIt() {
   int next = position_ + Step;
   SetPosition(next > max_ ? min_ : next);
+}
+
+// --- TTabControl ---
+
+void TTabControl::Construct(TComponent* owner) {
+  TWinControl::Construct(owner);
+  SetBounds(Left(), Top(), 289, 193);
+  tabs_ = TStringList::Create();
+  tabIndex_ = -1;
+}
+
+void TTabControl::Destroy() {
+  FreeAndNil(tabs_);
+  TWinControl::Destroy();
+}
+
+void TTabControl::SetTabs(TStrings* tabs) { tabs_->Assign(tabs); }
+
+void TTabControl::SetTabIndex(int value) {
+  if (value >= -1 && value < tabs_->Count()) tabIndex_ = value;
 }
 
 // --- list views ---

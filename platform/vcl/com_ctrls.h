@@ -35,6 +35,27 @@ private:
   int min_, max_, position_;
 };
 
+using TTabChangingEvent = TEvent<void(TObject* Sender, bool& AllowChange)>;
+
+// A strip of tabs; TabIndex is the chosen one (-1: none). Setting TabIndex in code
+// fires neither event: they answer the user's choice of a tab.
+class TTabControl : public TWinControl {
+  VCL_CLASS(TTabControl, TWinControl)
+public:
+  void Construct(TComponent* owner) override;
+  void Destroy() override;
+  TStrings* Tabs() const { return tabs_; }
+  void SetTabs(TStrings* tabs);
+  int TabIndex() const { return tabIndex_; }
+  void SetTabIndex(int value);  // -1 or an index of Tabs, else unchanged
+  TNotifyEvent OnChange;
+  TTabChangingEvent OnChanging;
+
+private:
+  TStrings* tabs_;
+  int tabIndex_;
+};
+
 class TListColumn : public TCollectionItem {
   VCL_CLASS(TListColumn, TCollectionItem)
 public:

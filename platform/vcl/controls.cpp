@@ -132,6 +132,14 @@ void TControl::SetEnabled(bool enabled) {
   EnabledChanged();
 }
 
+void TControl::BringToFront() {
+  if (!parent_) return;
+  std::vector<TControl*>& siblings = parent_->controls_;
+  std::erase(siblings, this);
+  siblings.push_back(this);
+  display::Invalidate(parent_);
+}
+
 void TControl::SetPopupMenu(TPopupMenu* menu) {
   popupMenu_ = menu;
   if (menu) menu->FreeNotification(this);

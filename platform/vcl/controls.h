@@ -100,6 +100,8 @@ public:
   bool Showing() const;
   bool Enabled() const { return enabled_; }
   virtual void SetEnabled(bool enabled);
+  // Puts the control in front of its siblings (last in its parent's list).
+  void BringToFront();
 
   // Caption and Text are one window text; controls publish the name they use.
   AnsiString Caption() const { return GetText(); }

@@ -477,7 +477,12 @@ void SyncControl(TControl* control, Fl_Group* container) {
 
   if (auto* parent = dynamic_cast<TWinControl*>(control); parent && !control->Is<TCustomRadioGroup>()) {
     auto* group = dynamic_cast<Fl_Group*>(widget);
-    for (int i = 0; i < parent->ControlCount(); ++i) SyncControl(parent->Controls(i), group);
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      SyncControl(parent->Controls(i), group);
+      // Siblings stack in the parent's order: a control brought to front draws last.
+      Fl_Widget* child = (*widgets)[parent->Controls(i)];
+      if (group && child->parent() == group && group->find(child) != i) group->insert(*child, i);
+    }
   }
 }
 

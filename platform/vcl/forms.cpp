@@ -269,6 +269,8 @@ void TCustomForm::GetChildren(const std::function<void(TComponent*)>& proc, TCom
     if (!Components(i)->HasParent()) proc(Components(i));
 }
 
+int CaptionHeight() { return kCaptionHeight; }
+
 TCustomForm* GetParentForm(TControl* control) {
   while (control && control->Parent()) control = control->Parent();
   return control && control->Is<TCustomForm>() ? static_cast<TCustomForm*>(control) : nullptr;

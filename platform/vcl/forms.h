@@ -97,6 +97,9 @@ class TForm : public TCustomForm {
   VCL_CLASS(TForm, TCustomForm)
 };
 
+// The height of a form's caption bar (SM_CYCAPTION).
+int CaptionHeight();
+
 // The form a control is on: the form at the top of its parents, or nil.
 TCustomForm* GetParentForm(TControl* control);
 

@@ -41,7 +41,7 @@ void Startup() {
                      TComboBox::StaticClass(), TCheckBox::StaticClass(), TGroupBox::StaticClass(),
                      TRadioGroup::StaticClass(), TPanel::StaticClass(), TBevel::StaticClass(),
                      TImage::StaticClass(), TProgressBar::StaticClass(), TListView::StaticClass(),
-                     TListColumn::StaticClass(), TForm::StaticClass(), TPopupMenu::StaticClass()});
+                     TTabControl::StaticClass(), TListColumn::StaticClass(), TForm::StaticClass(), TPopupMenu::StaticClass()});
     display::Open();
     Screen = TScreen::Create(nullptr);
     Application = TApplication::Create(nullptr);

@@ -1,0 +1,99 @@
+// The installation program's wizard on the test program's own Xvfb, in English and
+// in Polish: each page pressed through by the script and saved as a screenshot.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/common/local_servers.h"
+#include "tests/common/temp_machine.h"
+#include "vcl/png_file.h"
+
+namespace {
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+class SetupProgramOnScreen : public ::testing::TestWithParam<const char*> {
+protected:
+  void SetUp() override {
+    std::filesystem::create_directories(machine.Host("C:\\Setup"));
+    std::filesystem::copy_file(SETUP_PROGRAM_PATH, machine.Host("C:\\Setup") + "/setup.exe");
+    ::setenv("TAMBERLY_SCREENSHOTS", shots.Path().c_str(), 1);
+    ::setenv("TEST_SETUP_LANGUAGE", GetParam(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("TAMBERLY_SCREENSHOTS");
+    ::unsetenv("TAMBERLY_SCRIPT");
+    ::unsetenv("TEST_SETUP_LANGUAGE");
+  }
+  int Start(const std::string& script, std::string& output) {
+    ::setenv("TAMBERLY_SCRIPT", shots.Write("script.txt", script).c_str(), 1);
+    FILE* pipe = ::popen((std::string(MACHINE_PROGRAM) + " run 'C:\\Setup\\setup.exe' '-sC:\\Setup' 2>&1").c_str(), "r");
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    return WEXITSTATUS(::pclose(pipe));
+  }
+  Picture Shot(const std::string& name) {
+    Picture p;
+    EXPECT_TRUE(vcl::ReadPng(shots.Path() + "/" + name + ".png", p.width, p.height, p.rgb)) << name;
+    return p;
+  }
+
+  tests::TempMachine machine;
+  tests::TemporaryDirectory shots;
+};
+
+TEST_P(SetupProgramOnScreen, EveryPageIsShownAndSaved) {
+  std::string output;
+  int status = Start(
+      "screenshot welcome\nclick WelcomeForm.ProceedBtn\nscreenshot license\nclick LicenseForm.BackBtn\n"
+      "click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\nscreenshot good\nclick GoodInstallForm.FinishBtn\n",
+      output);
+  ASSERT_EQ(status, 0) << output;
+  status = Start("click WelcomeForm.CancelBtn\nscreenshot bad\nclick BadInstallForm.FinishBtn\n", output);
+  ASSERT_EQ(status, 0) << output;
+  // The frame's client area (outer 478 x 395 less its dialog frame and caption).
+  Picture welcome = Shot("welcome");
+  EXPECT_GT(welcome.width, 400);
+  EXPECT_GT(welcome.height, 300);
+  Picture license = Shot("license"), good = Shot("good"), bad = Shot("bad");
+  EXPECT_EQ(license.width, welcome.width);
+  EXPECT_NE(license.rgb, welcome.rgb) << "the licence page stands in front of the welcome page";
+  EXPECT_NE(good.rgb, bad.rgb);
+  // The status window of the archive reading was on the screen too.
+  EXPECT_TRUE(std::filesystem::exists(shots.Path() + "/InstallStatusForm.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SetupProgramOnScreen, ::testing::Values("vlEnglish", "vlPolish"));
+
+TEST(SetupProgramLanguages, ThePolishPagesDifferFromTheEnglishOnes) {
+  // Each run has its own machine; compare the welcome pages of both languages.
+  std::vector<uint8_t> pictures[2];
+  const char* languages[2] = {"vlEnglish", "vlPolish"};
+  for (int i = 0; i < 2; ++i) {
+    tests::TempMachine machine;
+    tests::TemporaryDirectory shots;
+    std::filesystem::create_directories(machine.Host("C:\\Setup"));
+    std::filesystem::copy_file(SETUP_PROGRAM_PATH, machine.Host("C:\\Setup") + "/setup.exe");
+    ::setenv("TAMBERLY_SCREENSHOTS", shots.Path().c_str(), 1);
+    ::setenv("TEST_SETUP_LANGUAGE", languages[i], 1);
+    ::setenv("TAMBERLY_SCRIPT", shots.Write("script.txt", "screenshot welcome\nclick WelcomeForm.CancelBtn\n"
+                                                          "click BadInstallForm.FinishBtn\n").c_str(), 1);
+    int status = ::system((std::string(MACHINE_PROGRAM) + " run 'C:\\Setup\\setup.exe' '-sC:\\Setup'").c_str());
+    ::unsetenv("TAMBERLY_SCREENSHOTS");
+    ::unsetenv("TEST_SETUP_LANGUAGE");
+    ::unsetenv("TAMBERLY_SCRIPT");
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    int w = 0, h = 0;
+    ASSERT_TRUE(vcl::ReadPng(shots.Path() + "/welcome.png", w, h, pictures[i]));
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
+}
+
+}  // namespace
