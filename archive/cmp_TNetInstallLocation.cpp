@@ -41,7 +41,8 @@ VCL_CLASS_IMPLEMENT(TCustomLoginInformation,
                     vcl::Property<&TCustomLoginInformation::Protocol>("Protocol").Default(ipHTTP),
                     vcl::Property<&TCustomLoginInformation::Username>("Username"));
 VCL_CLASS_IMPLEMENT(TLoginInformation);
-VCL_CLASS_IMPLEMENT(TCustomNetInstallLocation);
+VCL_CLASS_IMPLEMENT(TCustomNetInstallLocation, vcl::Property<&TCustomNetInstallLocation::GetLoginInformation>(
+                                                    "LoginInformation"));
 VCL_CLASS_IMPLEMENT(TCustomNetInstallLocationList);
 
 void TCustomLoginInformation::Construct() {

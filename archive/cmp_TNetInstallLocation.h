@@ -63,7 +63,9 @@ public:
   static AnsiString ToServerPath(const AnsiString& text);
   bool HoldsWinInet() const { return winInet_ != nullptr; }
 
-  TLoginInformation* LoginInformation;
+  TLoginInformation* GetLoginInformation() const { return LoginInformation; }
+
+  TLoginInformation* LoginInformation;  // stored in place in a definition
   bool WinInetLoaded;
   AnsiString RemoteName;
   AnsiString LocalFileName;

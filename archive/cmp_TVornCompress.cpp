@@ -260,6 +260,10 @@ void TVornCompress::CompressEntries(vcl::TStream& archive, int id) {
       dest_ = &archive;
       try {
         AddEntry();
+      } catch (const rtl::EWriteError&) {
+        // a short write of the compressed data: the archive's disk is full
+        dest_ = nullptr;
+        throw EvcDiskFull("The disk is full");
       } catch (...) {
         dest_ = nullptr;
         throw;
@@ -393,7 +397,10 @@ void TVornCompress::ExtractEntry(const AnsiString& line) {
   if (OnStatus) OnStatus(this, stats_);
   if (written != header.FileSize)
     throw EVornCompress(rtl::Format(SSizeMismatch, {header.FileName}));
-  if (!out.SetDate(header.FileDate)) throw EVornCompress("Cannot set the date of the file just extracted.");
+  // Archives written before compression clamped its dates hold 0 for a date DOS
+  // cannot hold: such a file keeps the time of its extraction.
+  if (header.FileDate != 0 && !out.SetDate(header.FileDate))
+    throw EVornCompress("Cannot set the date of the file just extracted.");
   if (!out.Commit()) throw EVornCompress(rtl::Format(SCannotCreate, {target}));
   vcl::FreeAndNil(source_);
   DestFileName.clear();

@@ -31,10 +31,23 @@ vcl::TFileStream* OpenFileStream(const AnsiString& name, TFileAccess access) {
   }
 }
 
-bool GetFileDate(vcl::THandleStream& file, rtl::TDateTime& date) {
-  const int age = vcl::FileGetDate(file.Handle());
-  return age != -1 && rtl::TryFileDateToDateTime(static_cast<uint32_t>(age), date);
+bool GetFileDate(win::HANDLE handle, rtl::TDateTime& date) {
+  win::FILETIME utc, local, earliest, latest;
+  if (!win::GetFileTime(handle, nullptr, nullptr, &utc) || !win::FileTimeToLocalFileTime(&utc, &local) ||
+      !win::DosDateTimeToFileTime(kEarliestDosDate, 0, &earliest) ||
+      !win::DosDateTimeToFileTime(kLatestDosDate, kLatestDosTime, &latest))
+    return false;
+  auto ticks = [](const win::FILETIME& t) { return static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime; };
+  // Files dated before 1980 (at the epoch, say) or after 2107 take the nearest time
+  // a DOS date-time holds.
+  if (ticks(local) < ticks(earliest)) local = earliest;
+  if (ticks(local) > ticks(latest)) local = latest;
+  win::WORD dosDate, dosTime;
+  return win::FileTimeToDosDateTime(&local, &dosDate, &dosTime) &&
+         rtl::TryFileDateToDateTime(static_cast<uint32_t>(dosDate) << 16 | dosTime, date);
 }
+
+bool GetFileDate(vcl::THandleStream& file, rtl::TDateTime& date) { return GetFileDate(file.Handle(), date); }
 
 bool SetFileDate(vcl::THandleStream& file, rtl::TDateTime date) {
   uint32_t age;
@@ -44,7 +57,6 @@ bool SetFileDate(vcl::THandleStream& file, rtl::TDateTime date) {
 bool ReadSourceFileInfo(const AnsiString& name, TSourceFileInfo& info) {
   vcl::TFileStream* stream = OpenFileStream(name, TFileAccess::ReadShared);
   if (!stream) return false;
-  // A date DOS cannot hold (before 1980) is kept as 0.
   if (!GetFileDate(*stream, info.Date)) info.Date = 0;
   info.Size = stream->Size();
   vcl::Free(stream);

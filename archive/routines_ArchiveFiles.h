@@ -23,8 +23,14 @@ enum class TFileAccess {
 bool Exists(const AnsiString& name);
 // The file opened as asked; nullptr when it cannot be opened or created.
 vcl::TFileStream* OpenFileStream(const AnsiString& name, TFileAccess access);
-// The last-write time of an open file as local time at DOS resolution; false when
-// DOS cannot hold it (or the system refuses).
+// The DOS date-times of the first and last moments a DOS date-time holds.
+inline constexpr uint16_t kEarliestDosDate = 0x0021;  // 1 January 1980
+inline constexpr uint16_t kLatestDosDate = 0xFF9F;    // 31 December 2107
+inline constexpr uint16_t kLatestDosTime = 0xBF7D;    // 23:59:58
+// The last-write time of an open file as local time at DOS resolution, moved to the
+// nearest time DOS holds when it lies outside 1980 to 2107; false when the system
+// refuses.
+bool GetFileDate(win::HANDLE handle, rtl::TDateTime& date);
 bool GetFileDate(vcl::THandleStream& file, rtl::TDateTime& date);
 bool SetFileDate(vcl::THandleStream& file, rtl::TDateTime date);
 

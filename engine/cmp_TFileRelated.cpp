@@ -4,6 +4,7 @@
 #include "engine/cmp_TInstall.h"
 #include "engine/cmp_TInstallFile.h"
 #include "engine/cmp_TPathSpecifier.h"
+#include "engine/routines_DigestList.h"
 #include "engine/routines_InstallState.h"
 #include "rtl/format.h"
 #include "rtl/numbers.h"
@@ -192,10 +193,19 @@ void TFileRelated::DownloadArchive() {
     if (archive::NetDownloadAborted) throw support::EAIUserAbort();
     throw;
   }
+<<<<<<< HEAD
   location->OnRelatedDataReceived = nullptr;
   if (archive::NetDownloadAborted) {
     dropPartial();
     throw support::EAIUserAbort();
+=======
+  finish();
+  try {
+    VerifyDownload(Name() + ".1", LocalArchive);
+  } catch (...) {
+    LocalArchive.clear();
+    throw;
+>>>>>>> build
   }
   if (!IsDesigning(this)) StoreLocalFile(LocalArchive);
 }

@@ -1,11 +1,13 @@
 #include "engine/cmp_TInstall.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 
 #include "engine/cmp_TInstallFile.h"
 #include "engine/cmp_TPathSpecifier.h"
+#include "engine/routines_DigestList.h"
 #include "engine/routines_InstallState.h"
 #include "rtl/datetime.h"
 #include "rtl/strings.h"
@@ -20,6 +22,7 @@
 #include "vcl/dialogs.h"
 #include "vcl/file_stream.h"
 #include "vcl/sysutils_files.h"
+#include "win/files.h"
 #include "win/handles.h"
 #include "win/last_error.h"
 #include "win/processes.h"
@@ -264,9 +267,9 @@ void TCustomInstall::Loaded() {
   if (Designing()) {
     vcl::FreeAndNil(translator::AutoCreatedTranslator);
   } else if (Switches.Contains(swBuild)) {
-    NotBuiltYet("Build mode");
+    BuildFromBuildInf();
   } else if (Switches.Contains(swFloppies)) {
-    NotBuiltYet("The transfer to floppies");
+    TransferToFloppies("a:");
   } else if (Switches.Contains(swAfterReboot)) {
     AfterReboot();
   } else if (HostForm) {
@@ -286,10 +289,6 @@ void TCustomInstall::Notification(vcl::TComponent* component, vcl::TOperation op
   if (operation != vcl::opRemove) return;
   if (component == HostForm) HostForm = nullptr;
   if (component && component == NetLocation()) SetNetLocation(nullptr);
-}
-
-void TCustomInstall::NotBuiltYet(const char* what) {
-  throw IEInstall::CreateFmt("%s is not built yet", {AnsiString(what)});
 }
 
 void TCustomInstall::ParseCommandLine() {
@@ -422,7 +421,7 @@ void TCustomInstall::Process() {
         {information_->ProductName});
   InstallRecordKey = FindInstallRecord(true);
   ClearUnfinished();
-  if (Switches.Contains(swSelfExtractor)) NotBuiltYet("The installation from the self-extracting file");
+  if (Switches.Contains(swSelfExtractor)) UseExtractionOffset();
   ReadArchiveInfo();
   if (OnAfterInitialized) OnAfterInitialized(this);
   Broadcast(this, evAfterInitialized, nullptr);
@@ -507,8 +506,7 @@ void TCustomInstall::ReadArchiveInfo() {
   Broadcast(this, evBeforeReadArchiveInfo, nullptr);
   ShowStatusMessage(translator::TranslateString("Reading file information..."));
   try {
-    TFileContainer::ReadArchiveInfo();
-    if (DistributeType != dtTraditional) NotBuiltYet("Reading the remote list of files");
+    ReadRemoteFileList();
   } catch (...) {
     HideStatusMessage();
     throw;
@@ -642,9 +640,419 @@ void TCustomInstall::RunFilesAfterInstall() {
   }
 }
 
-void TCustomInstall::Build() { NotBuiltYet("Build mode"); }
+// --- build mode, the self-extracting file, floppies and the remote file list ---
 
-void TCustomInstall::BuildSetupArchive() { NotBuiltYet("Building the setup archive"); }
+namespace {
+
+const char* const kSetupExeName = "setup.exe";
+const char* const kSetupArchiveName = "setup.1";
+const char* const kMainArchiveName = "files.1";
+const char* const kFileListName = "filelist.lst";
+const char* const kLoaderProgramName = "TamberlyLoadProgram.exe";
+constexpr int kTransferBlock = 8192;
+
+// The build directory as the start of its files' paths.
+AnsiString BuildPrefix(const AnsiString& buildDir) {
+  return buildDir.empty() ? buildDir : support::AddTrailingBackslash(buildDir);
+}
+
+// Compresses one file into setup.1 through a temporary install file of no owner.
+void CompressSetupEntry(const AnsiString& path, const AnsiString& setup1, archive::TlzhCommand command, bool net) {
+  TInstallFile* file = TInstallFile::Create(nullptr);
+  try {
+    file->SetNet(net);
+    file->SetFileName(vcl::ExtractFileName(path));
+    file->SetIncludeFromDir(support::RemoveTrailingBackslash(vcl::ExtractFilePath(path)));
+    file->AddToArchive = command;
+    file->SetArchiveFileType(nullptr);
+    file->SetArchiveFile(setup1);
+    file->Compress();
+  } catch (...) {
+    file->Free();
+    throw;
+  }
+  file->Free();
+}
+
+// Copies count bytes of source from its position to target; false when fewer
+// bytes reach target. Pending messages are processed after each block.
+bool CopyBlocks(vcl::TStream& source, vcl::TStream& target, int64_t count) {
+  uint8_t buffer[kTransferBlock];
+  while (count > 0) {
+    const int64_t block = std::min<int64_t>(kTransferBlock, count);
+    const int64_t got = source.Read(buffer, block);
+    if (got <= 0 || target.Write(buffer, got) != got) return false;
+    count -= got;
+    if (vcl::Application) vcl::Application->ProcessMessages();
+  }
+  return true;
+}
+
+// A NUL-terminated text of at most limit bytes.
+AnsiString FieldText(const uint8_t* field, size_t limit) {
+  const void* nul = std::memchr(field, 0, limit);
+  return AnsiString(reinterpret_cast<const char*>(field),
+                    nul ? static_cast<const uint8_t*>(nul) - field : limit);
+}
+
+}  // namespace
+
+void TCustomInstall::BuildFromBuildInf() {
+  try {
+    const AnsiString path = support::AddTrailingBackslash(ProgramDirectory()) + "BUILD.INF";
+    if (!vcl::FileExists(path))
+      throw IEInstall::Create(
+          "Need to have a BUILD.INF file in this directory with the first line specifying the build directory");
+    vcl::TStringList* lines = vcl::TStringList::Create();
+    AnsiString buildDir;
+    try {
+      lines->LoadFromFile(path);
+      if (lines->Count() == 0)
+        throw IEInstall::Create("Must be 1 line in BUILD.INF. This line should specify the build directory");
+      buildDir = lines->Get(0);
+    } catch (...) {
+      lines->Free();
+      throw;
+    }
+    lines->Free();
+    Build(vcl::ParamStr(0), buildDir, true);
+  } catch (const rtl::Exception& e) {
+    vcl::ShowMessage(e.Message());
+  }
+  TerminateApplication();
+}
+
+void TCustomInstall::Build(const AnsiString& exeName, const AnsiString& buildDir, bool makeSelfExtractor) {
+  if (makeSelfExtractor && !useLoadingProgram_)
+    throw IEInstall::Create(
+        "Cannot build a stand alone executable if the UseLoadingProgram property of the TInstall is set to False");
+  const AnsiString prefix = BuildPrefix(buildDir);
+  const AnsiString setupExe = prefix + kSetupExeName;
+  const AnsiString setup1 = prefix + kSetupArchiveName;
+  const AnsiString files1 = prefix + kMainArchiveName;
+  CopySetupProgram(buildDir, exeName);
+  if (OnBeforeBuild) OnBeforeBuild(this);
+  TCustomPathSpecifier* savedType = ArchiveFileType();
+  const AnsiString savedFile = ArchiveFile();
+  auto setArchive = [this](TCustomPathSpecifier* type, const AnsiString& file) {
+    StoreArchiveFileType(nullptr);
+    SetArchiveFile(file);
+    StoreArchiveFileType(type);
+  };
+  setArchive(nullptr, vcl::ExpandFileName(files1));
+  builtArchives_.clear();
+  std::vector<AnsiString> downloads;  // what the installation will fetch
+  try {
+    switch (DistributeType) {
+      case dtTraditional: Compress(coRelocateArchives | coForceNetFilesLocal | coIncludeExcluded); break;
+      case dtWeb: Compress(coRelocateArchives | coForceFilesNet | coIncludeExcluded); break;
+      case dtTraditionalNet: Compress(coRelocateArchives | coIncludeExcluded); break;
+    }
+    if (DistributeType != dtTraditional) {
+      WriteFileList();
+      for (const AnsiString& path : builtArchives_)
+        if (!rtl::AnsiSameText(path, GetFullArchiveFile()) && vcl::FileExists(path)) downloads.push_back(path);
+      downloads.push_back(FileListPath());
+    }
+  } catch (...) {
+    setArchive(savedType, savedFile);
+    throw;
+  }
+  setArchive(savedType, savedFile);
+  if (OnAfterBuild) OnAfterBuild(this);
+  if (useLoadingProgram_ && !downloads.empty()) {
+    const AnsiString list = prefix + kDigestListName;
+    WriteDigestList(list, downloads);
+    CompressSetupEntry(list, setup1, archive::lzcOnlyAdd, false);
+  }
+  if (makeSelfExtractor) BuildSelfExtractor(setupExe, setup1, files1);
+}
+
+void TCustomInstall::CopySetupProgram(const AnsiString& buildDir, const AnsiString& exeName) {
+  const AnsiString prefix = BuildPrefix(buildDir);
+  if (useLoadingProgram_) {
+    try {
+      BuildSetupArchive(buildDir, exeName);
+    } catch (const support::EvcDiskFull&) {
+      throw IEInstall::Create(
+          "The disk that you have specified has been determined to be either too full or is corrupt while trying "
+          "to copy the SETUP.1 archive file. You should probably clear all files off of the drive. Minimally, you "
+          "should leave enough space on the drive for the SETUP.1 archive file.");
+    }
+    AnsiString toolkit;
+    try {
+      toolkit = FindToolkitDirectory(true);
+    } catch (const rtl::Exception&) {
+      throw IEInstall::CreateFmt(
+          "The HKEY_LOCAL_MACHINE | %s key in the registry is either missing or points to an invalid Tamberly "
+          "directory",
+          {AnsiString("\\Software\\DANV\\Q32W70")});
+    }
+    const AnsiString loader = support::AddTrailingBackslash(toolkit) + kLoaderProgramName;
+    if (!vcl::FileExists(loader)) throw IEInstall::CreateFmt("The loader program %s was not found", {loader});
+    const AnsiString target = prefix + kSetupExeName;
+    if (!win::CopyFile(loader.c_str(), target.c_str(), win::FALSE))
+      throw IEInstall::CreateFmt("Cannot copy the loading program from %s to %s", {loader, target});
+    return;
+  }
+  if (OnBeforeCopyInstallProgram) OnBeforeCopyInstallProgram(this);
+  vcl::ForceDirectories(support::RemoveTrailingBackslash(buildDir));
+  const AnsiString target = prefix + vcl::ExtractFileName(exeName);
+  if (!win::CopyFile(exeName.c_str(), target.c_str(), win::FALSE))
+    throw IEInstall::CreateFmt("Cannot copy the installation application from %s to %s", {exeName, target});
+  if (OnAfterCopyInstallProgram) OnAfterCopyInstallProgram(this);
+}
+
+void TCustomInstall::BuildSetupArchive(const AnsiString& buildDir, const AnsiString& exeName) {
+  if (rtl::Trim(exeName).empty()) throw IEInstall::Create("Cannot create setup file. Executable is blank");
+  if (OnBeforeBuildSetupArchive) OnBeforeBuildSetupArchive(this);
+  if (!vcl::FileExists(exeName)) throw IEInstall::CreateFmt("TInstall: Cannot find the executable file %s", {exeName});
+  const AnsiString setup1 = BuildPrefix(buildDir) + kSetupArchiveName;
+  CompressSetupEntry(exeName, setup1, archive::lzcOverwrite, true);
+  for (int i = 0; i < presetupFiles_->Count(); ++i)
+    CompressSetupEntry(presetupFiles_->Get(i), setup1, archive::lzcOnlyAdd, false);
+  if (OnAfterBuildSetupArchive) OnAfterBuildSetupArchive(this);
+}
+
+void TCustomInstall::Compress(TCompressOptions options) {
+  for (int i = 0; i < AllInstallFiles->Count(); ++i) AllInstallFiles->Get(i)->ArchivedState = 0;
+  TFileContainer::Compress(options);
+}
+
+void TCustomInstall::DoInformationEventControl(TInstallContainer* sender, int code, vcl::TObject* po) {
+  if (code == icAfterCompress && State() == fcsCompress && po && po->Is<TCustomInstallFile>()) {
+    const AnsiString path = po->As<TCustomInstallFile>()->GetFullArchiveFile();
+    if (std::none_of(builtArchives_.begin(), builtArchives_.end(),
+                     [&](const AnsiString& known) { return rtl::AnsiSameText(known, path); }))
+      builtArchives_.push_back(path);
+  }
+  TFileContainer::DoInformationEventControl(sender, code, po);
+}
+
+void TCustomInstall::BuildSelfExtractor(const AnsiString& setupExe, const AnsiString& setup1,
+                                        const AnsiString& files1) {
+  if (OnBeforeBuildSelfExtractor) OnBeforeBuildSelfExtractor(this);
+  TExtractionInfo info;
+  vcl::TFileStream* exe = vcl::TFileStream::Create(setupExe, vcl::fmOpenReadWrite | vcl::fmShareExclusive);
+  auto append = [&](const AnsiString& part, int32_t& start, int32_t& end) {
+    vcl::TFileStream* source = vcl::TFileStream::Create(part, vcl::fmOpenRead | vcl::fmShareDenyWrite);
+    bool whole = false;
+    try {
+      const int64_t from = exe->Seek(0, vcl::soFromEnd);
+      whole = CopyBlocks(*source, *exe, source->Size()) && exe->Position() - 1 <= INT32_MAX;
+      start = static_cast<int32_t>(from);
+      end = static_cast<int32_t>(exe->Position() - 1);
+    } catch (const rtl::EStreamError&) {
+      whole = false;
+    } catch (...) {
+      source->Free();
+      throw;
+    }
+    source->Free();
+    if (!whole)
+      throw IEInstall::CreateFmt("Cannot create the self-extracting exe because %s could not be loaded onto %s",
+                                 {part, setupExe});
+  };
+  try {
+    append(setup1, info.Setup1Start, info.Setup1End);
+    if (vcl::FileExists(files1)) append(files1, info.Files1Start, info.Files1End);
+    const AnsiString trailer = EncodeExtractionInfo(info);
+    exe->WriteBuffer(trailer.data(), static_cast<int64_t>(trailer.size()));
+  } catch (...) {
+    exe->Free();
+    throw;
+  }
+  exe->Free();
+  if (OnAfterBuildSelfExtractor) OnAfterBuildSelfExtractor(this);
+}
+
+TExtractionInfo TCustomInstall::ReadExtractionInfo(const AnsiString& path) {
+  TExtractionInfo info;
+  if (!TryReadExtractionInfo(path, info))
+    throw IEInstall::CreateFmt(
+        "Could not read the extraction info from the archive file %s when trying to find the correct offset into "
+        "the self extracting file",
+        {path});
+  return info;
+}
+
+void TCustomInstall::UseExtractionOffset() {
+  const AnsiString setupFile = GetFullArchiveFile();
+  const TExtractionInfo info = ReadExtractionInfo(setupFile);
+  SharedCompressor->Offset = info.Files1Start;
+  if (info.Files1Start != 0) return;
+  // No main archive was appended: only files fetched from the net can be installed.
+  for (int i = 0; i < AllInstallFiles->Count(); ++i) {
+    TCustomInstallFile* file = AllInstallFiles->Get(i);
+    const bool net = DistributeType == dtWeb || (DistributeType == dtTraditionalNet && file->Net);
+    if (file->Include && !net && rtl::AnsiSameText(file->GetFullArchiveFile(), setupFile))
+      throw IEInstall::CreateFmt("The self-extracting file %s holds no main archive, so %s cannot be installed",
+                                 {setupFile, file->Name()});
+  }
+}
+
+void TCustomInstall::TransferToFloppies(const AnsiString& drive) {
+  if (vcl::Application) vcl::Application->ProcessMessages();
+  try {
+    if (!Switches.Contains(swSelfExtractor))
+      throw IEInstall::Create(
+          "Sorry... You can only transfer this installation to floppies through the self-extracting file. Usage "
+          "example: setup.exe *TODISK");
+    const AnsiString setupFile = GetFullArchiveFile();
+    const TExtractionInfo info = ReadExtractionInfo(setupFile);
+    const AnsiString target = support::AddTrailingBackslash(drive);
+    ShowStatusMessage(translator::TranslateString("Transferring this installation to floppies. Please wait..."));
+    vcl::TFileStream* source = nullptr;
+    auto copyPart = [&](const AnsiString& name, int64_t from, int64_t count, const char* failure) {
+      vcl::TFileStream* out = vcl::TFileStream::Create(target + name, vcl::fmCreate);
+      bool whole = false;
+      try {
+        source->SetPosition(from);
+        whole = CopyBlocks(*source, *out, count);
+      } catch (...) {
+        out->Free();
+        throw;
+      }
+      out->Free();
+      if (!whole) throw IEInstall::Create(failure);
+    };
+    try {
+      source = vcl::TFileStream::Create(setupFile, vcl::fmOpenRead | vcl::fmShareDenyNone);
+      copyPart(kSetupExeName, 0, info.Setup1Start, "Cannot create setup.exe on the A drive. Probably not enough room");
+      copyPart(kSetupArchiveName, info.Setup1Start, int64_t{info.Setup1End} - info.Setup1Start + 1,
+               "Cannot create setup.1 on the A drive. Probably not enough room");
+    } catch (...) {
+      vcl::Free(source);
+      HideStatusMessage();
+      throw;
+    }
+    vcl::Free(source);
+    HideStatusMessage();
+    // Without a main archive inside the setup file there is nothing to span.
+    if (info.Files1Start != 0) {
+      auto clear = [] {
+        SharedCompressor->OnNewDisk = nullptr;
+        SharedCompressor->OnStatus = nullptr;
+      };
+      SharedCompressor->OnNewDisk = [this](archive::TVornCompress* sender, int disk, AnsiString& path) {
+        FloppyNewDisk(sender, disk, path);
+      };
+      SharedCompressor->OnStatus = [this](archive::TVornCompress* sender, const archive::TlzhFileStats& stats) {
+        FloppyStatusRelay(sender, stats);
+      };
+      try {
+        SharedCompressor->Offset = info.Files1Start;
+        SharedCompressor->SetCompressedFile(setupFile);
+        SharedCompressor->SpanToDisks(target, kMainArchiveName);
+      } catch (...) {
+        clear();
+        throw;
+      }
+      clear();
+    }
+  } catch (const rtl::Exception& e) {
+    vcl::ShowMessage(e.Message());
+  }
+  if (vcl::Application) vcl::Application->ProcessMessages();
+  TerminateApplication();
+}
+
+void TCustomInstall::FloppyNewDisk(archive::TVornCompress*, int newDisk, AnsiString& path) {
+  if (!vcl::DiskPrompt(rtl::Format("Please insert disk %d", {newDisk}), vcl::ExtractFileDrive(path)))
+    throw IEInstall::Create("Aborted by user");
+}
+
+void TCustomInstall::FloppyStatusRelay(archive::TVornCompress* sender, const archive::TlzhFileStats& fileStats) {
+  if (OnTransferStatus) OnTransferStatus(sender, fileStats);
+  if (vcl::Application) vcl::Application->ProcessMessages();
+}
+
+AnsiString TCustomInstall::FileListPath() {
+  return support::AddTrailingBackslash(vcl::ExtractFileDir(GetFullArchiveFile())) + GetNetSubPath() + "\\" +
+         kFileListName;
+}
+
+void TCustomInstall::WriteFileList() {
+  const AnsiString path = FileListPath();
+  vcl::ForceDirectories(vcl::ExtractFileDir(path));
+  int32_t count = 0;
+  for (int i = 0; i < AllInstallFiles->Count(); ++i) {
+    const uint8_t state = AllInstallFiles->Get(i)->ArchivedState;
+    if (state == 1 || state == 2) ++count;
+  }
+  vcl::TFileStream* stream = vcl::TFileStream::Create(path, vcl::fmCreate);
+  try {
+    uint8_t header[4];
+    for (int i = 0; i < 4; ++i) header[i] = static_cast<uint8_t>(static_cast<uint32_t>(count) >> (8 * i));
+    stream->WriteBuffer(header, sizeof header);
+    for (int i = 0; i < AllInstallFiles->Count(); ++i) {
+      TCustomInstallFile* file = AllInstallFiles->Get(i);
+      if (file->ArchivedState == 1 || file->ArchivedState == 2) file->WriteFileListRecord(*stream);
+    }
+  } catch (...) {
+    stream->Free();
+    throw;
+  }
+  stream->Free();
+}
+
+void TCustomInstall::ReadRemoteFileList() {
+  TFileContainer::ReadArchiveInfo();
+  if (DistributeType == dtTraditional) return;
+  archive::TCustomNetInstallLocation* location = GetNetLocation();
+  if (!location)
+    throw IEInstallNetLocNil::Create(
+        "Must assign a net location via the NetLocation property before you can set the distribute type");
+  // The kept temporary file reserves the name while the download takes its twin.
+  const AnsiString reserved = support::TempFileName(true);
+  const AnsiString list = vcl::ChangeFileExt(reserved, ".lst");
+  auto removeBoth = [&] {
+    vcl::DeleteFile(list);
+    vcl::DeleteFile(reserved);
+  };
+  vcl::TFileStream* stream = nullptr;
+  try {
+    location->GetFile(kFileListName, list);
+    // A cancelled download leaves a partial list: the user ended the installation.
+    if (archive::NetDownloadAborted) throw support::EAIUserAbort();
+    VerifyDownload(kFileListName, list);
+    stream = vcl::TFileStream::Create(list, vcl::fmOpenRead | vcl::fmShareDenyWrite);
+    auto unreadable = [&] { return IEInstall::CreateFmt("Cannot read the remote list of files: %s", {list}); };
+    uint8_t header[4];
+    if (stream->Read(header, sizeof header) != sizeof header) throw unreadable();
+    const int32_t count = static_cast<int32_t>(static_cast<uint32_t>(header[0]) | static_cast<uint32_t>(header[1]) << 8 |
+                                               static_cast<uint32_t>(header[2]) << 16 |
+                                               static_cast<uint32_t>(header[3]) << 24);
+    for (int32_t n = 0; n < count; ++n) {
+      uint8_t record[TCustomInstallFile::kFileListRecordSize];
+      if (stream->Read(record, sizeof record) != sizeof record) throw unreadable();
+      int32_t size = 0;
+      for (int i = 0; i < 4; ++i) size |= static_cast<int32_t>(static_cast<uint32_t>(record[i]) << (8 * i));
+      rtl::TDateTime date = 0;
+      std::memcpy(&date, record + 8, sizeof date);
+      ApplyFileListRecord(FieldText(record + 16, 40), FieldText(record + 56, TCustomInstallFile::kVersionLength),
+                          size, date);
+    }
+  } catch (...) {
+    vcl::Free(stream);
+    removeBoth();
+    throw;
+  }
+  vcl::Free(stream);
+  removeBoth();
+}
+
+void TCustomInstall::ApplyFileListRecord(const AnsiString& name, const AnsiString& version, int fileSize,
+                                         rtl::TDateTime fileDate) {
+  for (int i = 0; i < AllInstallFiles->Count(); ++i) {
+    TCustomInstallFile* file = AllInstallFiles->Get(i);
+    if (!rtl::AnsiSameText(file->Name(), name)) continue;
+    file->FileSize = fileSize;
+    file->FileDate = fileDate;
+    file->Version = version.substr(0, TCustomInstallFile::kVersionLength);
+    return;
+  }
+}
 
 // --- the install record ---
 

@@ -6,7 +6,10 @@
 // lives, turning a failure during the run into the bad-installation ending.
 // TheInstall points to the one driver of the program and may be empty.
 #pragma once
+#include <vector>
+
 #include "engine/cmp_TFileContainer.h"
+#include "engine/routines_SelfExtractor.h"
 #include "support/cmp_TInstallInformation.h"
 #include "vcl/application.h"
 #include "vcl/forms.h"
@@ -76,8 +79,13 @@ public:
   // The run after a reboot: the unfinished business, then the good ending.
   void AfterReboot() override;
   void SetNetLocation(archive::TCustomNetInstallLocation* value) override;
-  // Once per process: the archive headers, with the events and the status text.
+  // Once per process: the archive headers and, for net distribution, the remote
+  // file list, with the events and the status text.
   void ReadArchiveInfo() override;
+  // Clears every install file's ArchivedState, then compresses the tree.
+  void Compress(TCompressOptions options) override;
+  // Notes the archive each file of a build went into, for the digest list.
+  void DoInformationEventControl(TInstallContainer* sender, int code, vcl::TObject* po) override;
 
   virtual void RemoveInstallRecord();
   virtual void NotifyBadInstall();
@@ -101,11 +109,14 @@ public:
   virtual void RegisterRunOnce();
   // The application's exception event while the driver exists.
   virtual void HandleException(vcl::TObject* sender, rtl::Exception& e);
-  virtual void Build();
+  // Writes the distribution into buildDir (build mode).
+  virtual void Build(const AnsiString& exeName, const AnsiString& buildDir, bool makeSelfExtractor);
   // Removes the temporary copy of the program (with "-c"): the presetup files, and
   // a batch started when the program ends for the program and its directory.
   virtual void Cleanup();
-  virtual void BuildSetupArchive();
+  // setup.1 in buildDir: the program, the presetup files and (added by Build) the
+  // digest list.
+  virtual void BuildSetupArchive(const AnsiString& buildDir, const AnsiString& exeName);
   // The "Unfinished" list as "name;code" lines.
   virtual void ReadUnfinished(vcl::TStrings* list);
   // True: cancel.
@@ -124,6 +135,28 @@ public:
   void SaveLanguage();
   // The after-reboot command line RegisterRunOnce writes.
   AnsiString AfterRebootCommandLine();
+
+  // Build mode from BUILD.INF beside the program; shows any failure and ends the
+  // application.
+  void BuildFromBuildInf();
+  void CopySetupProgram(const AnsiString& buildDir, const AnsiString& exeName);
+  // Appends setup.1 and files.1 (when it exists) to the copied loader and writes
+  // the extraction info.
+  void BuildSelfExtractor(const AnsiString& setupExe, const AnsiString& setup1, const AnsiString& files1);
+  // The extraction info of a setup file; IEInstall when it has none.
+  TExtractionInfo ReadExtractionInfo(const AnsiString& path);
+  // Points the shared archive component at the main archive inside setup.exe.
+  void UseExtractionOffset();
+  // The "-f" mode: setup.exe's loader, setup.1 and files.1 spanned onto drive;
+  // shows any failure and ends the application.
+  void TransferToFloppies(const AnsiString& drive);
+  void FloppyNewDisk(archive::TVornCompress* sender, int newDisk, AnsiString& path);
+  void FloppyStatusRelay(archive::TVornCompress* sender, const archive::TlzhFileStats& fileStats);
+  // filelist.lst below the build directory, for net and web distribution.
+  void WriteFileList();
+  // The archive headers, then (net distribution) the downloaded filelist.lst.
+  void ReadRemoteFileList();
+  void ApplyFileListRecord(const AnsiString& name, const AnsiString& version, int fileSize, rtl::TDateTime fileDate);
 
   AnsiString ModuleFileName() const;
   AnsiString ProgramDirectory() const;
@@ -177,8 +210,10 @@ private:
   // The good ending's steps; they run whatever the final page does.
   void GoodEnding();
   void TerminateApplication();
-  // The steps of a later issue: build mode, the self-extractor, floppies.
-  [[noreturn]] void NotBuiltYet(const char* what);
+  // Where filelist.lst goes in the build directory.
+  AnsiString FileListPath();
+  // The digest list of this build's net archives and filelist.lst, added to setup.1.
+  void AddDigestList(const AnsiString& buildDir, const AnsiString& setup1);
 
   support::TInstallInformation* information_;
   TBuildInfo* buildInfo_;
@@ -188,6 +223,7 @@ private:
   bool hideMainForm_;
   bool useLoadingProgram_;
   bool hookedException_;
+  std::vector<AnsiString> builtArchives_;  // the archives this build wrote, in order
   vcl::TExceptionEvent savedOnException_;
 };
 

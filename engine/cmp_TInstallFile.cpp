@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "archive/routines_ArchiveFiles.h"
 #include "engine/cmp_TFileContainer.h"
 #include "engine/cmp_TInstall.h"
 #include "engine/cmp_TPathSpecifier.h"
@@ -533,7 +534,7 @@ void TCustomInstallFile::ReadInfoFromFile() {
     throw IECustomInstallFile::CreateFmt(
         "Could not open or find the following file when trying to read the Size, Date, and Version :%s", {path});
   try {
-    FileDate = rtl::FileDateToDateTime(static_cast<uint32_t>(vcl::FileGetDate(handle)));
+    if (!archive::GetFileDate(handle, FileDate)) FileDate = 0;
     FileSize = static_cast<int>(vcl::FileSeek(handle, 0, 2));
   } catch (...) {
     vcl::FileClose(handle);
@@ -943,7 +944,7 @@ void TCustomInstallFile::NewDiskHandler(archive::TVornCompress* sender, int disk
     if (Container()) Container()->DoInformationEventControl(this, icNewDisk, list);
     if (!OnNewDisk && Tag() == 0) {
       AnsiString prompt = translator::TranslateFormat("Please insert disk #%d", {diskNumber});
-      if (vcl::MessageDlg(prompt, vcl::mtInformation, {vcl::mbOK, vcl::mbCancel}, 0) != vcl::mrOk) sender->Abort = true;
+      if (!vcl::DiskPrompt(prompt, vcl::ExtractFileDrive(param->Path))) sender->Abort = true;
     }
     path = support::RemoveTrailingBackslash(param->Path);
     try {

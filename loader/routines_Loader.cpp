@@ -1,6 +1,5 @@
 #include "loader/routines_Loader.h"
 
-#include <cstring>
 #include <random>
 
 #include "archive/cmp_TVornCompress.h"
@@ -20,11 +19,6 @@ namespace loader {
 
 namespace {
 
-int32_t ReadInt32(const uint8_t* bytes) {
-  return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                              static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
-}
-
 AnsiString Quoted(const AnsiString& text) { return "\"" + text + "\""; }
 
 AnsiString WithoutTrailingBackslash(AnsiString path) {
@@ -35,28 +29,8 @@ AnsiString WithoutTrailingBackslash(AnsiString path) {
 }  // namespace
 
 bool ReadTrailer(const AnsiString& path, TExtractionInfo& info) {
-  info = {};
-  vcl::TFileStream* stream = vcl::TFileStream::Create(path, vcl::fmOpenRead | vcl::fmShareDenyNone);
-  uint8_t bytes[kTrailerSize] = {};
-  int64_t got = 0;
-  try {
-    if (stream->Size() >= kTrailerSize) {
-      stream->SetPosition(stream->Size() - kTrailerSize);
-      got = stream->Read(bytes, kTrailerSize);
-    }
-  } catch (...) {
-    stream->Free();
-    throw;
-  }
-  stream->Free();
-  const size_t signatureLength = std::strlen(kTrailerSignature);
-  if (got != kTrailerSize || bytes[0] != signatureLength ||
-      std::memcmp(bytes + 1, kTrailerSignature, signatureLength) != 0)
-    return false;
-  info.Setup1Start = ReadInt32(bytes + 16);
-  info.Setup1End = ReadInt32(bytes + 20);
-  info.Files1Start = ReadInt32(bytes + 24);
-  info.Files1End = ReadInt32(bytes + 28);
+  if (!vcl::FileExists(path)) throw rtl::Exception(rtl::Format("Cannot read the setup file %s", {path}));
+  if (!engine::TryReadExtractionInfo(path, info)) return false;
   if (info.Setup1Start <= 0 || info.Setup1End < info.Setup1Start)
     throw rtl::Exception(rtl::Format("The setup file %s holds no installation program", {path}));
   return true;

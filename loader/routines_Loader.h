@@ -11,28 +11,21 @@
 #include <vector>
 
 #include "engine/cmp_TInstall.h"  // kLoaderMarkerFile, which the cleanup looks for
+#include "engine/routines_SelfExtractor.h"
 #include "rtl/strings.h"
 
 namespace loader {
 
 using engine::kLoaderMarkerFile;
+using engine::TExtractionInfo;
 using rtl::AnsiString;
 
-inline constexpr int kTrailerSize = 56;
-inline constexpr const char* kTrailerSignature = "SELFEXTRACTING";
 inline constexpr const char* kSetupArchiveName = "setup.1";
 inline constexpr const char* kFloppyArgument = "*TODISK";
 
-// Where the archives lie inside a setup file (offsets of first and last bytes).
-struct TExtractionInfo {
-  int32_t Setup1Start = 0;
-  int32_t Setup1End = 0;
-  int32_t Files1Start = 0;
-  int32_t Files1End = 0;
-};
-
 // Reads the trailer of the file; false when the file ends in no trailer (its length
-// byte and signature are checked). Raises when the file cannot be read.
+// byte and signature are checked). Raises when the file cannot be read or the
+// trailer places no installation program.
 bool ReadTrailer(const AnsiString& path, TExtractionInfo& info);
 // Makes a new directory below the machine's temporary folder holding the marker
 // file; returns its path without a trailing backslash.

@@ -8,11 +8,16 @@
 
 #include "rtl/codepage.h"
 #include "rtl/format.h"
+<<<<<<< HEAD
 #include "rtl/settings.h"
 #include "vcl/application.h"
 #include "vcl/display.h"
 #include "vcl/forms.h"
+=======
+#include "rtl/strings.h"
+>>>>>>> build
 #include "win/machine.h"
+#include "win/removable_media.h"
 #include "win/script.h"
 
 namespace vcl {
@@ -142,6 +147,7 @@ TModalResult MessageDlg(const AnsiString& message, TMsgDlgType type, TMsgDlgButt
 
 void ShowMessage(const AnsiString& message) { MessageDlg(message, mtCustom, {mbOK}, 0); }
 
+<<<<<<< HEAD
 bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value) {
   std::optional<std::string> answer;
   if (Scripted() || !display::Active()) {
@@ -188,6 +194,18 @@ bool AskForDisk(const AnsiString& message, const AnsiString& drive) {
     return dialog.Run(medium ? std::optional<TModalResult>(mrOk) : std::nullopt) == mrOk;
   }
   return true;
+=======
+bool DiskPrompt(const AnsiString& message, const AnsiString& drive) {
+  if (const std::optional<std::string> answer = win::TakeScriptAnswer("disk")) {
+    int medium = 0;
+    if (!rtl::TryStrToInt(*answer, medium) || !win::InsertMedium(drive, medium))
+      throw win::EScriptError(rtl::Format("Scripted answer \"disk %s\" to the disk prompt \"%s\" puts no medium into %s",
+                                          {AnsiString(*answer), message, drive}));
+    Record(message, ("disk " + *answer).c_str());
+    return true;
+  }
+  return MessageDlg(message, mtConfirmation, {mbOK, mbCancel}, 0) == mrOk;
+>>>>>>> build
 }
 
 }  // namespace vcl

@@ -4,6 +4,7 @@
 
 #include "rtl/format.h"
 #include "rtl/strings.h"
+#include "vcl/file_stream.h"
 #include "vcl/reader.h"
 #include "vcl/streams.h"
 #include "vcl/writer.h"
@@ -228,6 +229,17 @@ void TStrings::SetCommaText(const AnsiString& text) {
 void TStrings::LoadFromStream(TStream& stream) { SetText(stream.ReadRemaining()); }
 
 void TStrings::SaveToStream(TStream& stream) const { stream.WriteString(Text()); }
+
+void TStrings::LoadFromFile(const AnsiString& fileName) {
+  TFileStream* stream = TFileStream::Create(fileName, fmOpenRead | fmShareDenyWrite);
+  try {
+    LoadFromStream(*stream);
+  } catch (...) {
+    stream->Free();
+    throw;
+  }
+  stream->Free();
+}
 
 void TStrings::BeginUpdate() {
   if (updateCount_ == 0) SetUpdateState(true);

@@ -49,6 +49,7 @@ public:
 
   void LoadFromStream(TStream& stream);  // from the position to the end
   void SaveToStream(TStream& stream) const;
+  void LoadFromFile(const AnsiString& fileName);  // EFOpenError when it cannot be read
 
   void BeginUpdate();
   void EndUpdate();

@@ -16,6 +16,7 @@
 #include "win/files.h"
 #include "win/machine_db.h"
 #include "win/paths.h"
+#include "win/removable_media.h"
 
 namespace win {
 
@@ -85,8 +86,14 @@ const char* const kCommon =
     "C=drive_c\n"
     "Z=/\n"
     "\n"
+    "; Removable drives: a folder of media, numbered folders, changed by\n"
+    "; `machine insert A: N` or a scripted answer to a disk prompt.\n"
+    "[Removable]\n"
+    "A=drive_a\n"
+    "\n"
     "; Capacity in bytes of a drive that is to fill up, e.g. D=1457664.\n"
     "[Capacity]\n"
+    "A=1457664\n"
     "\n"
     "[Screen]\n"
     "Width=800\n"
@@ -171,6 +178,7 @@ int64_t CapacityOf(const ProfileText& text, const std::string& letter) {
   return std::stoll(value);
 }
 
+<<<<<<< HEAD
 unsigned CodePageOf(const ProfileText& text, const char* key, int fallback) {
   int codePage = text.ReadInt("Windows", key, fallback);
   if (codePage <= 0 || !rtl::IsKnownCodePage(static_cast<unsigned>(codePage)))
@@ -179,6 +187,26 @@ unsigned CodePageOf(const ProfileText& text, const char* key, int fallback) {
 }
 
 Profile ReadProfile(const std::string& root, const ProfileText& text) {
+=======
+// A line "LETTER=DIR" of [Drives], or of [Removable], where DIR holds the media as
+// numbered folders and medium 1 is in the drive at first.
+Drive DriveOfLine(const std::string& root, const IniText& ini, const std::string& pair, bool removable) {
+  size_t eq = pair.find('=');
+  std::string letter = pair.substr(0, eq);
+  std::string dir = eq == std::string::npos ? "" : pair.substr(eq + 1);
+  if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0])) || dir.empty())
+    throw EMachineError("machine.ini: bad drive line \"" + pair + "\"");
+  if (dir[0] != '/') dir = root + "/" + dir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
+  std::string capacity = ini.ReadOr("Capacity", letter, "");
+  int64_t bytes = capacity.empty() ? -1 : std::strtoll(capacity.c_str(), nullptr, 10);
+  if (removable) return {upper, dir + "/1", bytes, dir};
+  return {upper, dir, bytes, ""};
+}
+
+Profile ReadProfile(const std::string& root, const IniText& ini) {
+>>>>>>> build
   Profile p;
   p.name = text.Read("Windows", "Profile", "win98");
   p.platformId = static_cast<DWORD>(text.ReadInt("Windows", "PlatformId", 1));
@@ -194,6 +222,7 @@ Profile ReadProfile(const std::string& root, const ProfileText& text) {
   p.screenWidth = text.ReadInt("Screen", "Width", 800);
   p.screenHeight = text.ReadInt("Screen", "Height", 600);
   Folders& f = p.folders;
+<<<<<<< HEAD
   f.windows = text.Read("Folders", "Windows", "C:\\WINDOWS");
   f.system = text.Read("Folders", "System", f.windows + "\\SYSTEM");
   f.temp = text.Read("Folders", "Temp", f.windows + "\\TEMP");
@@ -215,6 +244,20 @@ Profile ReadProfile(const std::string& root, const ProfileText& text) {
     char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
     p.drives.push_back({upper, dir, CapacityOf(text, letter)});
   }
+=======
+  f.windows = ini.ReadOr("Folders", "Windows", "C:\\WINDOWS");
+  f.system = ini.ReadOr("Folders", "System", f.windows + "\\SYSTEM");
+  f.temp = ini.ReadOr("Folders", "Temp", f.windows + "\\TEMP");
+  f.programFiles = ini.ReadOr("Folders", "ProgramFiles", "C:\\Program Files");
+  f.commonFiles = ini.ReadOr("Folders", "CommonFiles", f.programFiles + "\\Common Files");
+  f.startMenu = ini.ReadOr("Folders", "StartMenu", f.windows + "\\Start Menu");
+  f.programs = ini.ReadOr("Folders", "Programs", f.startMenu + "\\Programs");
+  f.startup = ini.ReadOr("Folders", "Startup", f.programs + "\\StartUp");
+  f.desktop = ini.ReadOr("Folders", "Desktop", f.windows + "\\Desktop");
+  f.fonts = ini.ReadOr("Folders", "Fonts", f.windows + "\\FONTS");
+  for (const std::string& pair : ini.Pairs("Drives")) p.drives.push_back(DriveOfLine(root, ini, pair, false));
+  for (const std::string& pair : ini.Pairs("Removable")) p.drives.push_back(DriveOfLine(root, ini, pair, true));
+>>>>>>> build
   return p;
 }
 
@@ -266,6 +309,7 @@ void OpenCurrent(const std::string& root, const std::string& profileName, bool c
   sqlite3* db = OpenMachineDbAt(root + "/machine.db");
   current = new Machine(root, db, profileText.Ini(), std::move(profile));
   try {
+    LoadInsertedMedia(*current);
     rtl::SetCodePages(current->GetProfile().ansiCodePage, current->GetProfile().oemCodePage);
     rtl::SetTimeZoneBias(current->GetProfile().timeZoneBias);
     CreateStandardFolders(current->GetProfile().folders);
@@ -288,6 +332,12 @@ const Drive* Machine::FindDrive(char letter) const {
   for (const Drive& d : profile_.drives)
     if (d.letter == upper) return &d;
   return nullptr;
+}
+
+void Machine::SetDriveRoot(char letter, const std::string& hostRoot) {
+  char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  for (Drive& d : profile_.drives)
+    if (d.letter == upper) d.hostRoot = hostRoot;
 }
 
 bool Machine::Failing(const std::string& service) const {

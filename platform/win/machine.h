@@ -24,6 +24,7 @@ struct Drive {
   char letter;           // upper case
   std::string hostRoot;  // absolute host directory, without trailing "/" (except "/")
   int64_t capacity;      // bytes; -1 when the drive takes what the host has
+  std::string mediaRoot;  // a removable drive's media, numbered folders; else empty
 };
 
 // The standard folders, as Windows paths.
@@ -55,6 +56,8 @@ public:
   const std::string& Root() const { return root_; }
   const Profile& GetProfile() const { return profile_; }
   const Drive* FindDrive(char letter) const;  // nullptr when unmapped
+  // Maps a drive to another host directory (a removable drive's medium changes).
+  void SetDriveRoot(char letter, const std::string& hostRoot);
   sqlite3* Db() const { return db_; }
   // A switch of the profile's [Faults] section that makes a service fail for tests.
   bool Failing(const std::string& service) const;

@@ -13,6 +13,7 @@
 #include "win/libraries.h"
 #include "win/machine.h"
 #include "win/registry_store.h"
+#include "win/removable_media.h"
 #include "win/restart.h"
 #include "win/string_resources.h"
 #include "win/system_info.h"
@@ -27,6 +28,7 @@ void Shutdown();
 void Startup() {
   RegisterFileEntriesSchema();
   RegisterDiskSpaceSchema();
+  RegisterRemovableMediaSchema();
   registry::RegisterRegistrySchema();
   RegisterRestartSchema();
   StartLibraries();

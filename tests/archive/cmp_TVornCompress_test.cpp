@@ -207,6 +207,13 @@ TEST_F(Compression, AFailedAddLeavesTheOldArchiveAsItWas) {
   EXPECT_EQ(-1, vc_->IndexOfID(7));
   EXPECT_EQ(1, vc_->FileCount());
 }
+TEST_F(Compression, AShortWriteOnAFullDiskRaisesDiskFull) {
+  // The floppy drive of the default profile holds 1,457,664 bytes.
+  Put("C:\\src\\big.bin", RandomBytes(1600000, 3), kDate);
+  EXPECT_THROW(Compress("A:\\big.1", {"C:\\src\\big.bin"}, false, 1), support::EvcDiskFull);
+  EXPECT_TRUE(vc_->Abort);
+}
+
 
 TEST_F(Compression, AMissingSourceFailsBeforeAnythingIsWritten) {
   Compress(kArchive, {"C:\\src\\one.txt"});

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -164,16 +165,25 @@ TEST_F(InstallTest, LoadedChecksTheDebugDirectoryAndChoosesTheInstallType) {
 }
 
 TEST_F(InstallTest, ModeDispatch) {
-  for (const char* args : {"-b", "-f"}) {
-    tests::SetCommandLine(args);
+  // Build mode and the floppy transfer show their failure and end the program.
+  struct Case {
+    const char* args;
+    const char* message;
+  } modes[] = {
+      {"-b", "Need to have a BUILD.INF file in this directory with the first line specifying the build directory"},
+      {"-f", "Sorry... You can only transfer this installation to floppies through the self-extracting file. "
+             "Usage example: setup.exe *TODISK"},
+  };
+  for (const Case& c : modes) {
+    std::filesystem::remove(Machine.Root() + "/messages.log");
+    tests::SetCommandLine(c.args);
     TCustomInstall* driver = Driver();
     driver->IncludeState(vcl::csLoading);
-    try {
-      driver->Loaded();
-      ADD_FAILURE() << args;
-    } catch (const IEInstall& e) {
-      EXPECT_NE(e.Message().find("not built yet"), std::string::npos) << e.Message();
-    }
+    EXPECT_NO_THROW(driver->Loaded()) << c.args;
+    std::ifstream log(Machine.Root() + "/messages.log");
+    std::string line;
+    std::getline(log, line);
+    EXPECT_EQ(line, std::string(c.message) + "\tOK") << c.args;
     vcl::Free(driver);
   }
   // Otherwise the host form's activation starts the run, once.
@@ -463,6 +473,41 @@ TEST_F(InstallTest, AfterRebootCommandLines) {
   support::AddRunOnce("TamberlyUnfinished", "taken", true);
   driver->RegisterRunOnce();
   EXPECT_EQ(Read(kRunOnceKey, "TamberlyUnfinished1"), cases[2].expected);
+}
+
+TEST_F(InstallTest, ASetupFileIsReadOnlyThroughAnExtractionInfoWithItsSignature) {
+  std::string trailer = std::string(1, '\x0E') + "SELFEXTRACTING";
+  trailer.append(56 - trailer.size(), '\0');
+  trailer[16] = 8;   // setup.1 from 8 ...
+  trailer[20] = 19;  // ... to 19
+  trailer[24] = 20;  // files.1 from 20
+  struct Case {
+    std::string bytes;
+    bool readable;
+  } cases[] = {
+      {"12345678" + trailer, true},
+      {"12345678" + std::string(56, '\x14'), false},                      // offsets but no signature
+      {"12345678" + trailer.substr(0, 5) + "x" + trailer.substr(6), false},  // a wrong signature
+      {trailer.substr(1), false},                                          // shorter than a trailer
+  };
+  TCustomInstall* driver = Driver();
+  for (const Case& c : cases) {
+    std::ofstream(Machine.Host("C:\\setup.exe"), std::ios::binary | std::ios::trunc) << c.bytes;
+    if (c.readable) {
+      EXPECT_EQ(driver->ReadExtractionInfo("C:\\setup.exe").Files1Start, 20);
+      continue;
+    }
+    try {
+      driver->ReadExtractionInfo("C:\\setup.exe");
+      ADD_FAILURE() << c.bytes.size();
+    } catch (const IEInstall& e) {
+      EXPECT_EQ(e.Message(),
+                "Could not read the extraction info from the archive file C:\\setup.exe when trying to find the "
+                "correct offset into the self extracting file");
+    }
+  }
+  EXPECT_THROW(driver->ReadExtractionInfo("C:\\missing.exe"), IEInstall);
+  vcl::Free(driver);
 }
 
 }  // namespace

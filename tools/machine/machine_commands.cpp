@@ -4,6 +4,7 @@
 
 #include "tools/machine/machine_programs.h"
 #include "tools/machine/toolkit.h"
+#include "rtl/strings.h"
 #include "win/batch.h"
 #include "win/files.h"
 #include "win/handles.h"
@@ -13,6 +14,7 @@
 #include "win/processes.h"
 #include "win/registry.h"
 #include "win/registry_export.h"
+#include "win/removable_media.h"
 #include "win/restart.h"
 
 namespace machine_tool {
@@ -35,6 +37,7 @@ const char* const kUsage =
     "  boot                              start the machine as Windows does: WININIT.INI renames,\n"
     "                                    pending file operations, then the RunOnce entries;\n"
     "                                    status 1 when a file operation failed\n"
+    "  insert DRIVE N                    put medium N into a removable drive (e.g. insert A: 2)\n"
     "  programs                          list Add/Remove Programs: name, a tab, uninstall command\n"
     "  uninstall NAME                    run the uninstall command of program NAME and wait\n"
     "  reg export KEY                    print KEY (e.g. HKLM\\Software\\X) and its subkeys as\n"
@@ -107,6 +110,19 @@ int Boot(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   return 1;
 }
 
+int Insert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  int medium = 0;
+  if (args.size() != 3 || !rtl::TryStrToInt(args[2], medium))
+    return Mistake(err, "insert takes a drive and a medium number");
+  if (!win::InsertMedium(args[1], medium)) {
+    err << "machine: cannot put medium " << args[2] << " into " << args[1]
+        << ": it is no removable drive of the machine or no medium number\n";
+    return 1;
+  }
+  out << "medium " << medium << " in " << args[1] << "\n";
+  return 0;
+}
+
 int Reg(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() < 2 || args[1] != "export") return Mistake(err, "reg: the only subcommand is export");
   if (args.size() != 3) return Mistake(err, "reg export takes one key");
@@ -164,6 +180,7 @@ int RunMachineCommand(const std::vector<std::string>& args, std::ostream& out, s
     if (command == "run") return Run(args, out, err);
     if (command == "boot") return Boot(args, out, err);
     if (command == "reg") return Reg(args, out, err);
+    if (command == "insert") return Insert(args, out, err);
     if (command == "programs") return ListPrograms(args, out, err);
     if (command == "uninstall") return UninstallProgram(args, out, err);
   } catch (const rtl::Exception& e) {

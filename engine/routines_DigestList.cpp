@@ -1,0 +1,87 @@
+#include "engine/routines_DigestList.h"
+
+#include "engine/cmp_TInstall.h"
+#include "rtl/sha256.h"
+#include "support/routines_Strings.h"
+#include "vcl/file_stream.h"
+#include "vcl/string_list.h"
+#include "vcl/sysutils_files.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kDigestLength = 64;
+
+// The digest the list gives name, or "" when it lists none.
+AnsiString ListedDigest(const AnsiString& listPath, const AnsiString& name) {
+  vcl::TStringList* lines = vcl::TStringList::Create();
+  AnsiString digest;
+  try {
+    lines->LoadFromFile(listPath);
+    for (int i = 0; i < lines->Count() && digest.empty(); ++i) {
+      const AnsiString line = lines->Get(i);
+      if (line.size() > kDigestLength + 1 && line[kDigestLength] == ' ' &&
+          rtl::SameText(line.substr(kDigestLength + 1), name))
+        digest = rtl::LowerCase(line.substr(0, kDigestLength));
+    }
+  } catch (...) {
+    lines->Free();
+    throw;
+  }
+  lines->Free();
+  return digest;
+}
+
+}  // namespace
+
+AnsiString FileDigest(const AnsiString& path) {
+  vcl::TFileStream* stream = vcl::TFileStream::Create(path, vcl::fmOpenRead | vcl::fmShareDenyWrite);
+  rtl::TSha256 sha;
+  try {
+    uint8_t buffer[65536];
+    for (int64_t n; (n = stream->Read(buffer, sizeof buffer)) > 0;) sha.Update(buffer, static_cast<size_t>(n));
+  } catch (...) {
+    stream->Free();
+    throw;
+  }
+  stream->Free();
+  return sha.HexDigest();
+}
+
+void WriteDigestList(const AnsiString& listPath, const std::vector<AnsiString>& files) {
+  AnsiString text;
+  for (const AnsiString& file : files) text += FileDigest(file) + " " + vcl::ExtractFileName(file) + "\r\n";
+  vcl::TFileStream* stream = vcl::TFileStream::Create(listPath, vcl::fmCreate);
+  try {
+    stream->WriteString(text);
+  } catch (...) {
+    stream->Free();
+    throw;
+  }
+  stream->Free();
+}
+
+void VerifyDownload(const AnsiString& remoteName, const AnsiString& localPath) {
+  if (!TheInstall || !TheInstall->Installing) return;
+  const AnsiString listPath = support::AddTrailingBackslash(TheInstall->ProgramDirectory()) + kDigestListName;
+  auto fail = [&](const char* format, const rtl::FormatArgs& args) {
+    vcl::DeleteFile(localPath);
+    throw IEDigestList::CreateFmt(format, args);
+  };
+  AnsiString expected, actual;
+  try {
+    if (vcl::FileExists(listPath)) expected = ListedDigest(listPath, remoteName);
+    actual = FileDigest(localPath);
+  } catch (const rtl::Exception& e) {
+    fail("The download %s cannot be checked: %s", {remoteName, e.Message()});
+  }
+  if (!vcl::FileExists(listPath))
+    fail("The digest list %s is missing, so the download %s cannot be checked", {listPath, remoteName});
+  if (expected.empty()) fail("The download %s is not listed in the digest list %s", {remoteName, listPath});
+  if (actual != expected)
+    fail("The download %s does not match its digest in %s: it was changed or damaged on the way",
+         {remoteName, listPath});
+}
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#include "engine/routines_SelfExtractor.h"
+
+#include <cstring>
+
+#include "vcl/file_stream.h"
+#include "vcl/sysutils_files.h"
+
+namespace engine {
+
+namespace {
+
+void PutInt32(AnsiString& bytes, size_t at, int32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
+}
+
+int32_t GetInt32(const uint8_t* bytes) {
+  return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                              static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+}  // namespace
+
+AnsiString EncodeExtractionInfo(const TExtractionInfo& info) {
+  AnsiString bytes(kExtractionInfoSize, '\0');
+  const size_t length = std::strlen(kExtractionSignature);
+  bytes[0] = static_cast<char>(length);
+  std::memcpy(bytes.data() + 1, kExtractionSignature, length);
+  PutInt32(bytes, 16, info.Setup1Start);
+  PutInt32(bytes, 20, info.Setup1End);
+  PutInt32(bytes, 24, info.Files1Start);
+  PutInt32(bytes, 28, info.Files1End);
+  return bytes;
+}
+
+bool TryReadExtractionInfo(const AnsiString& path, TExtractionInfo& info) {
+  info = {};
+  win::HANDLE h = vcl::FileOpen(path, vcl::fmOpenRead | vcl::fmShareDenyNone);
+  if (h == win::INVALID_HANDLE_VALUE) return false;
+  uint8_t bytes[kExtractionInfoSize] = {};
+  int64_t got = 0;
+  const int64_t size = vcl::FileSeek(h, 0, 2);
+  if (size >= kExtractionInfoSize && vcl::FileSeek(h, size - kExtractionInfoSize, 0) >= 0)
+    got = vcl::FileRead(h, bytes, kExtractionInfoSize);
+  vcl::FileClose(h);
+  const size_t length = std::strlen(kExtractionSignature);
+  if (got != kExtractionInfoSize || bytes[0] != length || std::memcmp(bytes + 1, kExtractionSignature, length) != 0)
+    return false;
+  info.Setup1Start = GetInt32(bytes + 16);
+  info.Setup1End = GetInt32(bytes + 20);
+  info.Files1Start = GetInt32(bytes + 24);
+  info.Files1End = GetInt32(bytes + 28);
+  return true;
+}
+
+}  // namespace engine

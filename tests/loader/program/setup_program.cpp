@@ -1,0 +1,60 @@
+// An installation program for the build tests: its definition is the text file that
+// TEST_SETUP_DEFINITION names (a host path), so that a test can give it its source
+// folders and the port of its server. Without a wizard, the run installs at once.
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "archive/module.h"
+#include "engine/cmp_TInstall.h"
+#include "engine/module.h"
+#include "inet/module.h"
+#include "support/module.h"
+#include "translator/module.h"
+#include "vcl/dialogs.h"
+#include "vcl/module.h"
+#include "vcl/resources.h"
+#include "win/module.h"
+
+class TSetupProgramForm : public vcl::TForm {
+  VCL_CLASS(TSetupProgramForm, vcl::TForm)
+};
+VCL_CLASS_IMPLEMENT(TSetupProgramForm);
+
+namespace {
+
+std::string definition;
+vcl::TResourceEntry entries[1];
+vcl::TResourceTable table{entries, nullptr, false};
+
+}  // namespace
+
+int main() {
+  const char* path = std::getenv("TEST_SETUP_DEFINITION");
+  std::ifstream in(path ? path : "", std::ios::binary);
+  definition.assign(std::istreambuf_iterator<char>(in), {});
+  entries[0] = {"TSETUPPROGRAMFORM", "RCDATA", reinterpret_cast<const unsigned char*>(definition.data()),
+                definition.size()};
+  vcl::RegisterResourceTable(table);
+  RegisterProgramResources();
+  rtl::ModuleChain chain({rtl::Module(), win::Module(), inet::Module(), vcl::Module(), support::Module(),
+                          archive::Module(), translator::Module(), engine::Module()});
+  vcl::RegisterClass(TSetupProgramForm::StaticClass());
+  // Failures are shown in a message box, which the machine records.
+  vcl::Application->ShowExceptionHook = [](const rtl::Exception& e) { vcl::ShowMessage(e.Message()); };
+  TSetupProgramForm* form = nullptr;
+  try {
+    vcl::Application->CreateForm(form);
+  } catch (const rtl::Exception& e) {
+    vcl::Application->ShowException(e);
+    return 1;
+  }
+  // The first activation of the main form, which a headless layer does not make.
+  if (form->OnActivate && !vcl::Application->Terminated())
+    vcl::Application->Dispatch([form] { form->OnActivate(form); });
+  vcl::Application->Run();
+  vcl::Free(form);
+  vcl::UnregisterClass(TSetupProgramForm::StaticClass());
+  return 0;
+}
