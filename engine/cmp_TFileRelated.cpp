@@ -193,19 +193,16 @@ void TFileRelated::DownloadArchive() {
     if (archive::NetDownloadAborted) throw support::EAIUserAbort();
     throw;
   }
-<<<<<<< HEAD
   location->OnRelatedDataReceived = nullptr;
   if (archive::NetDownloadAborted) {
     dropPartial();
     throw support::EAIUserAbort();
-=======
-  finish();
+  }
   try {
     VerifyDownload(Name() + ".1", LocalArchive);
   } catch (...) {
     LocalArchive.clear();
     throw;
->>>>>>> build
   }
   if (!IsDesigning(this)) StoreLocalFile(LocalArchive);
 }

@@ -958,7 +958,7 @@ void TCustomInstall::TransferToFloppies(const AnsiString& drive) {
 }
 
 void TCustomInstall::FloppyNewDisk(archive::TVornCompress*, int newDisk, AnsiString& path) {
-  if (!vcl::DiskPrompt(rtl::Format("Please insert disk %d", {newDisk}), vcl::ExtractFileDrive(path)))
+  if (!vcl::AskForDisk(rtl::Format("Please insert disk %d", {newDisk}), vcl::ExtractFileDrive(path)))
     throw IEInstall::Create("Aborted by user");
 }
 

@@ -944,7 +944,7 @@ void TCustomInstallFile::NewDiskHandler(archive::TVornCompress* sender, int disk
     if (Container()) Container()->DoInformationEventControl(this, icNewDisk, list);
     if (!OnNewDisk && Tag() == 0) {
       AnsiString prompt = translator::TranslateFormat("Please insert disk #%d", {diskNumber});
-      if (!vcl::DiskPrompt(prompt, vcl::ExtractFileDrive(param->Path))) sender->Abort = true;
+      if (!vcl::AskForDisk(prompt, vcl::ExtractFileDrive(param->Path))) sender->Abort = true;
     }
     path = support::RemoveTrailingBackslash(param->Path);
     try {

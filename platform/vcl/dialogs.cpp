@@ -8,14 +8,10 @@
 
 #include "rtl/codepage.h"
 #include "rtl/format.h"
-<<<<<<< HEAD
 #include "rtl/settings.h"
 #include "vcl/application.h"
 #include "vcl/display.h"
 #include "vcl/forms.h"
-=======
-#include "rtl/strings.h"
->>>>>>> build
 #include "win/machine.h"
 #include "win/removable_media.h"
 #include "win/script.h"
@@ -147,7 +143,6 @@ TModalResult MessageDlg(const AnsiString& message, TMsgDlgType type, TMsgDlgButt
 
 void ShowMessage(const AnsiString& message) { MessageDlg(message, mtCustom, {mbOK}, 0); }
 
-<<<<<<< HEAD
 bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value) {
   std::optional<std::string> answer;
   if (Scripted() || !display::Active()) {
@@ -177,35 +172,14 @@ bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString&
 }
 
 bool AskForDisk(const AnsiString& message, const AnsiString& drive) {
-  std::optional<int> medium;
-  if (Scripted() || !display::Active()) {
-    medium = win::TakeScriptedDisk(drive);
-    if (!medium)
-      throw win::EScriptError(rtl::Format("No scripted answer to the disk prompt \"%s\" (script %s)",
-                                          {message, AnsiString(win::ScriptPath())}));
-  }
-  if (display::Active()) {
-    Dialog dialog("DiskPrompt", drive);
-    TSize text = TextExtentOf(*dialog.Form()->Font(), message);
-    TLabel* label = dialog.Add<TLabel>("Message", 2 * kMargin, 2 * kMargin, text.cx, text.cy);
-    label->SetCaption(message);
-    dialog.AddButtons({{"OK", mrOk}, {"Cancel", mrCancel}}, label->Top() + label->Height() + 2 * kMargin,
-                      label->Width() + 4 * kMargin);
-    return dialog.Run(medium ? std::optional<TModalResult>(mrOk) : std::nullopt) == mrOk;
-  }
-  return true;
-=======
-bool DiskPrompt(const AnsiString& message, const AnsiString& drive) {
-  if (const std::optional<std::string> answer = win::TakeScriptAnswer("disk")) {
-    int medium = 0;
-    if (!rtl::TryStrToInt(*answer, medium) || !win::InsertMedium(drive, medium))
-      throw win::EScriptError(rtl::Format("Scripted answer \"disk %s\" to the disk prompt \"%s\" puts no medium into %s",
-                                          {AnsiString(*answer), message, drive}));
-    Record(message, ("disk " + *answer).c_str());
+  if (const std::optional<int> medium = win::TakeScriptedDisk(drive)) {
+    if (!win::InsertMedium(drive, *medium))
+      throw win::EScriptError(rtl::Format("Scripted answer \"disk %d\" to the disk prompt \"%s\" puts no medium into %s",
+                                          {*medium, message, drive}));
+    Record(message, ("disk " + std::to_string(*medium)).c_str());
     return true;
   }
   return MessageDlg(message, mtConfirmation, {mbOK, mbCancel}, 0) == mrOk;
->>>>>>> build
 }
 
 }  // namespace vcl

@@ -27,15 +27,10 @@ using TMsgDlgButtons = TSet<TMsgDlgBtn>;
 TModalResult MessageDlg(const AnsiString& message, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
 // A box with the message and an OK button.
 void ShowMessage(const AnsiString& message);
-<<<<<<< HEAD
 // True with value set to the text entered; false, value unchanged, when cancelled.
 bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value);
-// Asks for the disk of the message to be put into drive ("A:"): true for OK.
+// A disk prompt for drive ("A:") with OK and Cancel; true for OK. A scripted
+// "disk N" answers it by putting medium N into the drive.
 bool AskForDisk(const AnsiString& message, const AnsiString& drive);
-=======
-// A disk prompt for drive with OK and Cancel; true for OK. A scripted "disk N"
-// answers it by putting medium N into the drive.
-bool DiskPrompt(const AnsiString& message, const AnsiString& drive);
->>>>>>> build
 
 }  // namespace vcl

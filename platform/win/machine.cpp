@@ -178,7 +178,6 @@ int64_t CapacityOf(const ProfileText& text, const std::string& letter) {
   return std::stoll(value);
 }
 
-<<<<<<< HEAD
 unsigned CodePageOf(const ProfileText& text, const char* key, int fallback) {
   int codePage = text.ReadInt("Windows", key, fallback);
   if (codePage <= 0 || !rtl::IsKnownCodePage(static_cast<unsigned>(codePage)))
@@ -186,27 +185,22 @@ unsigned CodePageOf(const ProfileText& text, const char* key, int fallback) {
   return static_cast<unsigned>(codePage);
 }
 
-Profile ReadProfile(const std::string& root, const ProfileText& text) {
-=======
 // A line "LETTER=DIR" of [Drives], or of [Removable], where DIR holds the media as
 // numbered folders and medium 1 is in the drive at first.
-Drive DriveOfLine(const std::string& root, const IniText& ini, const std::string& pair, bool removable) {
+Drive DriveOfLine(const std::string& root, const ProfileText& text, const char* section, const std::string& pair) {
   size_t eq = pair.find('=');
   std::string letter = pair.substr(0, eq);
   std::string dir = eq == std::string::npos ? "" : pair.substr(eq + 1);
   if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0])) || dir.empty())
-    throw EMachineError("machine.ini: bad drive line \"" + pair + "\"");
+    text.Wrong(section, letter, "is not a drive letter and a directory");
   if (dir[0] != '/') dir = root + "/" + dir;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
-  std::string capacity = ini.ReadOr("Capacity", letter, "");
-  int64_t bytes = capacity.empty() ? -1 : std::strtoll(capacity.c_str(), nullptr, 10);
-  if (removable) return {upper, dir + "/1", bytes, dir};
-  return {upper, dir, bytes, ""};
+  if (std::string(section) == "Removable") return {upper, dir + "/1", CapacityOf(text, letter), dir};
+  return {upper, dir, CapacityOf(text, letter), ""};
 }
 
-Profile ReadProfile(const std::string& root, const IniText& ini) {
->>>>>>> build
+Profile ReadProfile(const std::string& root, const ProfileText& text) {
   Profile p;
   p.name = text.Read("Windows", "Profile", "win98");
   p.platformId = static_cast<DWORD>(text.ReadInt("Windows", "PlatformId", 1));
@@ -222,7 +216,6 @@ Profile ReadProfile(const std::string& root, const IniText& ini) {
   p.screenWidth = text.ReadInt("Screen", "Width", 800);
   p.screenHeight = text.ReadInt("Screen", "Height", 600);
   Folders& f = p.folders;
-<<<<<<< HEAD
   f.windows = text.Read("Folders", "Windows", "C:\\WINDOWS");
   f.system = text.Read("Folders", "System", f.windows + "\\SYSTEM");
   f.temp = text.Read("Folders", "Temp", f.windows + "\\TEMP");
@@ -233,31 +226,9 @@ Profile ReadProfile(const std::string& root, const IniText& ini) {
   f.startup = text.Read("Folders", "Startup", f.programs + "\\StartUp");
   f.desktop = text.Read("Folders", "Desktop", f.windows + "\\Desktop");
   f.fonts = text.Read("Folders", "Fonts", f.windows + "\\FONTS");
-  for (const std::string& pair : text.Ini().Pairs("Drives")) {
-    size_t eq = pair.find('=');
-    std::string letter = pair.substr(0, eq);
-    std::string dir = pair.substr(eq + 1);
-    if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0])) || dir.empty())
-      text.Wrong("Drives", letter, "is not a drive letter and a directory");
-    if (dir[0] != '/') dir = root + "/" + dir;
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
-    p.drives.push_back({upper, dir, CapacityOf(text, letter)});
-  }
-=======
-  f.windows = ini.ReadOr("Folders", "Windows", "C:\\WINDOWS");
-  f.system = ini.ReadOr("Folders", "System", f.windows + "\\SYSTEM");
-  f.temp = ini.ReadOr("Folders", "Temp", f.windows + "\\TEMP");
-  f.programFiles = ini.ReadOr("Folders", "ProgramFiles", "C:\\Program Files");
-  f.commonFiles = ini.ReadOr("Folders", "CommonFiles", f.programFiles + "\\Common Files");
-  f.startMenu = ini.ReadOr("Folders", "StartMenu", f.windows + "\\Start Menu");
-  f.programs = ini.ReadOr("Folders", "Programs", f.startMenu + "\\Programs");
-  f.startup = ini.ReadOr("Folders", "Startup", f.programs + "\\StartUp");
-  f.desktop = ini.ReadOr("Folders", "Desktop", f.windows + "\\Desktop");
-  f.fonts = ini.ReadOr("Folders", "Fonts", f.windows + "\\FONTS");
-  for (const std::string& pair : ini.Pairs("Drives")) p.drives.push_back(DriveOfLine(root, ini, pair, false));
-  for (const std::string& pair : ini.Pairs("Removable")) p.drives.push_back(DriveOfLine(root, ini, pair, true));
->>>>>>> build
+  for (const std::string& pair : text.Ini().Pairs("Drives")) p.drives.push_back(DriveOfLine(root, text, "Drives", pair));
+  for (const std::string& pair : text.Ini().Pairs("Removable"))
+    p.drives.push_back(DriveOfLine(root, text, "Removable", pair));
   return p;
 }
 

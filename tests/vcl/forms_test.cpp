@@ -244,7 +244,7 @@ TEST_F(FormsTest, PromptsTakeTheirAnswersAndListTheValidOnes) {
   EXPECT_EQ(value, "C:\\Data");
   EXPECT_TRUE(AskForDisk("Please insert disk #3", "A:"));
   EXPECT_EQ(ScriptError([] { AskForDisk("Please insert disk #4", "A:"); }),
-            "No scripted answer to the disk prompt \"Please insert disk #4\" (script " + scriptPath + ")");
+            "No scripted answer to the message box \"Please insert disk #4\" (script " + scriptPath + ")");
 }
 
 TEST_F(FormsTest, WindowRecordsComeFromCreateParamsAndDriveTheControls) {
