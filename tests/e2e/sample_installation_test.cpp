@@ -19,7 +19,10 @@
 #include "tests/common/temp_machine.h"
 #include "tools/machine/toolkit.h"
 #include "vcl/png_file.h"
+#include "win/files.h"
+#include "win/handles.h"
 #include "win/machine.h"
+#include "win/restart.h"
 
 namespace {
 
@@ -87,19 +90,41 @@ protected:
 
   // setup.exe through the machine with the script; true once the installation
   // program it starts has ended (its cleanup batch started, its install record gone).
-  bool Install(const std::string& script, const std::string& setup = "C:\\Kelbonar\\Dist\\setup.exe") {
-    ::setenv("TAMBERLY_SCRIPT", files_.Write("script.txt", script).c_str(), 1);
+  bool Install(const std::string& script) {
     const size_t cleanups = Cleanups();
+    return Start(script) && WaitFor([&] { return Cleanups() > cleanups && !InstallRecordExists(); });
+  }
+  bool Start(const std::string& script) {
+    ::setenv("TAMBERLY_SCRIPT", files_.Write("script.txt", script).c_str(), 1);
     std::string output;
-    EXPECT_EQ(Machine("run '" + setup + "'", &output), 0) << output;
+    const int status = Machine("run 'C:\\Kelbonar\\Dist\\setup.exe'", &output);
+    EXPECT_EQ(status, 0) << output;
+    return status == 0;
+  }
+  template <class F> bool WaitFor(F condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (Cleanups() == cleanups || InstallRecordExists()) {
+    while (!condition()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
   }
 
+  // The Windows path of the program started last (the start log's second field).
+  std::string LastProgramStarted() {
+    std::istringstream log(HostText(machine_.Root() + "/start.log"));
+    std::string last;
+    for (std::string line; std::getline(log, line);)
+      if (line.find("KelboProj.exe") != std::string::npos) last = line.substr(line.find('\t') + 1);
+    return last.substr(0, last.find('\t'));
+  }
+  // A running program's own file is in use.
+  bool Running(const std::string& program) {
+    win::HANDLE file = win::CreateFile(program.c_str(), win::GENERIC_READ, 0, nullptr, win::OPEN_EXISTING, 0, nullptr);
+    if (file == win::INVALID_HANDLE_VALUE) return true;
+    win::CloseHandle(file);
+    return false;
+  }
   size_t Cleanups() {
     std::istringstream log(HostText(machine_.Root() + "/start.log"));
     size_t count = 0;
@@ -196,6 +221,35 @@ TEST_F(SampleInstallation, OnAScreenEveryPageIsShownAndSaved) {
   // The main window with its backdrop, the copy progress and the status window were shown too.
   for (const char* form : {"Instalator", "CopyFileForm", "InstallStatusForm"})
     EXPECT_TRUE(fs::exists(shots.Path() + "/" + form + ".png")) << form;
+}
+
+TEST_F(SampleInstallation, AProgramFileInUseIsReplacedWhenTheMachineBootsAndTheRunFinishesThere) {
+  BuildDistribution();
+  ASSERT_TRUE(Install(kDefaultAnswers)) << Messages();
+  const std::string program = kProductDir + "\\Kelbonar.exe";
+  std::ofstream(Host(program), std::ios::binary | std::ios::trunc) << "an older copy";
+
+  // The product's program runs while the same version is installed again.
+  win::HANDLE running = win::CreateFile(program.c_str(), win::GENERIC_READ, 0, nullptr, win::OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(running, win::INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(Start("click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\n"));
+  ASSERT_TRUE(WaitFor([&] {
+    win::CloseMachine();
+    return win::RebootRequested();
+  })) << Messages();
+  ASSERT_TRUE(WaitFor([&] { return !Running(LastProgramStarted()); }));
+  win::CloseHandle(running);
+  EXPECT_EQ(HostText(Host(program)), "an older copy");
+  EXPECT_TRUE(InstallRecordExists()) << "kept for the run after the reboot";
+
+  // The boot replaces the file, then the RunOnce entry finishes with the final page.
+  ::setenv("TAMBERLY_SCRIPT", files_.Write("script.txt", "click GoodInstallForm.FinishBtn\n").c_str(), 1);
+  std::string output;
+  EXPECT_EQ(Machine("boot", &output), 0) << output;
+  EXPECT_TRUE(HostText(Host(program)) == HostText(std::string(SAMPLE_FILES_DIR) + "/Kelbonar.exe"));
+  EXPECT_FALSE(InstallRecordExists()) << output << Messages();
+  EXPECT_EQ(Record("", "DisplayName"), "Kelbonar 2000 Demo");
+  EXPECT_EQ(Messages(), "");
 }
 
 }  // namespace
