@@ -252,4 +252,37 @@ TEST_F(SampleInstallation, AProgramFileInUseIsReplacedWhenTheMachineBootsAndTheR
   EXPECT_EQ(Messages(), "");
 }
 
+TEST_F(SampleInstallation, AsAWebDistributionItInstallsFromAServer) {
+  tests::TemporaryDirectory served;
+  auto server = tests::StartHttpServer(served.Path());
+  // The sample definition with its driver distributing over the web from the server.
+  std::string definition = HostText(SAMPLE_DEFINITION);
+  const std::string driver = "  object Install1: TInstall\n";
+  ASSERT_NE(definition.find(driver), std::string::npos);
+  definition.insert(definition.find(driver) + driver.size(), "    DistributeType = dtWeb\n    NetLocation = Location1\n");
+  definition.insert(definition.rfind("end"), "  object Location1: TCustomNetInstallLocation\n"
+                                              "    LoginInformation.Hostname = '127.0.0.1:" +
+                                                  std::to_string(server->Port()) +
+                                                  "'\n"
+                                                  "    LoginInformation.Protocol = ipHTTP\n"
+                                                  "  end\n");
+  ::setenv("TEST_SETUP_DEFINITION", files_.Write("definition.txt", definition).c_str(), 1);
+  fs::copy_file(DEFINED_SETUP_PROGRAM, Host("C:\\Kelbonar\\Dev\\KelboProj.exe"), fs::copy_options::overwrite_existing);
+  BuildDistribution();
+  EXPECT_FALSE(fs::exists(Host("C:\\Kelbonar\\Dist\\files.1"))) << "every file of a web build is a net file";
+  // The server publishes the net folder of the build.
+  for (const auto& entry : fs::recursive_directory_iterator(Host("C:\\Kelbonar\\Dist")))
+    if (entry.is_regular_file() && entry.path().parent_path().filename() == "HTTP Root directory")
+      served.Write(entry.path().filename().string(), HostText(entry.path().string()));
+  ASSERT_TRUE(fs::exists(served.Path() + "/filelist.lst"));
+
+  ASSERT_TRUE(Install(kDefaultAnswers)) << Messages();
+  ::unsetenv("TEST_SETUP_DEFINITION");
+  EXPECT_EQ(Messages(), "");
+  for (const std::string& name : SampleFiles())
+    EXPECT_TRUE(HostText(Host(kProductDir + "\\" + name)) == HostText(std::string(SAMPLE_FILES_DIR) + "/" + name))
+        << name;
+  EXPECT_EQ(Record("", "DisplayName"), "Kelbonar 2000 Demo");
+}
+
 }  // namespace
