@@ -82,9 +82,11 @@ protected:
   }
 
   void BuildDistribution() {
+    // No answers: a message box of a failing build fails at once.
+    ::setenv("TAMBERLY_SCRIPT", files_.Write("script.txt", "").c_str(), 1);
     std::string output;
     ASSERT_EQ(Machine("run 'C:\\Kelbonar\\Dev\\KelboProj.exe' -b", &output), 0) << output;
-    ASSERT_EQ(Messages(), "") << "the build reported a failure";
+    ASSERT_EQ(Messages(), "") << "the build reported a failure: " << output;
     ASSERT_TRUE(fs::exists(Host("C:\\Kelbonar\\Dist\\setup.exe")));
   }
 
