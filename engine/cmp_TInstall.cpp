@@ -375,9 +375,9 @@ void TCustomInstall::SetDistributeType(TDistributeType value) {
 
 void TCustomInstall::SetNetLocation(archive::TCustomNetInstallLocation* value) {
   TFileContainer::SetNetLocation(value);
-  if (Loading()) return;
+  // Also while the definition loads: containers without a location of their own use it.
   archive::DefaultNetLocation = value;
-  if (!value) DistributeType = dtTraditional;
+  if (!value && !Loading()) DistributeType = dtTraditional;
 }
 
 void TCustomInstall::SetUseLoadingProgram(bool value) {

@@ -1,0 +1,51 @@
+// KelboProj's entry with the definition read from the text file that
+// TEST_SETUP_DEFINITION names (a host path), so that a test can give the sample
+// definition the port of its server.
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "archive/module.h"
+#include "engine/module.h"
+#include "inet/module.h"
+#include "support/module.h"
+#include "translator/module.h"
+#include "vcl/application.h"
+#include "vcl/module.h"
+#include "vcl/resources.h"
+#include "win/module.h"
+#include "wizard/Kelbo1.h"
+#include "wizard/module.h"
+
+namespace {
+
+std::string definition;
+vcl::TResourceEntry entries[1];
+vcl::TResourceTable table{entries, nullptr, false};
+
+}  // namespace
+
+int main() {
+  const char* path = std::getenv("TEST_SETUP_DEFINITION");
+  std::ifstream in(path ? path : "", std::ios::binary);
+  definition.assign(std::istreambuf_iterator<char>(in), {});
+  entries[0] = {"TINSTALATOR", "RCDATA", reinterpret_cast<const unsigned char*>(definition.data()), definition.size()};
+  vcl::RegisterResourceTable(table);
+  rtl::ModuleChain modules({rtl::Module(), win::Module(), inet::Module(), vcl::Module(), support::Module(),
+                            archive::Module(), translator::Module(), engine::Module(), wizard::Module()});
+  vcl::RegisterClass(wizard::TInstalator::StaticClass());
+  wizard::TInstalator* form = nullptr;
+  try {
+    vcl::Application->CreateForm(form);
+  } catch (const rtl::Exception& e) {
+    vcl::Application->ShowException(e);
+    return 1;
+  }
+  if (form->OnActivate && !vcl::Application->Terminated())
+    vcl::Application->Dispatch([form] { form->OnActivate(form); });
+  vcl::Application->Run();
+  vcl::Free(form);
+  vcl::UnregisterClass(wizard::TInstalator::StaticClass());
+  return 0;
+}

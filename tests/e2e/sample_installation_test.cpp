@@ -1,0 +1,293 @@
+// The sample installation as its maker and its user meet it: KelboProj builds the
+// Kelbonar 2000 Demo distribution from BUILD.INF on a fresh machine, and setup.exe,
+// started through `machine run`, installs it through the wizard answered by a script;
+// then the machine is read: files, shortcuts, the registry value and the uninstall record.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/routines_Registry.h"
+#include "tests/common/local_servers.h"
+#include "tests/common/temp_machine.h"
+#include "tools/machine/toolkit.h"
+#include "vcl/png_file.h"
+#include "win/files.h"
+#include "win/handles.h"
+#include "win/machine.h"
+#include "win/restart.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProductDir = "C:\\Program Files\\Kelbonar 2000 Demo";
+const std::string kRecordKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kelbonar 2000 Demo";
+const std::string kProgramFolder = "C:\\WINDOWS\\Start Menu\\Programs\\Kelbonar 2000 Demo";
+
+std::string HostText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> SampleFiles() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(SAMPLE_FILES_DIR))
+    if (entry.path().filename() != "theme.bmp") names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// Pressed through the whole wizard with the default answers.
+const char* const kDefaultAnswers =
+    "click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\nclick SelectDestinationForm.ProceedBtn\n"
+    "click SelectFolderForm.ProceedBtn\nclick GoodInstallForm.FinishBtn\n";
+
+class SampleInstallation : public ::testing::Test {
+protected:
+  void SetUp() override {
+    machine_tool::InstallToolkit();
+    fs::create_directories(Host("C:\\Kelbonar\\Demo"));
+    for (const std::string& name : SampleFiles())
+      fs::copy_file(std::string(SAMPLE_FILES_DIR) + "/" + name, Host("C:\\Kelbonar\\Demo") + "/" + name);
+    fs::create_directories(Host("C:\\Kelbonar\\Dev"));
+    fs::copy_file(KELBOPROJ_PROGRAM, Host("C:\\Kelbonar\\Dev") + "/KelboProj.exe");
+    std::ofstream(Host("C:\\Kelbonar\\Dev") + "/BUILD.INF", std::ios::binary) << "C:\\Kelbonar\\Dist\r\n";
+  }
+  void TearDown() override { ::unsetenv("TAMBERLY_SCRIPT"); }
+
+  std::string Host(const std::string& winPath) {
+    std::string host = machine_.Host(winPath);
+    EXPECT_NE(host, "") << winPath;
+    return host;
+  }
+
+  // `machine ARGS`, to its end; its exit status, and its output in output.
+  int Machine(const std::string& args, std::string* output = nullptr) {
+    FILE* pipe = ::popen((std::string(MACHINE_PROGRAM) + " " + args + " 2>&1").c_str(), "r");
+    std::string text;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+    int status = WEXITSTATUS(::pclose(pipe));
+    if (output) *output = text;
+    win::CloseMachine();  // see what the programs wrote
+    return status;
+  }
+
+  void BuildDistribution() {
+    // No answers: a message box of a failing build fails at once.
+    ::setenv("TAMBERLY_SCRIPT", files_.Write("script.txt", "").c_str(), 1);
+    std::string output;
+    ASSERT_EQ(Machine("run 'C:\\Kelbonar\\Dev\\KelboProj.exe' -b", &output), 0) << output;
+    ASSERT_EQ(Messages(), "") << "the build reported a failure: " << output;
+    ASSERT_TRUE(fs::exists(Host("C:\\Kelbonar\\Dist\\setup.exe")));
+  }
+
+  // setup.exe through the machine with the script; true once the installation
+  // program it starts has ended (its cleanup batch started, its install record gone).
+  bool Install(const std::string& script) {
+    const size_t cleanups = Cleanups();
+    return Start(script) && WaitFor([&] { return Cleanups() > cleanups && !InstallRecordExists(); });
+  }
+  bool Start(const std::string& script) {
+    ::setenv("TAMBERLY_SCRIPT", files_.Write("script.txt", script).c_str(), 1);
+    std::string output;
+    const int status = Machine("run 'C:\\Kelbonar\\Dist\\setup.exe'", &output);
+    EXPECT_EQ(status, 0) << output;
+    return status == 0;
+  }
+  template <class F> bool WaitFor(F condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+  // The Windows path of the program started last (the start log's second field).
+  std::string LastProgramStarted() {
+    std::istringstream log(HostText(machine_.Root() + "/start.log"));
+    std::string last;
+    for (std::string line; std::getline(log, line);)
+      if (line.find("KelboProj.exe") != std::string::npos) last = line.substr(line.find('\t') + 1);
+    return last.substr(0, last.find('\t'));
+  }
+  // A running program's own file is in use.
+  bool Running(const std::string& program) {
+    win::HANDLE file = win::CreateFile(program.c_str(), win::GENERIC_READ, 0, nullptr, win::OPEN_EXISTING, 0, nullptr);
+    if (file == win::INVALID_HANDLE_VALUE) return true;
+    win::CloseHandle(file);
+    return false;
+  }
+  size_t Cleanups() {
+    std::istringstream log(HostText(machine_.Root() + "/start.log"));
+    size_t count = 0;
+    for (std::string line; std::getline(log, line);)
+      count += line.find(".bat") != std::string::npos && line.rfind("hidden", 0) == 0;
+    return count;
+  }
+  bool InstallRecordExists() {
+    win::CloseMachine();
+    return support::RegReadString(support::hkLocalMachine, "SOFTWARE\\Tamberly\\Install\\Install0", "Path", "") != "";
+  }
+  std::string Messages() { return HostText(machine_.Root() + "/messages.log"); }
+  std::string Record(const std::string& subkey, const std::string& ident) {
+    return support::RegReadString(support::hkLocalMachine, kRecordKey + subkey, ident, "<none>");
+  }
+
+  // Nothing of the product on the machine.
+  void ExpectNothingInstalled() {
+    EXPECT_FALSE(fs::exists(machine_.Host(kProductDir + "\\Kelbonar.exe")));
+    EXPECT_FALSE(fs::exists(machine_.Host(kProductDir + "\\uninstall.exe")));
+    EXPECT_FALSE(fs::exists(machine_.Host(kProgramFolder + "\\Kelbonar 2000 Demo.LNK")));
+    EXPECT_FALSE(fs::exists(machine_.Host("C:\\WINDOWS\\Desktop\\Kelbonar 2000 Demo.LNK")));
+    EXPECT_EQ(support::RegReadString(support::hkCurrentUser, "Software\\Kelbonar 2000 Demo", "iDir", "<none>"), "<none>");
+    EXPECT_EQ(Record("", "DisplayName"), "<none>");
+  }
+
+  tests::TempMachine machine_;
+  tests::TemporaryDirectory files_;
+};
+
+TEST_F(SampleInstallation, BuiltAndInstalledThroughTheWizardItIsOnTheMachineAndRecorded) {
+  BuildDistribution();
+  ASSERT_TRUE(Install(kDefaultAnswers)) << Messages();
+  EXPECT_EQ(Messages(), "");
+
+  // Every product file as the maker has it, and the toolkit's uninstaller beside them.
+  for (const std::string& name : SampleFiles())
+    EXPECT_TRUE(HostText(Host(kProductDir + "\\" + name)) == HostText(std::string(SAMPLE_FILES_DIR) + "/" + name))
+        << name;
+  EXPECT_TRUE(HostText(Host(kProductDir + "\\uninstall.exe")) == HostText(UNINSTALL_PROGRAM));
+
+  for (const char* link : {"Kelbonar 2000 Demo.LNK", "Pomoc programu Kelbonar.LNK", "Odinstaluj Kelbonar 2000 Demo.LNK",
+                           "Kelbonar w Internecie.URL"})
+    EXPECT_TRUE(fs::exists(Host(kProgramFolder + "\\" + link))) << link;
+  EXPECT_TRUE(fs::exists(Host("C:\\WINDOWS\\Desktop\\Kelbonar 2000 Demo.LNK")));
+  EXPECT_NE(HostText(Host(kProgramFolder + "\\Kelbonar w Internecie.URL")).find("URL=http://www.kelbonar.example/"),
+            std::string::npos);
+
+  EXPECT_EQ(support::RegReadString(support::hkCurrentUser, "Software\\Kelbonar 2000 Demo", "iDir", ""), kProductDir);
+  EXPECT_EQ(Record("", "DisplayName"), "Kelbonar 2000 Demo");
+  EXPECT_EQ(Record("", "UninstallString"), "\"" + kProductDir + "\\uninstall.exe\" Kelbonar 2000 Demo");
+  // One value per file of the tree (the font's own copy too), then the five shortcuts.
+  EXPECT_EQ(Record("\\Files", "Entries"), "27");
+  EXPECT_EQ(Record("\\Files", "File27"), "C:\\WINDOWS\\Desktop\\Kelbonar 2000 Demo.LNK");
+  EXPECT_EQ(Record("\\RegistryKeys\\RegistryKey1", "Key"), "\\Software\\Kelbonar 2000 Demo");
+  EXPECT_EQ(Record("\\RegistryKeys\\RegistryKey1\\Entries", "iDir"), kProductDir);
+
+  std::string programs;
+  EXPECT_EQ(Machine("programs", &programs), 0);
+  EXPECT_NE(programs.find("Kelbonar 2000 Demo\t\"" + kProductDir + "\\uninstall.exe\" Kelbonar 2000 Demo"),
+            std::string::npos)
+      << programs;
+}
+
+TEST_F(SampleInstallation, CancelOnAnyPageLeavesNothingInstalled) {
+  BuildDistribution();
+  for (const char* script : {"click WelcomeForm.CancelBtn\nclick BadInstallForm.FinishBtn\n",
+                             "click WelcomeForm.ProceedBtn\nclick LicenseForm.CancelBtn\nclick BadInstallForm.FinishBtn\n"}) {
+    ASSERT_TRUE(Install(script)) << script << Messages();
+    ExpectNothingInstalled();
+  }
+}
+
+TEST_F(SampleInstallation, OnAScreenEveryPageIsShownAndSaved) {
+  BuildDistribution();
+  tests::TemporaryDirectory shots;
+  ::setenv("TAMBERLY_SCREENSHOTS", shots.Path().c_str(), 1);
+  ::unsetenv("TAMBERLY_HEADLESS");
+  const bool ended = Install("screenshot welcome\nclick WelcomeForm.ProceedBtn\nscreenshot licence\n"
+                             "click LicenseForm.ProceedBtn\nscreenshot destination\nclick SelectDestinationForm.ProceedBtn\n"
+                             "screenshot folder\nclick SelectFolderForm.ProceedBtn\n"
+                             "screenshot finished\nclick GoodInstallForm.FinishBtn\n");
+  ::setenv("TAMBERLY_HEADLESS", "1", 1);
+  ::unsetenv("TAMBERLY_SCREENSHOTS");
+  ASSERT_TRUE(ended) << Messages();
+  EXPECT_TRUE(fs::exists(Host(kProductDir + "\\Kelbonar.exe")));
+  std::vector<uint8_t> pictures[5];
+  const char* names[5] = {"welcome", "licence", "destination", "folder", "finished"};
+  for (int i = 0; i < 5; ++i) {
+    int width = 0, height = 0;
+    ASSERT_TRUE(vcl::ReadPng(shots.Path() + "/" + names[i] + ".png", width, height, pictures[i])) << names[i];
+    EXPECT_GT(width, 400);
+  }
+  for (int i = 0; i + 1 < 5; ++i) EXPECT_NE(pictures[i], pictures[i + 1]) << names[i];
+  // The main window with its backdrop, the copy progress and the status window were shown too.
+  for (const char* form : {"Instalator", "CopyFileForm", "InstallStatusForm"})
+    EXPECT_TRUE(fs::exists(shots.Path() + "/" + form + ".png")) << form;
+}
+
+TEST_F(SampleInstallation, AProgramFileInUseIsReplacedWhenTheMachineBootsAndTheRunFinishesThere) {
+  BuildDistribution();
+  ASSERT_TRUE(Install(kDefaultAnswers)) << Messages();
+  const std::string program = kProductDir + "\\Kelbonar.exe";
+  std::ofstream(Host(program), std::ios::binary | std::ios::trunc) << "an older copy";
+
+  // The product's program runs while the same version is installed again.
+  win::HANDLE running = win::CreateFile(program.c_str(), win::GENERIC_READ, 0, nullptr, win::OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(running, win::INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(Start("click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\nclick SelectDestinationForm.ProceedBtn\n"
+                    "click SelectFolderForm.ProceedBtn\n"));
+  ASSERT_TRUE(WaitFor([&] {
+    win::CloseMachine();
+    return win::RebootRequested();
+  })) << Messages();
+  ASSERT_TRUE(WaitFor([&] { return !Running(LastProgramStarted()); }));
+  win::CloseHandle(running);
+  EXPECT_EQ(HostText(Host(program)), "an older copy");
+  EXPECT_TRUE(InstallRecordExists()) << "kept for the run after the reboot";
+
+  // The boot replaces the file, then the RunOnce entry finishes with the final page.
+  ::setenv("TAMBERLY_SCRIPT", files_.Write("script.txt", "click GoodInstallForm.FinishBtn\n").c_str(), 1);
+  std::string output;
+  EXPECT_EQ(Machine("boot", &output), 0) << output;
+  EXPECT_TRUE(HostText(Host(program)) == HostText(std::string(SAMPLE_FILES_DIR) + "/Kelbonar.exe"));
+  EXPECT_FALSE(InstallRecordExists()) << output << Messages();
+  EXPECT_EQ(Record("", "DisplayName"), "Kelbonar 2000 Demo");
+  EXPECT_EQ(Messages(), "");
+}
+
+TEST_F(SampleInstallation, AsAWebDistributionItInstallsFromAServer) {
+  tests::TemporaryDirectory served;
+  auto server = tests::StartHttpServer(served.Path());
+  // The sample definition with its driver distributing over the web from the server.
+  std::string definition = HostText(SAMPLE_DEFINITION);
+  const std::string driver = "  object Install1: TInstall\n";
+  ASSERT_NE(definition.find(driver), std::string::npos);
+  definition.insert(definition.find(driver) + driver.size(), "    DistributeType = dtWeb\n    NetLocation = Location1\n");
+  definition.insert(definition.rfind("end"), "  object Location1: TCustomNetInstallLocation\n"
+                                              "    LoginInformation.Hostname = '127.0.0.1:" +
+                                                  std::to_string(server->Port()) +
+                                                  "'\n"
+                                                  "    LoginInformation.Protocol = ipHTTP\n"
+                                                  "  end\n");
+  ::setenv("TEST_SETUP_DEFINITION", files_.Write("definition.txt", definition).c_str(), 1);
+  fs::copy_file(DEFINED_SETUP_PROGRAM, Host("C:\\Kelbonar\\Dev\\KelboProj.exe"), fs::copy_options::overwrite_existing);
+  BuildDistribution();
+  EXPECT_FALSE(fs::exists(Host("C:\\Kelbonar\\Dist\\files.1"))) << "every file of a web build is a net file";
+  // The server publishes the net folder of the build.
+  for (const auto& entry : fs::recursive_directory_iterator(Host("C:\\Kelbonar\\Dist")))
+    if (entry.is_regular_file() && entry.path().parent_path().filename() == "HTTP Root directory")
+      served.Write(entry.path().filename().string(), HostText(entry.path().string()));
+  ASSERT_TRUE(fs::exists(served.Path() + "/filelist.lst"));
+
+  ASSERT_TRUE(Install(kDefaultAnswers)) << Messages();
+  ::unsetenv("TEST_SETUP_DEFINITION");
+  EXPECT_EQ(Messages(), "");
+  for (const std::string& name : SampleFiles())
+    EXPECT_TRUE(HostText(Host(kProductDir + "\\" + name)) == HostText(std::string(SAMPLE_FILES_DIR) + "/" + name))
+        << name;
+  EXPECT_EQ(Record("", "DisplayName"), "Kelbonar 2000 Demo");
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// The installation program: the units' start-up in their order, the application, the
+// main form with the whole installation definition, then the message loop. The
+// install driver decides in the form's loading what the run does.
+#include "archive/module.h"
+#include "engine/module.h"
+#include "inet/module.h"
+#include "rtl/exceptions.h"
+#include "support/module.h"
+#include "translator/module.h"
+#include "vcl/application.h"
+#include "vcl/module.h"
+#include "vcl/resources.h"
+#include "win/module.h"
+#include "wizard/Kelbo1.h"
+#include "wizard/module.h"
+
+int main() {
+  RegisterProgramResources();
+  rtl::ModuleChain modules({rtl::Module(), win::Module(), inet::Module(), vcl::Module(), support::Module(),
+                            archive::Module(), translator::Module(), engine::Module(), wizard::Module()});
+  vcl::RegisterClass(wizard::TInstalator::StaticClass());
+  vcl::Application->Initialize();
+  wizard::TInstalator* form = nullptr;
+  try {
+    vcl::Application->CreateForm(form);
+  } catch (const rtl::Exception& e) {
+    // Build mode and the floppy transfer report their own failures; anything else
+    // raised while the definition loads ends the program here.
+    vcl::Application->ShowException(e);
+    return 1;
+  }
+  // The main form's first activation starts the install run; a headless layer makes none.
+  if (form->OnActivate && !vcl::Application->Terminated())
+    vcl::Application->Dispatch([form] { form->OnActivate(form); });
+  vcl::Application->Run();
+  // The definition goes before the libraries that its components use.
+  vcl::Free(form);
+  vcl::UnregisterClass(wizard::TInstalator::StaticClass());
+  return 0;
+}
