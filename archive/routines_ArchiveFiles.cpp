@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <set>
 
+#include "rtl/strings.h"
 #include "support/cmp_TVersion.h"
 #include "win/last_error.h"
 #include "win/files.h"
@@ -79,6 +81,20 @@ unsigned NextTemporaryNumber() {
   return next++;
 }
 
+// Removes, once per folder and process, the temporary files a killed extraction
+// left there. One still being written is open without sharing and stays.
+void RemoveLeftTemporaries(const AnsiString& folder) {
+  static std::set<AnsiString> cleaned;
+  if (!cleaned.insert(rtl::AnsiUpperCase(folder)).second) return;
+  win::WIN32_FIND_DATA found;
+  const win::HANDLE find = win::FindFirstFile((folder + "~vc*.TMP").c_str(), &found);
+  if (find == win::INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY)) vcl::DeleteFile(folder + found.cFileName);
+  } while (win::FindNextFile(find, &found));
+  win::FindClose(find);
+}
+
 }  // namespace
 
 bool TTargetFile::Create(const AnsiString& target, bool exists) {
@@ -92,6 +108,7 @@ bool TTargetFile::Create(const AnsiString& target, bool exists) {
   // Even a new target is written under another name: a process killed mid-write must
   // not leave a partial file under the real one. The new file stays open for writing.
   const AnsiString folder = vcl::ExtractFilePath(target);
+  RemoveLeftTemporaries(folder);
   for (unsigned tries = 0; tries < 0x10000; ++tries) {
     char name[16];
     std::snprintf(name, sizeof name, "~vc%04X.TMP", NextTemporaryNumber() & 0xFFFF);

@@ -71,17 +71,17 @@ TCustomInstallFile* TFileContainer::InstallFiles(int index) const {
 }
 
 TCustomInstallFile* TFileContainer::FindFileByPath(const AnsiString& path) const {
-  for (int i = 0; i < InstallFileCount(); ++i) {
-    TCustomInstallFile* file = InstallFiles(i);
-    if (rtl::AnsiSameText(file->GetSourcePath(), path)) return file;
-  }
-  return nullptr;
+  TCustomInstallFile* found = nullptr;
+  ForEachHelperOf<TCustomInstallFile>([&](TCustomInstallFile* file) {
+    if (!found && rtl::AnsiSameText(file->GetSourcePath(), path)) found = file;
+  });
+  return found;
 }
 
 bool TFileContainer::HasNetFiles() const {
-  for (int i = 0; i < InstallFileCount(); ++i)
-    if (InstallFiles(i)->Net) return true;
-  return false;
+  bool net = false;
+  ForEachHelperOf<TCustomInstallFile>([&](TCustomInstallFile* file) { net = net || file->Net; });
+  return net;
 }
 
 void TFileContainer::DoNewDisk(TCustomInstallFile* file, TDiskParameter* param) {
@@ -189,28 +189,24 @@ void TFileContainer::DoInformationEventControl(TInstallContainer*, int code, vcl
 
 int TFileContainer::GetSize(bool all, bool recursive) {
   int size = 0;
-  for (int i = 0; i < InstallFileCount(); ++i) {
-    TCustomInstallFile* file = InstallFiles(i);
+  ForEachHelperOf<TCustomInstallFile>([&](TCustomInstallFile* file) {
     if (all || file->IsSelected()) size += file->FileSize;
-  }
+  });
   if (!recursive) return size;
-  for (int i = 0; i < FileContainerCount(); ++i) {
-    TFileContainer* container = FileContainers(i);
+  ForEachHelperOf<TFileContainer>([&](TFileContainer* container) {
     if (all || container->IsSelected()) size += container->GetTreeSize(all);
-  }
+  });
   return size;
 }
 
 int TFileContainer::GetCompressedSize(bool all) {
   int size = 0;
-  for (int i = 0; i < InstallFileCount(); ++i) {
-    TCustomInstallFile* file = InstallFiles(i);
+  ForEachHelperOf<TCustomInstallFile>([&](TCustomInstallFile* file) {
     if (all || file->IsSelected()) size += file->CompressedSize;
-  }
-  for (int i = 0; i < FileContainerCount(); ++i) {
-    TFileContainer* container = FileContainers(i);
+  });
+  ForEachHelperOf<TFileContainer>([&](TFileContainer* container) {
     if (all || container->IsSelected()) size += container->GetCompressedSize(all);
-  }
+  });
   return size;
 }
 
@@ -230,10 +226,7 @@ void TFileContainer::SetState(uint8_t value) {
 }
 
 void TFileContainer::FreeFiles() {
-  for (int i = InstallFileCount() - 1; i >= 0; --i) {
-    if (i >= InstallFileCount()) continue;  // freeing one freed others
-    InstallFiles(i)->Free();
-  }
+  FreeHelpersOfClass(TCustomInstallFile::StaticClass());
 }
 
 void TFileContainer::NotifyContainer(int code) {
@@ -384,8 +377,8 @@ void TFileContainer::Copy() {
       ReadInfoFromFiles();
       TotalBytes = GetTreeSize(false);
       BytesDone = 0;
-      for (int i = 0; i < InstallFileCount(); ++i) InstallFiles(i)->Copy();
-      for (int i = 0; i < FileContainerCount(); ++i) FileContainers(i)->Copy();
+      ForEachHelperOf<TCustomInstallFile>([](TCustomInstallFile* file) { file->Copy(); });
+      ForEachHelperOf<TFileContainer>([](TFileContainer* container) { container->Copy(); });
       if (OnAfterProcess) OnAfterProcess(this);
       NotifyContainer(icContainerEnd);
     }
@@ -406,23 +399,23 @@ AnsiString TFileContainer::GetLocalArchivePath() {
 }
 
 void TFileContainer::ReadArchiveInfo() {
-  for (int i = 0; i < InstallFileCount(); ++i) InstallFiles(i)->ReadInfoFromArchive();
-  for (int i = 0; i < FileContainerCount(); ++i) FileContainers(i)->ReadArchiveInfo();
+  ForEachHelperOf<TCustomInstallFile>([](TCustomInstallFile* file) { file->ReadInfoFromArchive(); });
+  ForEachHelperOf<TFileContainer>([](TFileContainer* container) { container->ReadArchiveInfo(); });
   ArchiveInfoRead = true;
 }
 
 void TFileContainer::ReadInfoFromFiles() {
-  for (int i = 0; i < InstallFileCount(); ++i) InstallFiles(i)->ReadInfoFromFile();
-  for (int i = 0; i < FileContainerCount(); ++i) FileContainers(i)->ReadInfoFromFiles();
+  ForEachHelperOf<TCustomInstallFile>([](TCustomInstallFile* file) { file->ReadInfoFromFile(); });
+  ForEachHelperOf<TFileContainer>([](TFileContainer* container) { container->ReadInfoFromFiles(); });
 }
 
 bool TFileContainer::NeedsSharedArchive() {
   if (GetDistributeType() == dtTraditional) return false;
-  for (int i = 0; i < InstallFileCount(); ++i) {
-    TCustomInstallFile* file = InstallFiles(i);
-    if (file->Net && file->Include && !file->NetLocation()) return true;
-  }
-  return false;
+  bool shared = false;
+  ForEachHelperOf<TCustomInstallFile>([&](TCustomInstallFile* file) {
+    shared = shared || (file->Net && file->Include && !file->NetLocation());
+  });
+  return shared;
 }
 
 void TInstallDirectory::Construct(vcl::TComponent* owner) {
@@ -437,10 +430,11 @@ void TInstallDirectory::Construct(vcl::TComponent* owner) {
 }
 
 void TInstallDirectory::RemoveMissingFiles() {
-  for (int i = InstallFileCount() - 1; i >= 0; --i) {
-    if (i >= InstallFileCount()) continue;
-    TCustomInstallFile* file = InstallFiles(i);
-    if (!vcl::FileExists(file->GetSourcePath())) file->Free();
+  for (int i = HelperCount() - 1; i >= 0; --i) {
+    if (i >= HelperCount()) continue;  // freeing one freed others
+    TInstallContainer* helper = Helpers(i);
+    if (helper->Is<TCustomInstallFile>() && !vcl::FileExists(helper->As<TCustomInstallFile>()->GetSourcePath()))
+      helper->Free();
   }
 }
 

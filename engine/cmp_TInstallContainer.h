@@ -63,6 +63,13 @@ public:
   // The index-th helper of class componentType or a descendant.
   TInstallContainer* Comp(int index, vcl::TClass componentType) const;
   int CompCount(vcl::TClass componentType) const;
+  // Calls fn with each helper of class T or a descendant, in order, in one pass over
+  // the helpers as they stand while fn runs (fn may add or remove helpers).
+  template <class T, class Fn>
+  void ForEachHelperOf(Fn fn) const {
+    for (size_t i = 0; i < helpers_.size(); ++i)
+      if (helpers_[i]->InheritsFrom(T::StaticClass())) fn(static_cast<T*>(helpers_[i]));
+  }
   void FreeHelpersOfClass(vcl::TClass componentType);
   // Calls HandleEvent of each direct helper of registered type rtFile or more.
   void Broadcast(TInstallContainer* sender, int code, vcl::TObject* po);

@@ -11,10 +11,12 @@
 #include "tests/common/xvfb_server.h"
 #include "translator/module.h"
 #include "vcl/module.h"
+#include "vcl/resources.h"
 #include "win/module.h"
 #include "wizard/module.h"
 
 int main(int argc, char** argv) {
+  RegisterProgramResources();
   bool listing = false;
   for (int i = 1; i < argc; ++i) listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
   std::unique_ptr<tests::XvfbServer> xvfb;

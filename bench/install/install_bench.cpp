@@ -1,0 +1,191 @@
+// Costs per file of an installation and of its uninstallation as the product grows.
+// For each count (100, 1,000, 10,000 files) a new NT machine is made under WORK_DIR;
+// the files are compressed into the main archive, installed by the install driver
+// into one folder, then removed by the uninstaller from the record the run wrote.
+// An installation holds at most 2,000 files, so a larger count is installed as
+// products of 2,000 files each, one after the other, into the same machine.
+// Prints, one line each:
+//   <install|uninstall> <files> <microseconds per file>
+// Usage: install_bench WORK_DIR [LARGEST]  (LARGEST: 10000 unless given)
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "archive/cmp_TVornCompress.h"
+#include "archive/module.h"
+#include "engine/cmp_TInstall.h"
+#include "engine/cmp_TInstallFile.h"
+#include "engine/module.h"
+#include "inet/module.h"
+#include "support/module.h"
+#include "translator/module.h"
+#include "uninstaller/Unit1.h"
+#include "uninstaller/module.h"
+#include "vcl/application.h"
+#include "vcl/module.h"
+#include "vcl/resources.h"
+#include "vcl/sysutils_files.h"
+#include "win/files.h"
+#include "win/ini_text.h"
+#include "win/machine.h"
+#include "win/module.h"
+#include "win/processes.h"
+#include "win/registry.h"
+#include "win/system_info.h"
+
+namespace {
+
+constexpr int kFilesPerProduct = archive::TVornCompress::MaxID + 1;
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "install_bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// The program's Windows command line, as a parent would pass it.
+void SetCommandLine(const std::string& line) {
+  ::setenv("TAMBERLY_COMMAND_LINE", line.c_str(), 1);
+  win::TakeCommandLineFromParent();
+}
+
+// Opens a new NT machine at root, with the folder values `machine init` writes.
+void NewMachine(const std::string& root) {
+  std::filesystem::create_directories(root);
+  win::IniText ini;
+  ini.Parse(win::BuiltInProfileText("nt4"));
+  std::ofstream(root + "/machine.ini", std::ios::binary) << ini.Text();
+  ::setenv("TAMBERLY_MACHINE", root.c_str(), 1);
+  win::CloseMachine();
+  win::CurrentMachine();
+  win::WriteProfileRegistry();
+}
+
+// The host path of a Windows path of the machine.
+std::string Host(const std::string& path) {
+  std::string host;
+  if (!win::HostPathOf(path, host)) Fail("no host path for " + path);
+  return host;
+}
+
+std::string ProductName(int product) { return "Bench Product " + std::to_string(product); }
+
+// Compresses files of the product into C:\Setup<product>\files.1 and installs them
+// with the driver, as the program's first activation would; the seconds of the run.
+double Install(int product, int files) {
+  const std::string setup = "C:\\Setup" + std::to_string(product);
+  char module[win::MAX_PATH] = {};
+  win::GetModuleFileName(nullptr, module, sizeof module);
+  SetCommandLine("\"" + std::string(module) + "\" \"-s" + setup + "\"");
+  vcl::TForm* form = vcl::TCustomForm::CreateNew<vcl::TForm>(nullptr);
+  engine::TCustomInstall* driver = engine::TCustomInstall::Create(form);
+  driver->SetName("Install1");
+  driver->Information()->ProductName = ProductName(product);
+  driver->ParseCommandLine();
+  driver->SourceDir = driver->SwitchValues[engine::swSourceDir];
+  driver->SetDestDir("\\" + ProductName(product));
+  vcl::ForceDirectories(setup);
+  vcl::ForceDirectories("C:\\src");
+  for (int i = 0; i < files; ++i) {
+    const std::string source = "C:\\src\\p" + std::to_string(product) + "f" + std::to_string(i) + ".txt";
+    std::ofstream(Host(source), std::ios::binary) << "content of " << source << "\n";
+    engine::TCustomInstallFile* file = engine::TCustomInstallFile::CreateInContainer(
+        engine::TInstallFile::StaticClass(), form, source, driver);
+    file->SetName("F" + std::to_string(i));
+    file->AddToArchive = archive::lzcOnlyAdd;
+    file->SetState(engine::ifsCompress);
+  }
+  bool failed = false;
+  vcl::Application->OnException = [&](vcl::TObject*, rtl::Exception& e) {
+    std::fprintf(stderr, "install_bench: %s\n", e.Message().c_str());
+    failed = true;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  vcl::Application->Dispatch([driver] { driver->Process(); });
+  const double seconds = Seconds(start);
+  vcl::Free(form);
+  vcl::Application->OnException = nullptr;
+  if (failed) Fail("the installation failed");
+  return seconds;
+}
+
+// Removes the product with the uninstaller as Add/Remove Programs starts it; the
+// seconds of the removal.
+double Uninstall(int product) {
+  const std::string dir = "C:\\Program Files\\" + ProductName(product);
+  SetCommandLine("uninstall.exe " + ProductName(product));
+  vcl::Application->Initialize();
+  vcl::Application->CreateForm(uninstaller::Form1);
+  bool failed = false;
+  vcl::Application->OnException = [&](vcl::TObject*, rtl::Exception& e) {
+    std::fprintf(stderr, "install_bench: %s\n", e.Message().c_str());
+    failed = true;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  vcl::Application->Dispatch([] { uninstaller::Form1->StartBtnClick(nullptr); });
+  const double seconds = Seconds(start);
+  vcl::Free(uninstaller::Form1);
+  uninstaller::Form1 = nullptr;
+  vcl::Application->OnException = nullptr;
+  if (failed || vcl::DirectoryExists(dir)) Fail("the uninstallation failed");
+  return seconds;
+}
+
+// One count in this process: installs then uninstalls files files.
+void Measure(const std::string& work, int files) {
+  RegisterProgramResources();
+  rtl::ModuleChain chain({rtl::Module(), win::Module(), inet::Module(), vcl::Module(), support::Module(),
+                          archive::Module(), translator::Module(), engine::Module(), uninstaller::Module()});
+  // The uninstaller's closing messages.
+  const std::string script = work + "/answers" + std::to_string(files) + ".txt";
+  {
+    std::ofstream answers(script);
+    for (int i = 0; i <= files / kFilesPerProduct; ++i) answers << "answer OK\n";
+  }
+  ::setenv("TAMBERLY_SCRIPT", script.c_str(), 1);
+  NewMachine(work + "/machine" + std::to_string(files));
+  double install = 0, uninstall = 0;
+  int products = 0;
+  for (int left = files; left > 0; left -= kFilesPerProduct) install += Install(products++, std::min(left, kFilesPerProduct));
+  for (int p = 0; p < products; ++p) uninstall += Uninstall(p);
+  std::printf("install %d %.1f\nuninstall %d %.1f\n", files, install * 1e6 / files, files, uninstall * 1e6 / files);
+  win::CloseMachine();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) Fail("usage: install_bench WORK_DIR [LARGEST]");
+  const std::string work = std::filesystem::absolute(argv[1]);
+  if (argc > 3) {  // a count, run from a copy
+    Measure(work, std::atoi(argv[3]));
+    return 0;
+  }
+  const int largest = argc > 2 ? std::atoi(argv[2]) : 10000;
+  // The uninstaller removes the program it runs in, and the driver finds its record
+  // by that file: each count runs in a copy of its own.
+  for (int files = 100; files <= largest; files *= 10) {
+    const std::string copy = work + "/install_bench" + std::to_string(files), count = std::to_string(files);
+    std::filesystem::copy_file("/proc/self/exe", copy, std::filesystem::copy_options::overwrite_existing);
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::execl(copy.c_str(), copy.c_str(), work.c_str(), argv[2] ? argv[2] : "10000", count.c_str(), nullptr);
+      ::_exit(127);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      Fail("the run of " + count + " files failed");
+  }
+  return 0;
+}
