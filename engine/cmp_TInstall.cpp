@@ -616,14 +616,7 @@ void TCustomInstall::Cleanup() {
     text += "DELTREE /Y " + Quoted(programDir) + "\r\n";
   text += "ERASE " + Quoted(vcl::ChangeFileExt(batch, ".PIF")) + "\r\n";
   text += "ERASE " + Quoted(batch) + "\r\n";
-  vcl::TFileStream* stream = vcl::TFileStream::Create(batch, vcl::fmCreate);
-  try {
-    stream->WriteString(text);
-  } catch (...) {
-    stream->Free();
-    throw;
-  }
-  stream->Free();
+  vcl::WriteWholeFile(batch, text);
   CleanupBatchFile = batch;
   CleanupBatchPending = true;
 }

@@ -905,15 +905,8 @@ void TCustomInstallFile::WriteMoveBatch(const AnsiString& shortNew, const AnsiSt
   // know when it ran.
   AnsiString batch = support::NewTempFileWithExt(".bat");
   try {
-    vcl::TFileStream* stream = vcl::TFileStream::Create(batch, vcl::fmCreate);
-    try {
-      stream->WriteString("move \"" + shortNew + "\" \"" + shortOld + "\"\r\nerase \"" + support::ShortPathOf(batch) +
-                          "\"\r\n");
-    } catch (...) {
-      stream->Free();
-      throw;
-    }
-    stream->Free();
+    vcl::WriteWholeFile(batch, "move \"" + shortNew + "\" \"" + shortOld + "\"\r\nerase \"" +
+                                   support::ShortPathOf(batch) + "\"\r\n");
     if (!support::AddRunOnce("TamberlyBatFile", batch, true))
       throw IECustomInstallFile::CreateFmt(
           "%s cannot register a routine in the register to move the files after the computer is reboot", {Name()});

@@ -52,14 +52,7 @@ AnsiString FileDigest(const AnsiString& path) {
 void WriteDigestList(const AnsiString& listPath, const std::vector<AnsiString>& files) {
   AnsiString text;
   for (const AnsiString& file : files) text += FileDigest(file) + " " + vcl::ExtractFileName(file) + "\r\n";
-  vcl::TFileStream* stream = vcl::TFileStream::Create(listPath, vcl::fmCreate);
-  try {
-    stream->WriteString(text);
-  } catch (...) {
-    stream->Free();
-    throw;
-  }
-  stream->Free();
+  vcl::WriteWholeFile(listPath, text);
 }
 
 void VerifyDownload(const AnsiString& remoteName, const AnsiString& localPath) {

@@ -26,17 +26,6 @@ AnsiString ReadWholeFile(const AnsiString& fileName) {
   return text;
 }
 
-void WriteWholeFile(const AnsiString& fileName, const AnsiString& text) {
-  vcl::TFileStream* stream = vcl::TFileStream::Create(fileName, vcl::fmCreate);
-  try {
-    stream->WriteString(text);
-  } catch (...) {
-    stream->Free();
-    throw;
-  }
-  stream->Free();
-}
-
 // Adds "Nul=" and the short path to WININIT.INI's [RENAME] section, directly below
 // its header or at its end; false when the file cannot be saved.
 bool AddWininitDeletion(const AnsiString& path, bool atSectionEnd) {
@@ -57,7 +46,7 @@ bool AddWininitDeletion(const AnsiString& path, bool atSectionEnd) {
     lines->Insert(at, "Nul=" + support::ShortPathOf(path));
     bool saved = true;
     try {
-      WriteWholeFile(fileName, lines->Text());
+      vcl::WriteWholeFile(fileName, lines->Text());
     } catch (const rtl::Exception&) {
       saved = false;
     }
@@ -152,7 +141,7 @@ void RemoveIniFileEntries(const AnsiString& fileName, const std::vector<TIniSect
     if (!removed || filled) kept += header + body;
     changed = changed || removed;
   }
-  if (changed) WriteWholeFile(fileName, kept);
+  if (changed) vcl::WriteWholeFile(fileName, kept);
 }
 
 bool DeleteFileAtReboot(const AnsiString& path) { return ScheduleDeletion(path, false); }

@@ -52,4 +52,15 @@ void TFileStream::Destroy() {
   THandleStream::Destroy();
 }
 
+void WriteWholeFile(const AnsiString& fileName, const AnsiString& text) {
+  TFileStream* stream = TFileStream::Create(fileName, fmCreate);
+  try {
+    stream->WriteString(text);
+  } catch (...) {
+    stream->Free();
+    throw;
+  }
+  stream->Free();
+}
+
 }  // namespace vcl

@@ -48,4 +48,8 @@ private:
   AnsiString fileName_;
 };
 
+// Creates the file (or empties an existing one) and writes text into it; raises as
+// TFileStream does.
+void WriteWholeFile(const AnsiString& fileName, const AnsiString& text);
+
 }  // namespace vcl
