@@ -29,9 +29,6 @@ int main() {
     vcl::Application->ShowException(e);
     return 1;
   }
-  // The main form's first activation starts the install run; a headless layer makes none.
-  if (form->OnActivate && !vcl::Application->Terminated())
-    vcl::Application->Dispatch([form] { form->OnActivate(form); });
   vcl::Application->Run();
   // The definition goes before the libraries that its components use.
   vcl::Free(form);

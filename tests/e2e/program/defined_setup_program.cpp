@@ -42,8 +42,6 @@ int main() {
     vcl::Application->ShowException(e);
     return 1;
   }
-  if (form->OnActivate && !vcl::Application->Terminated())
-    vcl::Application->Dispatch([form] { form->OnActivate(form); });
   vcl::Application->Run();
   vcl::Free(form);
   vcl::UnregisterClass(wizard::TInstalator::StaticClass());

@@ -32,8 +32,6 @@ int main() {
   }
   if (const char* reboot = std::getenv("TEST_INSTALL_REBOOT"); reboot && engine::TheInstall)
     engine::TheInstall->Reboot = *reboot == '1';
-  // The first activation of the main form, which a headless layer does not make.
-  if (form->OnActivate) vcl::Application->Dispatch([form] { form->OnActivate(form); });
   vcl::Application->Run();
   vcl::Free(form);
   vcl::UnregisterClass(TInstallProgramForm::StaticClass());

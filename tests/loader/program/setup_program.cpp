@@ -50,9 +50,6 @@ int main() {
     vcl::Application->ShowException(e);
     return 1;
   }
-  // The first activation of the main form, which a headless layer does not make.
-  if (form->OnActivate && !vcl::Application->Terminated())
-    vcl::Application->Dispatch([form] { form->OnActivate(form); });
   vcl::Application->Run();
   vcl::Free(form);
   vcl::UnregisterClass(TSetupProgramForm::StaticClass());

@@ -41,8 +41,6 @@ int main() {
   }
   int status = 0;
   try {
-    // The first activation of the main form, which a headless layer does not make.
-    if (form->OnActivate) vcl::Application->Dispatch([form] { form->OnActivate(form); });
     vcl::Application->Run();
   } catch (const win::EScriptError& e) {
     vcl::Application->ShowException(e);
