@@ -1,15 +1,11 @@
 // KelboProj's entry with the definition read from the text file that
 // TEST_SETUP_DEFINITION names (a host path), so that a test can give the sample
 // definition the port of its server.
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <string>
-
 #include "archive/module.h"
 #include "engine/module.h"
 #include "inet/module.h"
 #include "support/module.h"
+#include "tests/common/definition_from_file.h"
 #include "translator/module.h"
 #include "vcl/application.h"
 #include "vcl/module.h"
@@ -18,20 +14,8 @@
 #include "wizard/Kelbo1.h"
 #include "wizard/module.h"
 
-namespace {
-
-std::string definition;
-vcl::TResourceEntry entries[1];
-vcl::TResourceTable table{entries, nullptr, false};
-
-}  // namespace
-
 int main() {
-  const char* path = std::getenv("TEST_SETUP_DEFINITION");
-  std::ifstream in(path ? path : "", std::ios::binary);
-  definition.assign(std::istreambuf_iterator<char>(in), {});
-  entries[0] = {"TINSTALATOR", "RCDATA", reinterpret_cast<const unsigned char*>(definition.data()), definition.size()};
-  vcl::RegisterResourceTable(table);
+  tests::RegisterDefinitionFromFile("TINSTALATOR");
   rtl::ModuleChain modules({rtl::Module(), win::Module(), inet::Module(), vcl::Module(), support::Module(),
                             archive::Module(), translator::Module(), engine::Module(), wizard::Module()});
   vcl::RegisterClass(wizard::TInstalator::StaticClass());

@@ -1,16 +1,12 @@
 // An installation program for the build tests: its definition is the text file that
 // TEST_SETUP_DEFINITION names (a host path), so that a test can give it its source
 // folders and the port of its server. Without a wizard, the run installs at once.
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <string>
-
 #include "archive/module.h"
 #include "engine/cmp_TInstall.h"
 #include "engine/module.h"
 #include "inet/module.h"
 #include "support/module.h"
+#include "tests/common/definition_from_file.h"
 #include "translator/module.h"
 #include "vcl/dialogs.h"
 #include "vcl/module.h"
@@ -22,21 +18,8 @@ class TSetupProgramForm : public vcl::TForm {
 };
 VCL_CLASS_IMPLEMENT(TSetupProgramForm);
 
-namespace {
-
-std::string definition;
-vcl::TResourceEntry entries[1];
-vcl::TResourceTable table{entries, nullptr, false};
-
-}  // namespace
-
 int main() {
-  const char* path = std::getenv("TEST_SETUP_DEFINITION");
-  std::ifstream in(path ? path : "", std::ios::binary);
-  definition.assign(std::istreambuf_iterator<char>(in), {});
-  entries[0] = {"TSETUPPROGRAMFORM", "RCDATA", reinterpret_cast<const unsigned char*>(definition.data()),
-                definition.size()};
-  vcl::RegisterResourceTable(table);
+  tests::RegisterDefinitionFromFile("TSETUPPROGRAMFORM");
   RegisterProgramResources();
   rtl::ModuleChain chain({rtl::Module(), win::Module(), inet::Module(), vcl::Module(), support::Module(),
                           archive::Module(), translator::Module(), engine::Module()});
