@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 
 #include "inet/settings.h"
 
@@ -18,9 +17,7 @@ using Clock = std::chrono::steady_clock;
 // Received data is buffered up to this much (or what the reader waits for) before
 // the transfer is paused.
 constexpr size_t kBufferCap = 1 << 20;
-// libcurl's blocks no larger than the reads of a download (8 KB), so that each goes
-// whole into the waiting reader's buffer.
-constexpr long kReceiveBufferSize = 8 * 1024;
+constexpr long kReceiveBufferSize = 128 * 1024;
 
 std::string WithoutLineEnd(const char* p, size_t n) {
   while (n > 0 && (p[n - 1] == '\n' || p[n - 1] == '\r')) --n;
@@ -103,18 +100,9 @@ size_t OnHeader(char* p, size_t size, size_t n, void* userdata) {
 size_t OnData(char* p, size_t size, size_t n, void* userdata) {
   Exchange& ex = *static_cast<Exchange*>(userdata);
   size_t len = size * n;
-  if (!ex.target && ex.Buffered() >= std::max(kBufferCap, ex.want)) {
+  if (ex.Buffered() >= std::max(kBufferCap, ex.want)) {
     ex.paused = true;
     return CURL_WRITEFUNC_PAUSE;
-  }
-  ex.ready = true;
-  ex.lastActivity = Clock::now();
-  size_t direct = 0;
-  if (ex.target) {  // a reader waits, and nothing is buffered before this
-    direct = std::min(len, ex.targetSize - ex.targetFilled);
-    std::memcpy(ex.target + ex.targetFilled, p, direct);
-    ex.targetFilled += direct;
-    if (direct == len) return len;
   }
   if (ex.readPos == ex.data.size()) {
     ex.data.clear();
@@ -123,7 +111,9 @@ size_t OnData(char* p, size_t size, size_t n, void* userdata) {
     ex.data.erase(ex.data.begin(), ex.data.begin() + static_cast<ptrdiff_t>(ex.readPos));
     ex.readPos = 0;
   }
-  ex.data.insert(ex.data.end(), p + direct, p + len);
+  ex.data.insert(ex.data.end(), p, p + len);
+  ex.ready = true;
+  ex.lastActivity = Clock::now();
   return len;
 }
 
