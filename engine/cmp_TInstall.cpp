@@ -9,6 +9,7 @@
 #include "engine/cmp_TPathSpecifier.h"
 #include "engine/routines_DigestList.h"
 #include "engine/routines_InstallState.h"
+#include "engine/routines_RemoteFileList.h"
 #include "rtl/datetime.h"
 #include "rtl/strings.h"
 #include "support/cmp_TVornRegistry.h"
@@ -681,13 +682,6 @@ bool CopyBlocks(vcl::TStream& source, vcl::TStream& target, int64_t count) {
   return true;
 }
 
-// A NUL-terminated text of at most limit bytes.
-AnsiString FieldText(const uint8_t* field, size_t limit) {
-  const void* nul = std::memchr(field, 0, limit);
-  return AnsiString(reinterpret_cast<const char*>(field),
-                    nul ? static_cast<const uint8_t*>(nul) - field : limit);
-}
-
 }  // namespace
 
 void TCustomInstall::BuildFromBuildInf() {
@@ -975,9 +969,8 @@ void TCustomInstall::WriteFileList() {
   }
   vcl::TFileStream* stream = vcl::TFileStream::Create(path, vcl::fmCreate);
   try {
-    uint8_t header[4];
-    for (int i = 0; i < 4; ++i) header[i] = static_cast<uint8_t>(static_cast<uint32_t>(count) >> (8 * i));
-    stream->WriteBuffer(header, sizeof header);
+    const AnsiString header = EncodeFileListCount(count);
+    stream->WriteBuffer(header.data(), static_cast<int64_t>(header.size()));
     for (int i = 0; i < AllInstallFiles->Count(); ++i) {
       TCustomInstallFile* file = AllInstallFiles->Get(i);
       if (file->ArchivedState == 1 || file->ArchivedState == 2) file->WriteFileListRecord(*stream);
@@ -1003,35 +996,29 @@ void TCustomInstall::ReadRemoteFileList() {
     vcl::DeleteFile(list);
     vcl::DeleteFile(reserved);
   };
-  vcl::TFileStream* stream = nullptr;
   try {
     location->GetFile(kFileListName, list);
     // A cancelled download leaves a partial list: the user ended the installation.
     if (archive::NetDownloadAborted) throw support::EAIUserAbort();
     VerifyDownload(kFileListName, list);
-    stream = vcl::TFileStream::Create(list, vcl::fmOpenRead | vcl::fmShareDenyWrite);
-    auto unreadable = [&] { return IEInstall::CreateFmt("Cannot read the remote list of files: %s", {list}); };
-    uint8_t header[4];
-    if (stream->Read(header, sizeof header) != sizeof header) throw unreadable();
-    const int32_t count = static_cast<int32_t>(static_cast<uint32_t>(header[0]) | static_cast<uint32_t>(header[1]) << 8 |
-                                               static_cast<uint32_t>(header[2]) << 16 |
-                                               static_cast<uint32_t>(header[3]) << 24);
-    for (int32_t n = 0; n < count; ++n) {
-      uint8_t record[TCustomInstallFile::kFileListRecordSize];
-      if (stream->Read(record, sizeof record) != sizeof record) throw unreadable();
-      int32_t size = 0;
-      for (int i = 0; i < 4; ++i) size |= static_cast<int32_t>(static_cast<uint32_t>(record[i]) << (8 * i));
-      rtl::TDateTime date = 0;
-      std::memcpy(&date, record + 8, sizeof date);
-      ApplyFileListRecord(FieldText(record + 16, 40), FieldText(record + 56, TCustomInstallFile::kVersionLength),
-                          size, date);
+    vcl::TFileStream* stream = vcl::TFileStream::Create(list, vcl::fmOpenRead | vcl::fmShareDenyWrite);
+    AnsiString bytes;
+    try {
+      bytes = stream->ReadRemaining();
+    } catch (...) {
+      stream->Free();
+      throw;
     }
+    stream->Free();
+    std::vector<TFileListRecord> records;
+    if (!DecodeFileList(bytes.data(), bytes.size(), records))
+      throw IEInstall::CreateFmt("Cannot read the remote list of files: %s", {list});
+    for (const TFileListRecord& record : records)
+      ApplyFileListRecord(record.Name, record.Version, record.FileSize, record.FileDate);
   } catch (...) {
-    vcl::Free(stream);
     removeBoth();
     throw;
   }
-  vcl::Free(stream);
   removeBoth();
 }
 

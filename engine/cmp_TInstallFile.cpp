@@ -1,6 +1,5 @@
 #include "engine/cmp_TInstallFile.h"
 
-#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "engine/cmp_TInstall.h"
 #include "engine/cmp_TPathSpecifier.h"
 #include "engine/routines_InstallState.h"
+#include "engine/routines_RemoteFileList.h"
 #include "engine/routines_UninstallRecord.h"
 #include "rtl/strings.h"
 #include "support/cmp_TVersion.h"
@@ -390,15 +390,8 @@ AnsiString TCustomInstallFile::GetFullDestPath() { return JoinPath(GetFullDestDi
 // --- the build side ---
 
 void TCustomInstallFile::WriteFileListRecord(vcl::TStream& stream) const {
-  uint8_t record[kFileListRecordSize] = {};
-  int32_t size = FileSize;
-  for (int i = 0; i < 4; ++i) record[i] = static_cast<uint8_t>(static_cast<uint32_t>(size) >> (8 * i));
-  std::memcpy(record + 8, &FileDate, sizeof FileDate);  // the machine's doubles are little-endian IEEE
-  AnsiString name = Name().substr(0, 39);
-  std::memcpy(record + 16, name.data(), name.size());
-  AnsiString version = Version.substr(0, kVersionLength);
-  std::memcpy(record + 56, version.data(), version.size());
-  stream.WriteBuffer(record, sizeof record);
+  const AnsiString record = EncodeFileListRecord({Name(), Version, FileSize, FileDate});
+  stream.WriteBuffer(record.data(), static_cast<int64_t>(record.size()));
 }
 
 void TCustomInstallFile::SetState(TInstallFileState value) {

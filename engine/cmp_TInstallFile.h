@@ -89,10 +89,9 @@ public:
   bool NeedsOwnArchive() const;
   AnsiString GetSourcePath() const;
   AnsiString GetFullDestPath();
-  // This file's 80-byte record of the remote file list: FileSize, FileDate, Name
-  // (at most 39 characters) and Version, texts NUL-terminated, the rest zero.
+  // This file's 80-byte record of the remote file list (its size, date, name and
+  // version, the name cut to 39 characters).
   void WriteFileListRecord(vcl::TStream& stream) const;
-  static constexpr int kFileListRecordSize = 80;
   // Progress of the archive component: OnStatus, evFileStatus, and the progress
   // code of the running operation to the container.
   void FileStatusHandler(archive::TVornCompress* sender, const archive::TlzhFileStats& stats);

@@ -30,8 +30,9 @@ AnsiString WithoutTrailingBackslash(AnsiString path) {
 
 bool ReadTrailer(const AnsiString& path, TExtractionInfo& info) {
   if (!vcl::FileExists(path)) throw rtl::Exception(rtl::Format("Cannot read the setup file %s", {path}));
-  if (!engine::TryReadExtractionInfo(path, info)) return false;
-  if (info.Setup1Start <= 0 || info.Setup1End < info.Setup1Start)
+  int64_t size = 0;
+  if (!engine::TryReadExtractionInfo(path, info, &size)) return false;
+  if (!engine::PlacesSetup1(info, size))
     throw rtl::Exception(rtl::Format("The setup file %s holds no installation program", {path}));
   return true;
 }

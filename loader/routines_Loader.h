@@ -25,7 +25,7 @@ inline constexpr const char* kFloppyArgument = "*TODISK";
 
 // Reads the trailer of the file; false when the file ends in no trailer (its length
 // byte and signature are checked). Raises when the file cannot be read or the
-// trailer places no installation program.
+// trailer places no installation program (setup.1 inside the file ahead of it).
 bool ReadTrailer(const AnsiString& path, TExtractionInfo& info);
 // Makes a new directory below the machine's temporary folder holding the marker
 // file; returns its path without a trailing backslash.

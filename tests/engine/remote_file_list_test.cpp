@@ -94,14 +94,15 @@ TEST_F(RemoteFileListTest, RecordsApplyByNameWithoutCaseOnceAProcess) {
   EXPECT_EQ(reads_, 1);
 }
 
-TEST_F(RemoteFileListTest, AnEmptyListAppliesNothingAndAShortOneIsRefused) {
+TEST_F(RemoteFileListTest, AnEmptyListAppliesNothingAndABrokenOneIsRefusedWhole) {
   struct Case {
     std::string list;
     bool readable;
   } cases[] = {
       {List(0, ""), true},
-      {List(2, Record("Nobody", 5, 0, "")), false},  // fewer records than its count
+      {List(2, Record("Alpha", 5, 0, "")), false},   // fewer records than its count: none applies
       {std::string("\x01\x00", 2), false},          // shorter than its count
+      {List(-1, Record("Alpha", 5, 0, "")), false},  // a negative count
   };
   for (const Case& c : cases) {
     served_.Write("filelist.lst", c.list);

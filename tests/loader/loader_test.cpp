@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 
 #include "archive/cmp_TVornCompress.h"
 #include "loader/routines_Loader.h"
+#include "rtl/exceptions.h"
 #include "tests/common/temp_machine.h"
 #include "tools/machine/machine_commands.h"
 #include "tools/machine/toolkit.h"
@@ -146,29 +148,55 @@ TEST_F(LoaderTest, NoInstallationAnywhereIsReportedAndNothingStarts) {
   EXPECT_FALSE(fs::exists(report_));
 }
 
-TEST(LoaderTrailer, ALengthByteOrSignatureThatDoesNotMatchIsNoTrailer) {
+// A trailer placing setup.1 at start..end (inclusive).
+std::string Trailer(int32_t start, int32_t end) {
+  std::string t(1, '\x0E');
+  t += "SELFEXTRACTING";
+  t.append(56 - t.size(), '\0');
+  for (int i = 0; i < 4; ++i) {
+    t[16 + i] = static_cast<char>(static_cast<uint32_t>(start) >> (8 * i));
+    t[20 + i] = static_cast<char>(static_cast<uint32_t>(end) >> (8 * i));
+  }
+  return t;
+}
+
+TEST(LoaderTrailer, OnlyASignedTrailerPlacingSetup1AheadOfItCounts) {
   tests::TempMachine machine;
-  std::string good(1, '\x0E');
-  good += "SELFEXTRACTING";
-  good.append(56 - good.size(), '\0');
-  good[16] = 8;  // setup.1 at 8 ...
-  good[20] = 9;  // ... to 9
+  enum Outcome { kNoTrailer, kPlaced, kRefused };
+  const std::string loader = "12345678";  // the trailer starts at 8
+  const std::string good = Trailer(4, 7);
   struct Case {
     std::string bytes;
-    bool trailer;
+    Outcome outcome;
   } cases[] = {
-      {"12345678" + good, true},
-      {good.substr(1), false},                        // shorter than a trailer
-      {"12345678" + std::string(1, '\x0D') + good.substr(1), false},  // wrong length byte
-      {"12345678" + good.substr(0, 5) + "x" + good.substr(6), false},  // wrong signature
+      {loader + good, kPlaced},
+      {good.substr(1), kNoTrailer},                                     // shorter than a trailer
+      {loader + std::string(1, '\x0D') + good.substr(1), kNoTrailer},   // wrong length byte
+      {loader + good.substr(0, 5) + "x" + good.substr(6), kNoTrailer},  // wrong signature
+      {loader + Trailer(1, 1), kPlaced},
+      {loader + Trailer(0, 3), kRefused},          // no loader before it
+      {loader + Trailer(-4, 3), kRefused},
+      {loader + Trailer(5, 4), kRefused},          // ends before it starts
+      {loader + Trailer(4, 8), kRefused},          // runs into the trailer
+      {loader + Trailer(4, INT32_MAX), kRefused},  // past the end of the file
   };
   for (const Case& c : cases) {
     Put("C:\\t.exe", c.bytes);
     loader::TExtractionInfo info;
-    EXPECT_EQ(loader::ReadTrailer("C:\\t.exe", info), c.trailer) << c.bytes.size();
-    if (c.trailer) {
-      EXPECT_EQ(info.Setup1Start, 8);
-      EXPECT_EQ(info.Setup1End, 9);
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    if (c.outcome == kRefused) {
+      try {
+        loader::ReadTrailer("C:\\t.exe", info);
+        ADD_FAILURE();
+      } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), "The setup file C:\\t.exe holds no installation program");
+      }
+      continue;
+    }
+    EXPECT_EQ(loader::ReadTrailer("C:\\t.exe", info), c.outcome == kPlaced);
+    if (c.bytes == loader + good) {
+      EXPECT_EQ(info.Setup1Start, 4);
+      EXPECT_EQ(info.Setup1End, 7);
     }
   }
 }

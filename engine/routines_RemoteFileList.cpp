@@ -1,0 +1,63 @@
+#include "engine/routines_RemoteFileList.h"
+
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+constexpr size_t kNameAt = 16, kNameField = 40, kVersionAt = 56, kDateAt = 8;
+
+void PutInt32(AnsiString& bytes, size_t at, int32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
+}
+
+int32_t GetInt32(const uint8_t* bytes) {
+  return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                              static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+// A NUL-terminated text of at most limit bytes.
+AnsiString FieldText(const uint8_t* field, size_t limit) {
+  const void* nul = std::memchr(field, 0, limit);
+  return AnsiString(reinterpret_cast<const char*>(field), nul ? static_cast<const uint8_t*>(nul) - field : limit);
+}
+
+}  // namespace
+
+AnsiString EncodeFileListCount(int32_t count) {
+  AnsiString bytes(4, '\0');
+  PutInt32(bytes, 0, count);
+  return bytes;
+}
+
+AnsiString EncodeFileListRecord(const TFileListRecord& record) {
+  AnsiString bytes(kFileListRecordSize, '\0');
+  PutInt32(bytes, 0, record.FileSize);
+  std::memcpy(bytes.data() + kDateAt, &record.FileDate, sizeof record.FileDate);  // little-endian IEEE
+  const AnsiString name = record.Name.substr(0, kFileListNameLength);
+  const AnsiString version = record.Version.substr(0, kFileListVersionLength);
+  bytes.replace(kNameAt, name.size(), name);
+  bytes.replace(kVersionAt, version.size(), version);
+  return bytes;
+}
+
+bool DecodeFileList(const void* data, size_t size, std::vector<TFileListRecord>& records) {
+  records.clear();
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  if (size < 4) return false;
+  const int32_t count = GetInt32(bytes);
+  if (count < 0 || static_cast<uint64_t>(count) > (size - 4) / kFileListRecordSize) return false;
+  records.resize(static_cast<size_t>(count));
+  const uint8_t* record = bytes + 4;
+  for (TFileListRecord& entry : records) {
+    entry.FileSize = GetInt32(record);
+    std::memcpy(&entry.FileDate, record + kDateAt, sizeof entry.FileDate);
+    entry.Name = FieldText(record + kNameAt, kNameField);
+    entry.Version = FieldText(record + kVersionAt, kFileListVersionLength);
+    record += kFileListRecordSize;
+  }
+  return true;
+}
+
+}  // namespace engine
