@@ -292,10 +292,13 @@ void TForm1::RemoveSharedFile(const AnsiString& path, const TListedFile& listed,
     return;
   }
   if (counted && count >= 2) {
-    // Noted first: a rerun after a kill between the two writes lowers it only once.
+    // Noted first, the listing gone after: a rerun after a kill between the writes
+    // lowers the count only once.
     Registry record;
-    if (record->OpenKey(listed.Key, false)) record->WriteString(listed.Name, CountNote(count, worked));
+    if (!record->OpenKey(listed.Key, false)) return;
+    record->WriteString(listed.Name, CountNote(count, worked));
     WriteSharedCount(shared.operator->(), worked, count - 1);
+    record->DeleteValue(listed.Name);
     return;
   }
   if (!ConfirmSharedFileDelete(worked) || !remove(worked) || !open) return;
@@ -336,6 +339,7 @@ bool TForm1::WalkRecordKey(const AnsiString& key,
     int count = 0;
     if (shared->OpenKey(kSharedDLLs, false) && ReadDWord(shared.operator->(), worked, count) && count == before)
       WriteSharedCount(shared.operator->(), worked, count - 1);
+    record->DeleteValue(names->Strings(i));
   }
   return true;
 }
@@ -577,13 +581,12 @@ void TForm1::RemoveBDE() {
     config = bde->ReadString("CONFIGFILE01");
   } catch (const rtl::Exception&) {
   }
-  if (lowered) {
-    if (uses == before) bde->WriteString("UseCount", std::to_string(uses - added));
-    return;
-  }
-  if (uses - added > 0) {
-    record->WriteString("Entries", CountNote(uses, std::to_string(added)));
-    bde->WriteString("UseCount", std::to_string(uses - added));
+  if (uses - added > 0 || lowered) {
+    // Noted first, the BDE part gone after: a rerun lowers the count only once.
+    if (!lowered) record->WriteString("Entries", CountNote(uses, std::to_string(added)));
+    if (!lowered || uses == before) bde->WriteString("UseCount", std::to_string(uses - added));
+    record->CloseKey();
+    support::RegDeleteKeyTree(support::hkLocalMachine, FUninstallKey + "\\BDE");
     return;
   }
   if (MessageDlg("Uninstall has determined that the Borland Database Engine is no longer used by an application. "

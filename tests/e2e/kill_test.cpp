@@ -5,10 +5,12 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 
 #include "support/routines_Registry.h"
 #include "tests/e2e/kill_test_run.h"
+#include "vcl/string_list.h"
 #include "vcl/sysutils_files.h"
 #include "win/machine.h"
 
@@ -93,13 +95,29 @@ protected:
   void ExpectInstalled(const std::string& when) {
     for (const auto& [name, content] : product_)
       EXPECT_TRUE(ReadHostFile(HostOf(kProductDir + "\\" + name)) == content) << name << " is not whole " << when;
-    // A rerun lists again the files a killed run had listed.
-    EXPECT_GE(std::atoi(support::RegReadString(support::hkLocalMachine, kRecord + "\\Files", "Entries", "0").c_str()),
-              kParts)
-        << when;
+    // The record lists every file (a rerun lists again what a killed run had listed).
+    const std::set<std::string> listed = ListedFiles();
+    for (const auto& [name, content] : product_)
+      EXPECT_EQ(listed.count(kProductDir + "\\" + name), 1u) << name << " is not in the record " << when;
     for (const std::string& dir : {kProductDir, kSetupDir})
       for (const fs::directory_entry& entry : fs::directory_iterator(HostOf(dir)))
         EXPECT_NE(entry.path().filename().string().rfind("~vc", 0), 0u) << entry.path() << " left " << when;
+  }
+
+  // The paths the record's Files part lists.
+  static std::set<std::string> ListedFiles() {
+    support::TvornRegistry* record = support::TvornRegistry::Create();
+    support::SetRootKeyIndex(record, support::hkLocalMachine);
+    std::set<std::string> listed;
+    if (record->OpenKey(kRecord + "\\Files", false)) {
+      vcl::TStringList* names = vcl::TStringList::Create();
+      record->GetValueNames(names);
+      for (int i = 0; i < names->Count(); ++i)
+        if (names->Strings(i) != "Entries") listed.insert(record->ReadString(names->Strings(i)));
+      names->Free();
+    }
+    record->Free();
+    return listed;
   }
 
   tests::DriveSnapshot before_;

@@ -41,6 +41,30 @@ TEST_F(Rerun, ASharedCountIsLoweredOnce) {
   EXPECT_FALSE(tests::KeyExists(kRecord));
 }
 
+// A run killed while it lowered a count leaves the count before noted in the record:
+// the rerun lowers the count only when the killed run had not.
+TEST_F(Rerun, ANotedCountIsLoweredOnlyWhenItWasNot) {
+  const std::string shared = MakeFile("C:\\Common\\shared.dll");
+  const std::string bde = "\\Software\\Borland\\Database Engine";
+  struct Case {
+    int sharedNow, sharedAfter;
+    const char* usesNow;
+    const char* usesAfter;
+  };
+  for (const Case& c : {Case{3, 2, "5", "3"}, Case{2, 2, "3", "3"}}) {
+    SCOPED_TRACE(c.sharedNow);
+    support::RegWriteInteger(support::hkLocalMachine, kSharedDLLs, shared, c.sharedNow);
+    support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File1", "*3*" + shared);
+    support::RegWriteString(support::hkLocalMachine, bde, "UseCount", c.usesNow);
+    support::RegWriteString(support::hkLocalMachine, kRecord + "\\BDE", "Entries", "*5*2");
+    StartForm("C:\\Prod\\uninstall.exe Prod");
+    form_->StartBtnClick(nullptr);
+    EXPECT_EQ(SharedCount(shared), c.sharedAfter);
+    EXPECT_EQ(support::RegReadString(support::hkLocalMachine, bde, "UseCount", ""), c.usesAfter);
+    EXPECT_TRUE(vcl::FileExists(shared));
+  }
+}
+
 // The folders of files a killed run deleted, and the temporary files a killed
 // extraction left in them, go with the rerun.
 TEST_F(Rerun, FoldersOfRemovedFilesGoWithTheirTemporaryFiles) {
