@@ -234,14 +234,13 @@ void TForm1::StartBtnClick(TObject*) {
   RunStepWithProgress("FilesCB", [this]() { RemoveFiles(); });
   RunStep("INIFilesCB", [this]() { RemoveINIEntries(); });
   RunStep("BDECB", [this]() { RemoveBDE(); });
-  AnsiString self = ParamStr(0);
-  AddDirectory(self);  // its folder's temporary files go too
   RemoveDirectories();
   DeleteFileRecords();
   RunStep("RegistryCB", [this]() {
     if (!RemoveRegistryKeys()) ShowMessage("Some or all of the registry keys could not could not be removed");
   });
   Repaint();
+  AnsiString self = ParamStr(0);
   bool deleted = vcl::DeleteFile(self);
   if (deleted) {
     TStringList* machineFolders = MachineFolders();

@@ -63,7 +63,8 @@ private:
   void AddDirectory(const AnsiString& path);
   // The shared-count decision for path; unshared is what no count at all means.
   // remove is true when the file is gone or its deletion is scheduled: only then
-  // does its count go. A lowered count is noted in the listing first.
+  // does its count go. A count to be lowered is noted in its listing first, and the
+  // listing goes once the count is written.
   void RemoveSharedFile(const AnsiString& path, const TListedFile& listed, bool askWithoutCount,
                         const std::function<bool(const AnsiString&)>& remove);
   // Deletes the file; one in use is scheduled for deletion at the restart. False
