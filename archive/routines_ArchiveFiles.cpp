@@ -81,8 +81,8 @@ unsigned NextTemporaryNumber() {
   return next++;
 }
 
-// Removes, once per folder and process, the temporary files a killed extraction
-// left there. One still being written is open without sharing and stays.
+}  // namespace
+
 void RemoveLeftTemporaries(const AnsiString& folder) {
   static std::set<AnsiString> cleaned;
   if (!cleaned.insert(rtl::AnsiUpperCase(folder)).second) return;
@@ -94,8 +94,6 @@ void RemoveLeftTemporaries(const AnsiString& folder) {
   } while (win::FindNextFile(find, &found));
   win::FindClose(find);
 }
-
-}  // namespace
 
 bool TTargetFile::Create(const AnsiString& target, bool exists) {
   target_ = target;

@@ -43,6 +43,11 @@ bool ReadSourceFileInfo(const AnsiString& name, TSourceFileInfo& info);
 // The file's version text as the process-wide version reader gives it.
 AnsiString FileVersionText(const AnsiString& name);
 
+// Removes, once per folder and process, the temporary files (~vc*.TMP) a killed
+// extraction left in the folder (given with its trailing backslash). One still being
+// written is open without sharing and stays.
+void RemoveLeftTemporaries(const AnsiString& folder);
+
 // An extraction or copy target. The bytes go to a temporary file in its folder that
 // Commit renames over the target, so the target's name only ever shows a complete
 // file. A target that is not committed is removed again, leaving what was there

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "archive/routines_ArchiveFiles.h"
 #include "rtl/codepage.h"
 #include "rtl/format.h"
 #include "rtl/settings.h"
@@ -146,6 +147,30 @@ bool MayRemove(const AnsiString& dir, const TStringList* machineFolders) {
   return !dir.empty() && ExtractFileDir(dir) != dir && machineFolders->IndexOf(rtl::AnsiUpperCase(dir)) < 0;
 }
 
+// A record value whose use count is being lowered, so that a rerun lowers it only
+// once: "*", the count before, "*", and what is lowered (a shared file's name under
+// SharedDLLs, the BDE's uses taken). No path and no number holds a "*".
+AnsiString CountNote(int count, const AnsiString& what) { return "*" + std::to_string(count) + "*" + what; }
+
+bool ReadCountNote(const AnsiString& data, int& count, AnsiString& what) {
+  size_t second = data.find('*', 1);
+  if (data.empty() || data[0] != '*' || second == AnsiString::npos ||
+      !rtl::TryStrToInt(data.substr(1, second - 1), count))
+    return false;
+  what = data.substr(second + 1);
+  return true;
+}
+
+void WriteSharedCount(support::TvornRegistry* shared, const AnsiString& worked, int count) {
+  try {
+    shared->WriteInteger(worked, count);
+  } catch (const ERegistryException&) {
+    throw support::EIRCannotWriteValue(kSharedDLLs);
+  }
+}
+
+AnsiString FilesKey(const AnsiString& record, int n) { return record + "\\Files" + (n ? std::to_string(n) : ""); }
+
 
 }  // namespace
 
@@ -210,22 +235,28 @@ void TForm1::StartBtnClick(TObject*) {
   RunStep("INIFilesCB", [this]() { RemoveINIEntries(); });
   RunStep("BDECB", [this]() { RemoveBDE(); });
   RemoveDirectories();
+  DeleteFileRecords();
   RunStep("RegistryCB", [this]() {
     if (!RemoveRegistryKeys()) ShowMessage("Some or all of the registry keys could not could not be removed");
   });
   Repaint();
-  support::RegDeleteKeyTree(support::hkLocalMachine, FUninstallKey);
   AnsiString self = ParamStr(0);
-  if (vcl::DeleteFile(self)) {
+  bool deleted = vcl::DeleteFile(self);
+  if (deleted) {
     TStringList* machineFolders = MachineFolders();
     RemoveWithEmptyParents(ExtractFileDir(self), machineFolders);
     machineFolders->Free();
-    ShowMessage(FUninstallName + " zako\xF1" "czy\xB3 samousuwanie");
   } else {
     ScheduleDeletion(self);
-    ShowMessage("Program dezinstalacyjny zostanie usuni\xEAty po ponownym uruchomieniu komputera.");
   }
   ScheduleDirectoriesAtReboot(ExtractFileDir(self));
+  // The record goes last: while it is there, a rerun from Add/Remove Programs
+  // finishes what a killed run left.
+  support::RegDeleteKeyTree(support::hkLocalMachine, FUninstallKey);
+  if (deleted)
+    ShowMessage(FUninstallName + " zako\xF1" "czy\xB3 samousuwanie");
+  else
+    ShowMessage("Program dezinstalacyjny zostanie usuni\xEAty po ponownym uruchomieniu komputera.");
   Application->Terminate();
 }
 
@@ -244,7 +275,7 @@ void TForm1::SetProgress(int index, int count) {
   ProgressBar()->SetPosition(count > 1 ? static_cast<int>(std::nearbyint(index * 100.0 / (count - 1))) : 0);
 }
 
-void TForm1::RemoveSharedFile(const AnsiString& path, bool askWithoutCount,
+void TForm1::RemoveSharedFile(const AnsiString& path, const TListedFile& listed, bool askWithoutCount,
                               const std::function<bool(const AnsiString&)>& remove) {
   Registry shared;
   bool open = shared->OpenKey(kSharedDLLs, false);
@@ -260,11 +291,13 @@ void TForm1::RemoveSharedFile(const AnsiString& path, bool askWithoutCount,
     return;
   }
   if (counted && count >= 2) {
-    try {
-      shared->WriteInteger(worked, count - 1);
-    } catch (const ERegistryException&) {
-      throw support::EIRCannotWriteValue(kSharedDLLs);
-    }
+    // Noted first, the listing gone after: a rerun after a kill between the writes
+    // lowers the count only once.
+    Registry record;
+    if (!record->OpenKey(listed.Key, false)) return;
+    record->WriteString(listed.Name, CountNote(count, worked));
+    WriteSharedCount(shared.operator->(), worked, count - 1);
+    record->DeleteValue(listed.Name);
     return;
   }
   if (!ConfirmSharedFileDelete(worked) || !remove(worked) || !open) return;
@@ -285,7 +318,8 @@ bool TForm1::DeleteOrSchedule(const AnsiString& file) {
   return win::GetLastError() == win::ERROR_SHARING_VIOLATION && ScheduleDeletion(file);
 }
 
-bool TForm1::RemoveRecordKey(const AnsiString& key, const std::function<void(const AnsiString&)>& each) {
+bool TForm1::WalkRecordKey(const AnsiString& key,
+                           const std::function<void(const AnsiString&, const TListedFile&)>& each) {
   Registry record;
   if (!record->OpenKey(key, false)) return false;
   record->DeleteValue("Entries");
@@ -293,15 +327,30 @@ bool TForm1::RemoveRecordKey(const AnsiString& key, const std::function<void(con
   record->GetValueNames(names.get());
   for (int i = 0; i < names->Count(); ++i) {
     SetProgress(i, names->Count());
-    each(record->ReadString(names->Strings(i)));
+    AnsiString data = record->ReadString(names->Strings(i)), worked;
+    int before = 0;
+    if (!ReadCountNote(data, before, worked)) {
+      each(data, {key, names->Strings(i)});
+      continue;
+    }
+    // The count is lowered unless the killed run got to it.
+    Registry shared;
+    int count = 0;
+    if (shared->OpenKey(kSharedDLLs, false) && ReadDWord(shared.operator->(), worked, count) && count == before)
+      WriteSharedCount(shared.operator->(), worked, count - 1);
+    record->DeleteValue(names->Strings(i));
   }
-  record->CloseKey();
-  record->DeleteKeyTree(key);
   return true;
 }
 
+void TForm1::DeleteFileRecords() {
+  support::RegDeleteKeyTree(support::hkLocalMachine, FUninstallKey + "\\ActiveX");
+  for (int n = 0; Registry()->KeyExistsReadOnly(FilesKey(FUninstallKey, n)); ++n)
+    support::RegDeleteKeyTree(support::hkLocalMachine, FilesKey(FUninstallKey, n));
+}
+
 void TForm1::RemoveActiveX() {
-  RemoveRecordKey(FUninstallKey + "\\ActiveX", [this](const AnsiString& data) {
+  WalkRecordKey(FUninstallKey + "\\ActiveX", [this](const AnsiString& data, const TListedFile& listed) {
     size_t first = data.find(';');
     AnsiString path = data.substr(0, first);
     AnsiString kind;
@@ -309,7 +358,7 @@ void TForm1::RemoveActiveX() {
       size_t second = data.find(';', first + 1);
       kind = data.substr(first + 1, second == AnsiString::npos ? AnsiString::npos : second - first - 1);
     }
-    RemoveSharedFile(path, true, [&](const AnsiString& file) {
+    RemoveSharedFile(path, listed, true, [&](const AnsiString& file) {
       if (IsBlank(file)) return true;
       bool ended = true;
       if (kind == "0")
@@ -326,14 +375,16 @@ void TForm1::RemoveActiveX() {
 
 void TForm1::RemoveFiles() {
   auto removePlain = [this](const AnsiString& file) {
-    if (IsBlank(file) || !FileExists(file)) return true;
+    if (IsBlank(file)) return true;
+    // Also when a killed run deleted the file: its directory is still to go.
     AddDirectory(file);
-    return DeleteOrSchedule(file);
+    return !FileExists(file) || DeleteOrSchedule(file);
   };
   for (int n = 0;; ++n) {
-    AnsiString key = FUninstallKey + "\\Files" + (n ? std::to_string(n) : "");
-    bool found = RemoveRecordKey(key, [&](const AnsiString& path) { RemoveSharedFile(path, false, removePlain); });
-    if (!found || !Registry()->KeyExistsReadOnly(FUninstallKey + "\\Files" + std::to_string(n + 1))) return;
+    bool found = WalkRecordKey(FilesKey(FUninstallKey, n), [&](const AnsiString& path, const TListedFile& listed) {
+      RemoveSharedFile(path, listed, false, removePlain);
+    });
+    if (!found || !Registry()->KeyExistsReadOnly(FilesKey(FUninstallKey, n + 1))) return;
   }
 }
 
@@ -345,8 +396,11 @@ void TForm1::RemoveDirectories() {
 
 void TForm1::RemoveWithEmptyParents(AnsiString dir, const TStringList* machineFolders) {
   // A directory already gone (an INI file's, say) still lets its parent go.
-  for (; MayRemove(dir, machineFolders); dir = ExtractFileDir(dir))
-    if (DirectoryExists(dir) && !RemoveDir(dir)) return;
+  for (; MayRemove(dir, machineFolders); dir = ExtractFileDir(dir)) {
+    if (!DirectoryExists(dir)) continue;
+    archive::RemoveLeftTemporaries(support::AddTrailingBackslash(dir));
+    if (!RemoveDir(dir)) return;
+  }
 }
 
 bool TForm1::HoldsOnlyScheduled(const AnsiString& dir) const {
@@ -500,11 +554,15 @@ void TForm1::RemoveINIEntries() {
 void TForm1::RemoveBDE() {
   Registry record;
   if (!record->OpenKey(FUninstallKey + "\\BDE", false)) return;
-  int added = 0;
+  AnsiString entries, noted;
   try {
-    if (!rtl::TryStrToInt(record->ReadString("Entries"), added)) added = 0;
+    entries = record->ReadString("Entries");
   } catch (const rtl::Exception&) {  // missing or not text
   }
+  // A run that lowered the use count notes the count before and the uses it took.
+  int before = 0, added = 0;
+  const bool lowered = ReadCountNote(entries, before, noted);
+  if (!rtl::TryStrToInt(lowered ? noted : entries, added)) added = 0;
   Registry bde;
   bde->SetLazyWrite(false);
   if (!bde->OpenKey(kBDEKey, false)) return;
@@ -522,8 +580,12 @@ void TForm1::RemoveBDE() {
     config = bde->ReadString("CONFIGFILE01");
   } catch (const rtl::Exception&) {
   }
-  if (uses - added > 0) {
-    bde->WriteString("UseCount", std::to_string(uses - added));
+  if (uses - added > 0 || lowered) {
+    // Noted first, the BDE part gone after: a rerun lowers the count only once.
+    if (!lowered) record->WriteString("Entries", CountNote(uses, std::to_string(added)));
+    if (!lowered || uses == before) bde->WriteString("UseCount", std::to_string(uses - added));
+    record->CloseKey();
+    support::RegDeleteKeyTree(support::hkLocalMachine, FUninstallKey + "\\BDE");
     return;
   }
   if (MessageDlg("Uninstall has determined that the Borland Database Engine is no longer used by an application. "

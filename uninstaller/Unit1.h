@@ -1,6 +1,7 @@
 // The uninstaller's only form. Started with the product name, it shows a checklist;
 // Start works through the product's uninstall record step by step, ticking each
-// step, then deletes the record and the program's own file.
+// step, then deletes the program's own file and, last, the record: a run killed
+// anywhere leaves the record, and with it the uninstaller, until the job is done.
 #pragma once
 #include "vcl/com_ctrls.h"
 #include "vcl/forms.h"
@@ -53,12 +54,19 @@ public:
   uint32_t LocalServerTimeout;
 
 private:
+  // Where the record lists a file: the record's subkey and the value's name.
+  struct TListedFile {
+    AnsiString Key;
+    AnsiString Name;
+  };
   // Adds the directory of path, upper-cased, unless it is listed already.
   void AddDirectory(const AnsiString& path);
   // The shared-count decision for path; unshared is what no count at all means.
   // remove is true when the file is gone or its deletion is scheduled: only then
-  // does its count go.
-  void RemoveSharedFile(const AnsiString& path, bool askWithoutCount, const std::function<bool(const AnsiString&)>& remove);
+  // does its count go. A count to be lowered is noted in its listing first, and the
+  // listing goes once the count is written.
+  void RemoveSharedFile(const AnsiString& path, const TListedFile& listed, bool askWithoutCount,
+                        const std::function<bool(const AnsiString&)>& remove);
   // Deletes the file; one in use is scheduled for deletion at the restart. False
   // when the file stays.
   bool DeleteOrSchedule(const AnsiString& file);
@@ -71,9 +79,13 @@ private:
   void ScheduleDirectoriesAtReboot(const AnsiString& dir);
   bool HoldsOnlyScheduled(const AnsiString& dir) const;
   void SetProgress(int index, int count);
-  // Hands each value of the record key to each, with progress, then deletes the
-  // key; false when there is no such key.
-  bool RemoveRecordKey(const AnsiString& key, const std::function<void(const AnsiString&)>& each);
+  // Hands each value of the record key to each, with progress; a listing whose
+  // count was being lowered when a run ended is finished instead. False when there
+  // is no such key. The key stays until the directories are gone, so that a rerun
+  // still knows them.
+  bool WalkRecordKey(const AnsiString& key, const std::function<void(const AnsiString&, const TListedFile&)>& each);
+  // Deletes the ActiveX and Files parts of the record.
+  void DeleteFileRecords();
   // Shows the step's box, runs the step, ticks the box.
   void RunStep(const char* box, const std::function<void()>& step);
   void RunStepWithProgress(const char* box, const std::function<void()>& step);

@@ -134,11 +134,12 @@ TEST_F(Configuration, BdeUseCountIsLoweredOrTheBdeRemovedOnYes) {
     const char* answer;       // nullptr: no question
     const char* leftText;     // UseCount afterwards as text; nullptr: the BDE went
     bool otherBorlandKey;
+    bool lowered = false;  // the count was lowered: the record's BDE part goes at once
   };
   const Case cases[] = {
-      {"text count lowered", "5", {}, "2", nullptr, "3", false},
-      {"double word count rewritten as text", {}, 5, "2", nullptr, "3", false},
-      {"entries not a number count as none", "1", {}, "2x", nullptr, "1", false},
+      {"text count lowered", "5", {}, "2", nullptr, "3", false, true},
+      {"double word count rewritten as text", {}, 5, "2", nullptr, "3", false, true},
+      {"entries not a number count as none", "1", {}, "2x", nullptr, "1", false, true},
       {"last use, No keeps everything", {}, 2, "2", "No", nullptr, false},
       {"last use, Yes removes the BDE", {}, 2, "2", "Yes", nullptr, false},
       // Without a use count nobody knows whether others use the BDE: it stays, unasked.
@@ -171,7 +172,9 @@ TEST_F(Configuration, BdeUseCountIsLoweredOrTheBdeRemovedOnYes) {
     EXPECT_EQ(tests::KeyExists("\\Software\\Borland"), !removed || c.otherBorlandKey);
     EXPECT_EQ(vcl::FileExists(kConfig), !removed);
     EXPECT_EQ(form_->Directories()->IndexOf("C:\\IDAPI") >= 0, removed);
-    EXPECT_TRUE(tests::KeyExists(kRecord + "\\BDE"));  // goes with the whole record
+    // Gone once the count is lowered, so that a rerun lowers it once; else it goes with
+    // the whole record.
+    EXPECT_EQ(tests::KeyExists(kRecord + "\\BDE"), !c.lowered);
     if (c.leftText) {
       EXPECT_TRUE(ValueIs(kBDEKey, "UseCount", vcl::rdString));
       EXPECT_EQ(support::RegReadString(HKLM, kBDEKey, "UseCount", ""), c.leftText);

@@ -23,6 +23,7 @@ TEST_F(Files, SharedCountsDecideWhetherToAskAndDelete) {
   support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File2", single);
   support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files1", "File1", plain);
   support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files3", "File1", plain);
+  for (const char* key : {"\\Files1", "\\Files3"}) support::RegWriteString(support::hkLocalMachine, kRecord + key, "Entries", "1");
   std::string singleShort = support::ShortPathOf(single);  // the name the count is found under
   Script({"Yes"});
   form_->RemoveFiles();
@@ -33,9 +34,11 @@ TEST_F(Files, SharedCountsDecideWhetherToAskAndDelete) {
   EXPECT_FALSE(vcl::FileExists(plain));
   EXPECT_EQ(Messages(), std::vector<std::string>{"Uninstall has determined that the file " + singleShort +
                                                  " is no longer used by an application. Is it o.k. to delete it?\tYes"});
-  EXPECT_FALSE(tests::KeyExists(kRecord + "\\Files"));
-  EXPECT_FALSE(tests::KeyExists(kRecord + "\\Files1"));
-  EXPECT_TRUE(tests::KeyExists(kRecord + "\\Files3"));  // after the gap
+  // The listings stay until the directories are gone, so that a rerun finds them; the
+  // walk stops at the gap.
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, kRecord + "\\Files", "Entries", "none"), "none");
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, kRecord + "\\Files1", "Entries", "none"), "none");
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, kRecord + "\\Files3", "Entries", "none"), "1");
   EXPECT_EQ(form_->Directories()->Count(), 1);
   EXPECT_EQ(form_->Directories()->Strings(0), "C:\\PROD");
   form_->RemoveDirectories();
@@ -70,7 +73,6 @@ TEST_F(Files, InProcessServerIsUnregisteredThenAskedAboutAndDeleted) {
   EXPECT_TRUE(std::filesystem::exists(marker));
   EXPECT_FALSE(vcl::FileExists(server));
   EXPECT_EQ(Messages().size(), 2u);  // the missing file without a kind is asked about too
-  EXPECT_FALSE(tests::KeyExists(kRecord + "\\ActiveX"));
 }
 
 }  // namespace
