@@ -114,6 +114,12 @@ size_t OnData(char* p, size_t size, size_t n, void* userdata) {
     direct = std::min(len, ex.targetSize - ex.targetFilled);
     std::memcpy(ex.target + ex.targetFilled, p, direct);
     ex.targetFilled += direct;
+    // A full reader stops libcurl from receiving more before its next read, so that
+    // the next block goes straight into that read's buffer too.
+    if (ex.targetFilled == ex.targetSize) {
+      ex.paused = true;
+      curl_easy_pause(ex.easy, CURLPAUSE_RECV);
+    }
     if (direct == len) return len;
   }
   if (ex.readPos == ex.data.size()) {
@@ -187,6 +193,7 @@ std::string Connection::UrlBase() const {
 
 void Connection::Configure(Exchange& ex, const std::string& url) {
   ex = Exchange();
+  ex.easy = easy_;
   ex.http = !Ftp();
   ex.receiveTimeoutMs = ReceiveTimeoutMs();
   curl_easy_reset(easy_);

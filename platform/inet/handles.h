@@ -48,6 +48,7 @@ public:
 
 // One transfer's state, filled by libcurl's callbacks.
 struct Exchange {
+  CURL* easy = nullptr;    // the handle it runs on
   std::vector<char> data;  // received bytes; those before readPos were handed out
   size_t readPos = 0;
   size_t want = 0;         // bytes the reader waits for; the buffer may grow to that
