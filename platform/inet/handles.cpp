@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "inet/settings.h"
 
@@ -17,7 +18,9 @@ using Clock = std::chrono::steady_clock;
 // Received data is buffered up to this much (or what the reader waits for) before
 // the transfer is paused.
 constexpr size_t kBufferCap = 1 << 20;
-constexpr long kReceiveBufferSize = 128 * 1024;
+// libcurl's blocks no larger than the reads of a download (8 KB), so that each goes
+// whole into the waiting reader's buffer.
+constexpr long kReceiveBufferSize = 8 * 1024;
 
 std::string WithoutLineEnd(const char* p, size_t n) {
   while (n > 0 && (p[n - 1] == '\n' || p[n - 1] == '\r')) --n;
@@ -100,9 +103,24 @@ size_t OnHeader(char* p, size_t size, size_t n, void* userdata) {
 size_t OnData(char* p, size_t size, size_t n, void* userdata) {
   Exchange& ex = *static_cast<Exchange*>(userdata);
   size_t len = size * n;
-  if (ex.Buffered() >= std::max(kBufferCap, ex.want)) {
+  if (!ex.target && ex.Buffered() >= std::max(kBufferCap, ex.want)) {
     ex.paused = true;
     return CURL_WRITEFUNC_PAUSE;
+  }
+  ex.ready = true;
+  ex.lastActivity = Clock::now();
+  size_t direct = 0;
+  if (ex.target) {  // a reader waits, and nothing is buffered before this
+    direct = std::min(len, ex.targetSize - ex.targetFilled);
+    std::memcpy(ex.target + ex.targetFilled, p, direct);
+    ex.targetFilled += direct;
+    // A full reader stops libcurl from receiving more before its next read, so that
+    // the next block goes straight into that read's buffer too.
+    if (ex.targetFilled == ex.targetSize) {
+      ex.paused = true;
+      curl_easy_pause(ex.easy, CURLPAUSE_RECV);
+    }
+    if (direct == len) return len;
   }
   if (ex.readPos == ex.data.size()) {
     ex.data.clear();
@@ -111,9 +129,7 @@ size_t OnData(char* p, size_t size, size_t n, void* userdata) {
     ex.data.erase(ex.data.begin(), ex.data.begin() + static_cast<ptrdiff_t>(ex.readPos));
     ex.readPos = 0;
   }
-  ex.data.insert(ex.data.end(), p, p + len);
-  ex.ready = true;
-  ex.lastActivity = Clock::now();
+  ex.data.insert(ex.data.end(), p + direct, p + len);
   return len;
 }
 
@@ -177,12 +193,15 @@ std::string Connection::UrlBase() const {
 
 void Connection::Configure(Exchange& ex, const std::string& url) {
   ex = Exchange();
+  ex.easy = easy_;
   ex.http = !Ftp();
   ex.receiveTimeoutMs = ReceiveTimeoutMs();
   curl_easy_reset(easy_);
   curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy_, CURLOPT_VERBOSE, 0L);
+  curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, curlError_);
+  curlError_[0] = '\0';
   curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, Ftp() ? "ftp" : "http");
   curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &OnData);
   curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &ex);
@@ -251,6 +270,10 @@ void Connection::PollOnce(Exchange& ex, bool wait) {
       if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy_) {
         ex.done = true;
         ex.result = msg->data.result;
+        // An outcome without a WININET number of its own keeps libcurl's account
+        // as the last response, so that the message names the cause.
+        if (ErrorFromCurl(ex.result) == ERROR_INTERNET_INTERNAL_ERROR)
+          CurrentState().lastResponse = "libcurl error " + std::to_string(ex.result) + ": " + curlError_;
       }
     }
     // A finished transfer gives its server connection back at once. An FTP file

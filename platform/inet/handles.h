@@ -1,8 +1,8 @@
 // The objects behind WININET's handles. A connection owns one libcurl easy handle
 // in a multi handle of its own, so its server connection is kept across requests;
-// transfers run on it one at a time, driven by the thread that waits for them, and
-// their data is buffered (and the transfer paused when the buffer is full) until
-// the caller reads it.
+// transfers run on it one at a time, driven by the thread that waits for them; their
+// data goes straight into a waiting reader's buffer, or is buffered (and the
+// transfer paused when the buffer is full) until the caller reads it.
 #pragma once
 #include <curl/curl.h>
 
@@ -48,9 +48,14 @@ public:
 
 // One transfer's state, filled by libcurl's callbacks.
 struct Exchange {
+  CURL* easy = nullptr;    // the handle it runs on
   std::vector<char> data;  // received bytes; those before readPos were handed out
   size_t readPos = 0;
   size_t want = 0;         // bytes the reader waits for; the buffer may grow to that
+  // The reader's buffer while it waits: data goes straight there, only what does not
+  // fit into data.
+  char* target = nullptr;
+  size_t targetSize = 0, targetFilled = 0;
   bool paused = false;
   bool ready = false;      // FTP: the server started sending; HTTP: the final headers are in
   bool done = false;
@@ -114,6 +119,7 @@ private:
   void PollOnce(Exchange& ex, bool wait);
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;
+  char curlError_[CURL_ERROR_SIZE] = {};  // libcurl's account of the last failure
   Exchange* attached_ = nullptr;
   Transfer* active_ = nullptr;
   friend class Transfer;

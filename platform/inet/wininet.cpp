@@ -328,13 +328,21 @@ BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD bytesToRead, DWORD* by
   *bytesRead = 0;
   if (t->failingRead > 0 && ++t->reads >= t->failingRead) return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
   Exchange& ex = t->ex;
-  ex.want = bytesToRead;
-  t->GetConnection()->Pump(ex, [&ex, bytesToRead] { return ex.Buffered() >= bytesToRead; });
-  ex.want = 0;
+  // What is buffered first; then, while it waits, libcurl writes into the buffer itself.
   size_t n = std::min<size_t>(bytesToRead, ex.Buffered());
-  if (n == 0 && ex.result != CURLE_OK) return Fail(ErrorFromCurl(ex.result));
   if (n) std::memcpy(buffer, ex.data.data() + ex.readPos, n);
   ex.readPos += n;
+  if (n < bytesToRead && !ex.done) {
+    ex.want = bytesToRead;
+    ex.target = static_cast<char*>(buffer) + n;
+    ex.targetSize = bytesToRead - n;
+    ex.targetFilled = 0;
+    t->GetConnection()->Pump(ex, [&ex] { return ex.targetFilled == ex.targetSize; });
+    n += ex.targetFilled;
+    ex.target = nullptr;
+    ex.want = 0;
+  }
+  if (n == 0 && ex.result != CURLE_OK) return Fail(ErrorFromCurl(ex.result));
   *bytesRead = static_cast<DWORD>(n);
   return TRUE;
 }

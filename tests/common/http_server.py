@@ -7,6 +7,7 @@ server cannot:
   /broken         a 500 page         /nolength ROOT/nolength.bin without Content-Length
   /redirect/NAME  302 to /NAME       /headers  the request headers as the body
   /peer           the client's port, telling connections apart
+  /nothttp        an answer without a status line
 A request in proxy form (an absolute URL) is answered as if it named this server.
 Basic authentication is required under /private/ (user "tester", password "s3cret").
 """
@@ -31,6 +32,23 @@ class Handler(SimpleHTTPRequestHandler):
     def log_message(self, format, *args):
         pass
 
+    def send_header(self, keyword, value):
+        if keyword.lower() == "content-length":
+            self.announced_length = int(value)
+        super().send_header(keyword, value)
+
+    def copyfile(self, source, outputfile):
+        # A file's body is exactly the length its header announced: a test may
+        # rewrite the file while it is sent, and bytes beyond that length would
+        # stand before the next response on a kept connection.
+        left = self.announced_length
+        while left > 0:
+            block = source.read(min(left, 64 * 1024))
+            if not block:
+                break
+            outputfile.write(block)
+            left -= len(block)
+
     def send_body(self, status, body, headers=()):
         self.send_response(status)
         for name, value in headers:
@@ -50,6 +68,9 @@ class Handler(SimpleHTTPRequestHandler):
             self.send_body(302, b"moved", [("Location", "/" + path[len("/redirect/"):])])
         elif path == "/peer":
             self.send_body(200, str(self.client_address[1]).encode())
+        elif path == "/nothttp":
+            self.wfile.write(b"no status line\r\n\r\n")
+            self.close_connection = True
         elif path == "/headers":
             self.send_body(200, str(self.headers).encode("latin-1"))
         elif path == "/nolength":

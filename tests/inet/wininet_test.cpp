@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@ struct Served {
   std::string big = PatternBytes(5 * 1024 * 1024 + 100, 1);
   std::string small = PatternBytes(20000, 2);
   std::string unsized = PatternBytes(30000, 3);
+  std::string odd = PatternBytes(200003, 4);
   TemporaryDirectory dir;
   std::unique_ptr<ServerProcess> http, ftp;
 
@@ -32,6 +35,8 @@ struct Served {
     dir.Write("http/big.bin", big);
     dir.Write("http/small.bin", small);
     dir.Write("http/nolength.bin", unsized);
+    dir.Write("http/odd.bin", odd);
+    dir.Write("anon/odd.bin", odd);
     dir.Write("http/private/secret.txt", "secret");
     dir.Write("anon/big.bin", big);
     dir.Write("anon/empty.bin", "");
@@ -133,6 +138,62 @@ TEST_F(WinInetTest, HttpGetReadsExactBlocksOfTheFile) {
   ASSERT_TRUE(InternetQueryDataAvailable(r, &available, 0, 0));
   EXPECT_EQ(available, 0u);
   EXPECT_TRUE(InternetCloseHandle(r));
+}
+
+TEST_F(WinInetTest, ReadsOfAnySizeGiveTheFileInOrderAndFillTheirBuffer) {
+  const size_t size = served->odd.size();
+  // Sizes in turn within one download: smaller and larger than libcurl's blocks,
+  // so that a read both takes what an earlier one left and waits for more.
+  const std::vector<std::vector<DWORD>> patterns = {
+      {1}, {7}, {4095}, {65537}, {static_cast<DWORD>(size + 1)}, {1 << 20}, {1, 65537, 7, 4095, 8192}};
+  for (bool ftp : {false, true}) {
+    HINTERNET c = ftp ? Ftp() : Http();
+    for (const std::vector<DWORD>& sizes : patterns) {
+      HINTERNET file = ftp ? FtpOpenFileA(c, "odd.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0)
+                           : Get(c, "/odd.bin");
+      ASSERT_NE(file, nullptr) << GetLastError();
+      std::vector<char> buf(*std::max_element(sizes.begin(), sizes.end()));
+      std::string data;
+      for (size_t i = 0;; ++i) {
+        DWORD want = sizes[i % sizes.size()], n = 0;
+        ASSERT_TRUE(InternetReadFile(file, buf.data(), want, &n)) << GetLastError();
+        // Every read fills its buffer until the file ends.
+        ASSERT_EQ(n, std::min<size_t>(want, size - data.size())) << ftp << " " << sizes[0] << " " << i;
+        if (n == 0) break;
+        data.append(buf.data(), n);
+      }
+      EXPECT_TRUE(data == served->odd) << ftp << " " << sizes[0];
+      EXPECT_TRUE(InternetCloseHandle(file));
+    }
+  }
+}
+
+TEST_F(WinInetTest, AFileThatGrowsWhileServedKeepsTheConnectionSound) {
+  // The server is still sending when the file grows; it must stop at the length
+  // it announced, or the next response on the kept connection starts with the rest.
+  std::string first = PatternBytes(32 << 20, 5);
+  std::string path = served->dir.Write("http/growing.bin", first);
+  HINTERNET c = Http();
+  HINTERNET r = Get(c, "/growing.bin");
+  ASSERT_NE(r, nullptr) << GetLastError();
+  char buf[kBlock];
+  DWORD n = 0;
+  ASSERT_TRUE(InternetReadFile(r, buf, kBlock, &n));
+  std::ofstream(path, std::ios::binary | std::ios::app) << "grown";
+  std::string data(buf, n);
+  data += ReadAll(r);
+  EXPECT_TRUE(data == first) << data.size();
+  InternetCloseHandle(r);
+  r = Get(c, "/small.bin");
+  ASSERT_NE(r, nullptr) << GetLastError() << " " << LastResponse();
+  EXPECT_TRUE(ReadAll(r) == served->small);
+}
+
+TEST_F(WinInetTest, AFailureWithoutItsOwnNumberNamesLibcurlsCause) {
+  EXPECT_EQ(Get(Http(), "/nothttp"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INTERNET_INTERNAL_ERROR);
+  EXPECT_EQ(LastResponse().rfind("libcurl error 1: ", 0), 0u) << LastResponse();
+  EXPECT_NE(LastResponse().find("HTTP/0.9"), std::string::npos) << LastResponse();
 }
 
 TEST_F(WinInetTest, HttpRequestsOfOneConnectHandleShareItsConnection) {
