@@ -199,6 +199,29 @@ TEST(Files, RunningProgramsFileIsInUse) {
   EXPECT_EQ(line, "shown\tC:\\Apps\\runner.exe\tC:\\Apps\\runner.exe /quiet");
 }
 
+TEST(Files, FilePointerMovesFromEachOrigin) {
+  TempMachine machine;
+  MakeFile("C:\\ten.bin", "0123456789");
+  HANDLE h = Open("C:\\ten.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+  struct Case {
+    LONG distance;
+    DWORD method, result, error;
+  };
+  const std::vector<Case> cases{
+      {4, FILE_BEGIN, 4, ERROR_SUCCESS},   {2, FILE_CURRENT, 6, ERROR_SUCCESS},
+      {-3, FILE_END, 7, ERROR_SUCCESS},    {-8, FILE_CURRENT, INVALID_SET_FILE_POINTER, ERROR_NEGATIVE_SEEK},
+      {0, FILE_CURRENT, 7, ERROR_SUCCESS},  // a refused move keeps the position
+      {-11, FILE_END, INVALID_SET_FILE_POINTER, ERROR_NEGATIVE_SEEK}, {5, FILE_END, 15, ERROR_SUCCESS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.distance) + " from " + std::to_string(c.method));
+    EXPECT_EQ(c.result, SetFilePointer(h, c.distance, nullptr, c.method));
+    EXPECT_EQ(c.error, GetLastError());
+  }
+  CloseHandle(h);
+}
+
 TEST(Files, DriveWithCapacityFillsUp) {
   TempMachine machine("win98", {{"Drives", "D", "small"}, {"Capacity", "D", "10000"}});
   HANDLE h = Open("D:\\big.bin", GENERIC_WRITE, 0, CREATE_NEW);
