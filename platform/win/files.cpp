@@ -34,6 +34,7 @@ struct OpenFile : HandleObject {
   int fd = -1;
   char drive = 0;
   DWORD access = 0;
+  bool unnamed = false;  // made by CreateUnnamedFile and not named yet
   ~OpenFile() override {
     if (fd >= 0) ::close(fd);
   }
@@ -615,6 +616,66 @@ BOOL DosDateTimeToFileTime(WORD fatDate, WORD fatTime, FILETIME* fileTime) {
   int64_t seconds = days * 86400 + hour * 3600 + minute * 60 + second;
   *fileTime = FromTicks((seconds + kFileTimeEpoch) * kTicksPerSecond);
   return TRUE;
+}
+
+namespace {
+
+// Whether the host can name an unnamed file: through its descriptor's /proc link.
+bool CanNameUnnamedFiles() {
+  static const bool can = ::access("/proc/self/fd", F_OK) == 0;
+  return can;
+}
+
+HANDLE MakeUnnamedFile(const char* folder) {
+  HostPath p;
+  if (!folder) return Fail(ERROR_INVALID_PARAMETER), INVALID_HANDLE_VALUE;
+  if (!ResolvePath(folder, p)) return INVALID_HANDLE_VALUE;
+  if (!p.exists) return Fail(ERROR_PATH_NOT_FOUND), INVALID_HANDLE_VALUE;
+  if (p.leavesDrive) return Fail(ERROR_ACCESS_DENIED), INVALID_HANDLE_VALUE;
+  if (p.drive->capacity >= 0 || !CanNameUnnamedFiles()) return Fail(ERROR_NOT_SUPPORTED), INVALID_HANDLE_VALUE;
+  auto file = std::make_unique<OpenFile>();
+  file->fd = ::open(p.host.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (file->fd < 0) {
+    if (errno == EOPNOTSUPP || errno == EISDIR) return Fail(ERROR_NOT_SUPPORTED), INVALID_HANDLE_VALUE;
+    return FailErrno(), INVALID_HANDLE_VALUE;
+  }
+  file->drive = p.drive->letter;
+  file->access = GENERIC_READ | GENERIC_WRITE;
+  file->unnamed = true;
+  return AddHandle(std::move(file));
+}
+
+BOOL NameFile(HANDLE h, const char* fileName) {
+  OpenFile* f = FileOf(h);
+  if (!f) return FALSE;
+  HostPath p;
+  if (!f->unnamed || !fileName) return Fail(ERROR_INVALID_PARAMETER);
+  if (!ResolvePath(fileName, p)) return FALSE;
+  if (p.IsRoot() || p.leavesDrive) return Fail(ERROR_ACCESS_DENIED);
+  if (!p.parentExists) return Fail(ERROR_PATH_NOT_FOUND);
+  if (p.exists) return Fail(ERROR_FILE_EXISTS);
+  if (p.drive->letter != f->drive) return Fail(ERROR_NOT_SAME_DEVICE);
+  const std::string self = "/proc/self/fd/" + std::to_string(f->fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, p.host.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    return errno == EEXIST ? Fail(ERROR_FILE_EXISTS) : FailErrno();
+  try {
+    EntryCreated(p.HostDir(), p.names.back());
+  } catch (const EMachineDbError&) {
+    ::unlink(p.host.c_str());  // a file the database does not know is not left behind
+    throw;
+  }
+  f->unnamed = false;
+  return TRUE;
+}
+
+}  // namespace
+
+HANDLE CreateUnnamedFile(const char* folder) {
+  return DbGuarded(INVALID_HANDLE_VALUE, [&] { return MakeUnnamedFile(folder); });
+}
+
+BOOL NameUnnamedFile(HANDLE file, const char* fileName) {
+  return DbGuarded(FALSE, [&] { return NameFile(file, fileName); });
 }
 
 bool CreateDirectories(const std::string& path) {

@@ -208,8 +208,7 @@ TEST_F(Extraction, ANewTargetShowsUnderItsNameOnlyWhenComplete) {
     vc_->OnStatus = [&](TVornCompress*, const TlzhFileStats&) {
       ++reports;
       const std::vector<std::string> files = List("C:\\dest");
-      ASSERT_EQ(1u, files.size());
-      EXPECT_NE("big.bin", files[0]);
+      EXPECT_EQ(0u, files.size()) << files[0];  // the new file has no name yet
     };
     c.write();
     EXPECT_LT(0, reports);
