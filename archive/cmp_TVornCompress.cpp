@@ -336,6 +336,8 @@ void TVornCompress::ExtractFiles() {
   try {
     if (!headersLoaded_) ReadHeaders();
     currentDisk_ = 0;
+    sourceDisk_ = 0;
+    forcedFolder_.clear();
     headers_->InitTotals(stats_);
     headers_->SumTotals(stats_);
     for (int i = 0; i < filesToProcess_->Count(); ++i) ExtractEntry(filesToProcess_->Get(i));
@@ -346,6 +348,7 @@ void TVornCompress::ExtractFiles() {
     ApplyFailurePolicy();
     return;
   }
+  vcl::FreeAndNil(source_);
   filesToProcess_->Clear();
   DestFileName.clear();
 }
@@ -386,13 +389,23 @@ void TVornCompress::ExtractEntry(const AnsiString& line) {
     return;
   }
 
-  OpenDiskFile(source_, header.StartDisk == 0 ? 1 : header.StartDisk, TDiskOpenMode::Read, compressedFile_);
+  // The entries of one call that start on the disk file already open read on from it.
+  const int firstDisk = header.StartDisk == 0 ? 1 : header.StartDisk;
+  if (!source_ || sourceDisk_ != firstDisk) {
+    OpenDiskFile(source_, firstDisk, TDiskOpenMode::Read, compressedFile_);
+    sourceDisk_ = firstDisk;
+  }
   currentDisk_ = header.StartDisk;
-  ForceFolderOf(target);
+  const AnsiString folder = vcl::ExtractFileDir(target);
+  if (folder != forcedFolder_) {
+    if (!folder.empty()) vcl::ForceDirectories(folder);
+    forcedFolder_ = folder;
+  }
   TTargetFile out;
   if (!out.Create(target, targetExists)) throw EVornCompress(rtl::Format(SCannotCreate, {target}));
-  source_->SetPosition(int64_t{Offset} + header.DataStart);
-  const int64_t written = InflateCurrent(out.Stream());
+  const int64_t start = int64_t{Offset} + header.DataStart;
+  source_->SetPosition(start);
+  const int64_t written = InflateCurrent(out.Stream(), start);
   stats_.FileFinished = true;
   if (OnStatus) OnStatus(this, stats_);
   if (written != header.FileSize)
@@ -402,18 +415,16 @@ void TVornCompress::ExtractEntry(const AnsiString& line) {
   if (header.FileDate != 0 && !out.SetDate(header.FileDate))
     throw EVornCompress("Cannot set the date of the file just extracted.");
   if (!out.Commit()) throw EVornCompress(rtl::Format(SCannotCreate, {target}));
-  vcl::FreeAndNil(source_);
   DestFileName.clear();
 }
 
-int64_t TVornCompress::InflateCurrent(vcl::TStream& target) {
+int64_t TVornCompress::InflateCurrent(vcl::TStream& target, int64_t position) {
   const TFileHeader& header = *currentHeader_;
   int64_t written = 0;
   TInflateJob job;
   job.DisksLeft = header.EndDisk - currentDisk_ + 1;
   job.MaxOutput = header.FileSize;
   job.Name = header.FileName;
-  int64_t position = source_->Position();  // kept here: asking the file costs a call per block
   job.ReadInput = [&](uint8_t* buffer, int64_t max) -> int64_t {
     int64_t count = max;
     if (currentDisk_ == header.EndDisk) {
@@ -429,6 +440,7 @@ int64_t TVornCompress::InflateCurrent(vcl::TStream& target) {
   job.NextDisk = [&] {
     ++currentDisk_;
     OpenDiskFile(source_, currentDisk_, TDiskOpenMode::Read, compressedFile_);
+    sourceDisk_ = currentDisk_;
     source_->SetPosition(0);
     position = 0;
   };

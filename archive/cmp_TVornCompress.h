@@ -91,8 +91,8 @@ private:
   void AddEntry();
   void CompressProgress(vcl::TObject* sender);
   void ExtractEntry(const AnsiString& line);
-  // The count of bytes written to target.
-  int64_t InflateCurrent(vcl::TStream& target);
+  // The count of bytes written to target; the source stands at position, the entry's data.
+  int64_t InflateCurrent(vcl::TStream& target, int64_t position);
   // One block of the current entry; 0 at its end (sourceLast: its last byte in the source).
   int64_t CopySpanChunk(int64_t sourceLast, AnsiString& destDir, const AnsiString& destName);
   void WriteToTarget(vcl::TStream& target, const uint8_t* data, int64_t count);
@@ -109,6 +109,8 @@ private:
   TFileHeader* currentHeader_;
   int currentDisk_;
   vcl::TStream* source_;
+  int sourceDisk_;           // the disk file source_ reads while extracting
+  AnsiString forcedFolder_;  // the folder this extraction last made sure of
   vcl::TStream* dest_;
   TZlibState deflateState_;
   TZlibState inflateState_;

@@ -104,9 +104,20 @@ bool TTargetFile::Create(const AnsiString& target, bool exists) {
     vcl::FileClose(probe);
   }
   // Even a new target is written under another name: a process killed mid-write must
-  // not leave a partial file under the real one. The new file stays open for writing.
+  // not leave a partial file under the real one. A new one is written without a name
+  // where the machine can, so that a kill leaves nothing; else, and for a replacement,
+  // under a temporary name. The new file stays open for writing.
   const AnsiString folder = vcl::ExtractFilePath(target);
   RemoveLeftTemporaries(folder);
+  if (!exists) {
+    const win::HANDLE h = win::CreateUnnamedFile(folder.c_str());
+    if (h != win::INVALID_HANDLE_VALUE) {
+      handle_ = h;
+      stream_ = vcl::THandleStream::Create(h);
+      return true;
+    }
+    if (win::GetLastError() != win::ERROR_NOT_SUPPORTED) return false;
+  }
   for (unsigned tries = 0; tries < 0x10000; ++tries) {
     char name[16];
     std::snprintf(name, sizeof name, "~vc%04X.TMP", NextTemporaryNumber() & 0xFFFF);
@@ -133,8 +144,14 @@ void TTargetFile::Close() {
 }
 
 bool TTargetFile::Commit() {
+  // No sync per file: naming or renaming the complete file is the atomic step. A target
+  // that another process made meanwhile is kept: the commit fails.
+  if (temporary_.empty()) {
+    const bool named = win::NameUnnamedFile(handle_, target_.c_str());
+    Close();
+    return named;
+  }
   Close();
-  // No sync per file: the rename is the atomic step.
   if (!win::MoveFileEx(temporary_.c_str(), target_.c_str(), win::MOVEFILE_REPLACE_EXISTING)) {
     Discard();
     return false;

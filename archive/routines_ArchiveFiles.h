@@ -48,10 +48,10 @@ AnsiString FileVersionText(const AnsiString& name);
 // written is open without sharing and stays.
 void RemoveLeftTemporaries(const AnsiString& folder);
 
-// An extraction or copy target. The bytes go to a temporary file in its folder that
-// Commit renames over the target, so the target's name only ever shows a complete
-// file. A target that is not committed is removed again, leaving what was there
-// untouched.
+// An extraction or copy target. The bytes go to a file of its folder without a name
+// (where the machine has them) or under a temporary name, that Commit names or renames
+// over the target, so the target's name only ever shows a complete file. A target that
+// is not committed is removed again, leaving what was there untouched.
 class TTargetFile {
 public:
   // False when the target is in use or cannot be written, or no temporary file can

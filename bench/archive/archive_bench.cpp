@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/cmp_TVornCompress.h"
@@ -24,6 +25,7 @@
 #include "vcl/module.h"
 #include "vcl/string_list.h"
 #include "vcl/sysutils_files.h"
+#include "win/machine.h"
 #include "win/module.h"
 
 namespace {
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
   const int runs = std::atoi(argv[4]);
   try {
     rtl::ModuleChain modules({rtl::Module(), win::Module(), vcl::Module(), support::Module(), archive::Module()});
+    win::InitMachine(win::MachineRootFromEnvironment(), "win98");  // its drive Z: is the host's root
     std::vector<std::string> files;
     std::ifstream list(argv[2]);
     for (std::string line; std::getline(list, line);)
@@ -118,25 +121,30 @@ int main(int argc, char** argv) {
     std::printf("compress %.6f %lld\n", compress, static_cast<long long>(a->Size()));
     vcl::Free(a);
 
-    // Entries are found by their stored names; each goes to the folder of its own. Every
-    // run starts from an empty folder, as unzip's do.
+    // The whole archive into a folder, as unzip does: the entries of each corpus folder
+    // go to their own folder with one call. Every run starts from an empty folder.
     // The small files' share of each run is timed as well: the best run's share counts.
+    std::vector<std::pair<std::string, std::vector<std::string>>> folders;  // relative folder, its files
+    for (const std::string& f : files) {
+      const std::string folder = vcl::ExtractFilePath(f.substr(corpus.size() + 1));
+      if (folders.empty() || folders.back().first != folder) folders.push_back({folder, {}});
+      folders.back().second.push_back(f);
+    }
     double smallShare = 0, bestSmall = 1e9;
     const double extract = BestSeconds(runs, [&] {
       RemoveTree(work + "\\out");
       if (smallShare > 0 && smallShare < bestSmall) bestSmall = smallShare;
       smallShare = 0;
     }, [&] {
-      for (const std::string& f : files) {
+      for (const auto& [folder, names] : folders) {
         const auto start = std::chrono::steady_clock::now();
         lines->Clear();
-        lines->Add(f);
+        for (const std::string& f : names) lines->Add(f);
         vc->SetFilesToProcess(lines);
-        const std::string relative = f.substr(corpus.size() + 1);
-        vc->ExtractDirectory = work + "\\out\\" + vcl::ExtractFilePath(relative);
+        vc->ExtractDirectory = work + "\\out\\" + folder;
         vc->ExtractFiles();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        if (relative.compare(0, 6, "large\\") != 0) smallShare += took.count();
+        if (folder != "large\\") smallShare += took.count();
       }
     });
     if (smallShare < bestSmall) bestSmall = smallShare;

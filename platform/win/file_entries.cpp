@@ -67,6 +67,17 @@ void AliasBasis(const std::string& longName, std::string& base, std::string& ext
   if (base.empty()) base = '_';
 }
 
+// Where the "~n" of a generated alias starts in its part before the extension (n a
+// number without leading zero), npos when there is none. A trail byte "~" cannot follow
+// that tail's digits, so the last "~" is the one.
+size_t AliasTail(const std::string& stem) {
+  const size_t tilde = stem.find_last_of('~');
+  if (tilde == std::string::npos || tilde + 1 == stem.size() || stem[tilde + 1] == '0') return std::string::npos;
+  for (size_t i = tilde + 1; i < stem.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(stem[i]))) return std::string::npos;
+  return tilde;
+}
+
 // The generated alias of a basis with the number n.
 std::string GeneratedAlias(const std::string& base, const std::string& ext, int n) {
   const std::string tail = '~' + std::to_string(n);
@@ -278,11 +289,12 @@ bool MayGetAlias(const std::string& hostName, const std::string& shortName) {
   if (shortName.size() <= dotExt.size() || shortName.compare(shortName.size() - dotExt.size(), dotExt.size(), dotExt) != 0)
     return false;
   const std::string stem = shortName.substr(0, shortName.size() - dotExt.size());
-  const size_t tilde = stem.find_last_of('~');
-  if (tilde == std::string::npos || tilde + 1 == stem.size() || stem[tilde + 1] == '0') return false;
-  for (size_t i = tilde + 1; i < stem.size(); ++i)
-    if (!std::isdigit(static_cast<unsigned char>(stem[i]))) return false;
-  return stem.compare(0, tilde, WholeChars(base, 8 - (stem.size() - tilde))) == 0;
+  const size_t tilde = AliasTail(stem);
+  return tilde != std::string::npos && stem.compare(0, tilde, WholeChars(base, 8 - (stem.size() - tilde))) == 0;
+}
+
+bool HasAliasForm(const std::string& shortName) {
+  return AliasTail(shortName.substr(0, shortName.find('.'))) != std::string::npos;
 }
 
 bool FindByShortName(const std::string& hostDir, const std::string& shortName, bool unassigned,

@@ -25,6 +25,9 @@ std::string ShortNameOf(const std::string& hostDir, const std::string& hostName)
 // The aliases of every entry of a directory by host name, assigning the missing ones
 // in one transaction.
 std::map<std::string, std::string> DirectoryAliases(const std::string& hostDir);
+// Whether a short name has the form of a generated alias ("~" and a number before the
+// extension); every other alias is its entry's own name.
+bool HasAliasForm(const std::string& shortName);
 // Whether the entry could be given shortName (upper case) when it gets its alias.
 bool MayGetAlias(const std::string& hostName, const std::string& shortName);
 // The host name of the entry whose alias is shortName (any case). unassigned: whether

@@ -34,6 +34,7 @@ struct OpenFile : HandleObject {
   int fd = -1;
   char drive = 0;
   DWORD access = 0;
+  bool unnamed = false;  // made by CreateUnnamedFile and not named yet
   ~OpenFile() override {
     if (fd >= 0) ::close(fd);
   }
@@ -74,8 +75,20 @@ timespec ToTimespec(const FILETIME& t) {
 }
 
 bool IsHostLink(const HostPath& p) {
+  if (p.IsRoot()) return false;
+  if (p.entryKnown) return S_ISLNK(p.entry.st_mode);
   struct stat st;
-  return !p.IsRoot() && ::lstat(p.host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  return ::lstat(p.host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The status of an existing entry, its link's target's for a link; what resolving it
+// took serves unless it was a link.
+bool StatEntry(const HostPath& p, struct stat& st) {
+  if (p.entryKnown && !S_ISLNK(p.entry.st_mode)) {
+    st = p.entry;
+    return true;
+  }
+  return ::stat(p.host.c_str(), &st) == 0;
 }
 
 // The attributes of an existing entry: stored bits, the host's directory and link flags.
@@ -100,7 +113,7 @@ bool IsReadOnly(const HostPath& p) {
 bool ResolveExisting(const char* name, HostPath& p, struct stat& st) {
   if (!name) return Fail(ERROR_INVALID_PARAMETER);
   if (!ResolvePath(name, p)) return false;
-  if (!p.exists || (::stat(p.host.c_str(), &st) != 0 && ::lstat(p.host.c_str(), &st) != 0)) {
+  if (!p.exists || (!StatEntry(p, st) && ::lstat(p.host.c_str(), &st) != 0)) {
     SetNotFoundError(p);
     return false;
   }
@@ -155,7 +168,7 @@ HANDLE OpenOrCreateFile(const char* fileName, DWORD desiredAccess, DWORD shareMo
   if (p.IsRoot() || p.leavesDrive) return Fail(ERROR_ACCESS_DENIED), INVALID_HANDLE_VALUE;
   if (!p.parentExists) return Fail(ERROR_PATH_NOT_FOUND), INVALID_HANDLE_VALUE;
   struct stat st;
-  bool exists = p.exists && ::stat(p.host.c_str(), &st) == 0;
+  bool exists = p.exists && StatEntry(p, st);
   if (exists) {
     if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED), INVALID_HANDLE_VALUE;
     if (creationDisposition == CREATE_NEW) return Fail(ERROR_FILE_EXISTS), INVALID_HANDLE_VALUE;
@@ -277,9 +290,9 @@ DWORD SetFilePointer(HANDLE h, LONG distance, LONG* distanceHigh, DWORD moveMeth
                                 : distance;
   int whence = moveMethod == FILE_BEGIN ? SEEK_SET : moveMethod == FILE_CURRENT ? SEEK_CUR : SEEK_END;
   if (moveMethod > FILE_END) return Fail(ERROR_INVALID_PARAMETER), INVALID_SET_FILE_POINTER;
-  off_t base = whence == SEEK_SET ? 0 : ::lseek(f->fd, 0, whence);
-  if (base + offset < 0) return Fail(ERROR_NEGATIVE_SEEK), INVALID_SET_FILE_POINTER;
-  off_t result = ::lseek(f->fd, base + offset, SEEK_SET);
+  // One call: the host refuses a position before the start (EINVAL) and keeps the old one.
+  off_t result = ::lseek(f->fd, offset, whence);
+  if (result < 0 && errno == EINVAL) return Fail(ERROR_NEGATIVE_SEEK), INVALID_SET_FILE_POINTER;
   if (result < 0) return FailErrno(), INVALID_SET_FILE_POINTER;
   if (distanceHigh) *distanceHigh = static_cast<LONG>(result >> 32);
   SetLastError(ERROR_SUCCESS);
@@ -400,7 +413,7 @@ BOOL MoveNow(const char* existingFileName, const char* newFileName, DWORD flags)
     // A change of case only: the host entry takes the name as given.
     to.names.back() = rtl::ToUtf8(to.full.substr(LastSeparatorOf(to.full) + 1), rtl::GetACP());
     to.host = JoinHost(to.HostDir(), to.names.back());
-  } else if (to.exists && ::stat(to.host.c_str(), &target) == 0) {
+  } else if (to.exists && StatEntry(to, target)) {
     if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
     if (S_ISDIR(target.st_mode) || S_ISDIR(st.st_mode) || IsReadOnly(to)) return Fail(ERROR_ACCESS_DENIED);
     if (DWORD conflict = RemovalConflict(to, false)) return Fail(conflict);
@@ -603,6 +616,66 @@ BOOL DosDateTimeToFileTime(WORD fatDate, WORD fatTime, FILETIME* fileTime) {
   int64_t seconds = days * 86400 + hour * 3600 + minute * 60 + second;
   *fileTime = FromTicks((seconds + kFileTimeEpoch) * kTicksPerSecond);
   return TRUE;
+}
+
+namespace {
+
+// Whether the host can name an unnamed file: through its descriptor's /proc link.
+bool CanNameUnnamedFiles() {
+  static const bool can = ::access("/proc/self/fd", F_OK) == 0;
+  return can;
+}
+
+HANDLE MakeUnnamedFile(const char* folder) {
+  HostPath p;
+  if (!folder) return Fail(ERROR_INVALID_PARAMETER), INVALID_HANDLE_VALUE;
+  if (!ResolvePath(folder, p)) return INVALID_HANDLE_VALUE;
+  if (!p.exists) return Fail(ERROR_PATH_NOT_FOUND), INVALID_HANDLE_VALUE;
+  if (p.leavesDrive) return Fail(ERROR_ACCESS_DENIED), INVALID_HANDLE_VALUE;
+  if (p.drive->capacity >= 0 || !CanNameUnnamedFiles()) return Fail(ERROR_NOT_SUPPORTED), INVALID_HANDLE_VALUE;
+  auto file = std::make_unique<OpenFile>();
+  file->fd = ::open(p.host.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (file->fd < 0) {
+    if (errno == EOPNOTSUPP || errno == EISDIR) return Fail(ERROR_NOT_SUPPORTED), INVALID_HANDLE_VALUE;
+    return FailErrno(), INVALID_HANDLE_VALUE;
+  }
+  file->drive = p.drive->letter;
+  file->access = GENERIC_READ | GENERIC_WRITE;
+  file->unnamed = true;
+  return AddHandle(std::move(file));
+}
+
+BOOL NameFile(HANDLE h, const char* fileName) {
+  OpenFile* f = FileOf(h);
+  if (!f) return FALSE;
+  HostPath p;
+  if (!f->unnamed || !fileName) return Fail(ERROR_INVALID_PARAMETER);
+  if (!ResolvePath(fileName, p)) return FALSE;
+  if (p.IsRoot() || p.leavesDrive) return Fail(ERROR_ACCESS_DENIED);
+  if (!p.parentExists) return Fail(ERROR_PATH_NOT_FOUND);
+  if (p.exists) return Fail(ERROR_FILE_EXISTS);
+  if (p.drive->letter != f->drive) return Fail(ERROR_NOT_SAME_DEVICE);
+  const std::string self = "/proc/self/fd/" + std::to_string(f->fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, p.host.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    return errno == EEXIST ? Fail(ERROR_FILE_EXISTS) : FailErrno();
+  try {
+    EntryCreated(p.HostDir(), p.names.back());
+  } catch (const EMachineDbError&) {
+    ::unlink(p.host.c_str());  // a file the database does not know is not left behind
+    throw;
+  }
+  f->unnamed = false;
+  return TRUE;
+}
+
+}  // namespace
+
+HANDLE CreateUnnamedFile(const char* folder) {
+  return DbGuarded(INVALID_HANDLE_VALUE, [&] { return MakeUnnamedFile(folder); });
+}
+
+BOOL NameUnnamedFile(HANDLE file, const char* fileName) {
+  return DbGuarded(FALSE, [&] { return NameFile(file, fileName); });
 }
 
 bool CreateDirectories(const std::string& path) {

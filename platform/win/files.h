@@ -54,6 +54,15 @@ BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, FILETIME* fileTime);
 BOOL FileTimeToDosDateTime(const FILETIME* fileTime, WORD* fatDate, WORD* fatTime);
 BOOL DosDateTimeToFileTime(WORD fatDate, WORD fatTime, FILETIME* fileTime);
 
+// A new file of folder that has no name yet, so that nobody else sees or opens it, open
+// for reading and writing; it is gone when closed unnamed. INVALID_HANDLE_VALUE with
+// the last error for a missing folder, and ERROR_NOT_SUPPORTED where the host keeps no
+// such files or the drive has a capacity (its usage is counted by named files only).
+HANDLE CreateUnnamedFile(const char* folder);
+// Gives an unnamed file a name on its drive, complete as it is: ERROR_FILE_EXISTS when
+// the name is taken. The named file holds no share claim: the caller closes it next.
+BOOL NameUnnamedFile(HANDLE file, const char* fileName);
+
 // The directory and its missing parents; true when it exists afterwards.
 bool CreateDirectories(const std::string& path);
 // The host path a Windows path maps to (missing components as given); false with the

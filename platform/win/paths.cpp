@@ -88,26 +88,27 @@ bool IsReservedDevice(const std::string& component) {
 std::string ToHostName(const std::string& ansi) { return rtl::ToUtf8(ansi, rtl::GetACP()); }
 std::string ToAnsiName(const std::string& host) { return rtl::FromUtf8(host, rtl::GetACP()); }
 
-bool HostEntryExists(const std::string& path) {
+bool HostEntryExists(const std::string& path, struct stat* status = nullptr) {
   struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
+  return ::lstat(path.c_str(), status ? status : &st) == 0;
 }
 
 // The host name of the entry of hostDir that the Windows name denotes, or false.
-bool FindEntry(const std::string& hostDir, const std::string& name, std::string& hostName) {
+// resolved gets the entry's lstat when the name is the host name itself.
+bool FindEntry(const std::string& hostDir, const std::string& name, std::string& hostName, HostPath& resolved) {
   std::string exact = ToHostName(name);
-  if (HostEntryExists(JoinHost(hostDir, exact))) {
+  if (HostEntryExists(JoinHost(hostDir, exact), &resolved.entry)) {
     hostName = exact;
+    resolved.entryKnown = true;
     return true;
   }
   const std::string folded = rtl::AnsiUpperCase(name);
   if (FindFoldedEntry(hostDir, folded, hostName)) return true;
-  // A valid short name may be an alias: an assigned one, or, for one with "~", one
-  // that an entry without an alias yet could be given.
-  if (!IsValidShortName(name)) return false;
+  // A short name of a generated alias's form may be one: an assigned one, or one that
+  // an entry without an alias yet could be given. Any other alias is the folded name.
+  if (!IsValidShortName(name) || !HasAliasForm(folded)) return false;
   const auto present = [&] { return HostEntryExists(JoinHost(hostDir, hostName)); };
   if (FindByShortName(hostDir, folded, false, hostName)) return present();
-  if (folded.find('~') == std::string::npos) return false;
   const bool unassigned = AnyEntry(hostDir, [&](const std::string& entry) { return MayGetAlias(entry, folded); });
   return unassigned && FindByShortName(hostDir, folded, true, hostName) && present();
 }
@@ -231,10 +232,10 @@ bool ResolvePath(const std::string& path, HostPath& out) {
     std::lock_guard<std::mutex> lock(cacheMutex);
     auto it = cache.find(key);
     if (it != cache.end()) {
-      if (HostEntryExists(it->second.host)) {
+      if (HostEntryExists(it->second.host, &out.entry)) {
         out.host = it->second.host;
         out.names = it->second.names;
-        out.exists = out.parentExists = true;
+        out.exists = out.parentExists = out.entryKnown = true;
         return true;
       }
       Uncache(it);
@@ -258,7 +259,8 @@ bool ResolvePath(const std::string& path, HostPath& out) {
   for (size_t i = first; i < parts.size(); ++i) {
     const bool above = present;  // every component before this one exists
     std::string name;
-    if (present && FindEntry(host, parts[i], name)) {
+    out.entryKnown = false;  // only the last component's counts
+    if (present && FindEntry(host, parts[i], name, out)) {
       out.names.push_back(name);
       if (LinkLeavesDrive(JoinHost(host, name), *out.drive)) {
         // The link itself can be seen, moved and removed; nothing goes through it.

@@ -4,6 +4,8 @@
 // process has its own current directory. What resolves is cached. Short (8.3)
 // names are aliases kept in the machine database (win/file_entries.h).
 #pragma once
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -27,6 +29,8 @@ struct HostPath {
   bool exists = false;              // every component exists
   bool parentExists = false;        // every component but the last exists
   bool leavesDrive = false;         // the last component is a link out of its drive: not to be followed
+  bool entryKnown = false;          // entry holds the last component's lstat, taken while resolving
+  struct stat entry = {};
   bool IsRoot() const { return names.empty(); }
   std::string HostDir() const;      // host directory of the last component
 };

@@ -9,8 +9,10 @@ namespace win {
 namespace {
 
 constexpr off_t kBase = 0x7FFFFFFF00000000;
+// In this order the common claims (reading with full sharing; reading and writing
+// without sharing) are one run of bytes each, locked with one call.
 enum Byte : off_t {
-  kHasRead = 1, kHasWrite, kHasDelete, kDeniesRead, kDeniesWrite, kDeniesDelete, kRunning
+  kHasRead = 1, kHasWrite, kDeniesRead, kDeniesWrite, kDeniesDelete, kHasDelete, kRunning
 };
 
 // Locks (or unlocks) count bytes from byte on.
@@ -70,7 +72,7 @@ bool Take(int fd, const Claim& c) {
   LockRuns(fd, wanted, F_RDLCK);
   // Each wanted access meets the other side's deny byte, and each deny the access byte.
   bool conflict = false;
-  if (HeldElsewhere(fd, kHasRead, kDeniesDelete)) {
+  if (HeldElsewhere(fd, kHasRead, kHasDelete)) {
     conflict = (c.read && HeldElsewhere(fd, kDeniesRead)) || (c.write && HeldElsewhere(fd, kDeniesWrite)) ||
                (c.del && HeldElsewhere(fd, kDeniesDelete)) || (c.denyRead && HeldElsewhere(fd, kHasRead)) ||
                (c.denyWrite && HeldElsewhere(fd, kHasWrite)) || (c.denyDelete && HeldElsewhere(fd, kHasDelete));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/archive/archive_fixture.h"
+#include "win/files.h"
+#include "win/handles.h"
 
 namespace archive_tests {
 namespace {
@@ -41,6 +43,27 @@ TEST_F(Extraction, GivesEveryFileBackWithItsDate) {
   EXPECT_EQ(std::vector<std::string>({"big.bin", "small.txt"}), List("C:\\dest\\deep\\er"));
   EXPECT_EQ(0, vc_->FilesToProcess()->Count());
   EXPECT_EQ("", vc_->DestFileName);
+}
+
+// One call keeps the archive open for its entries and makes sure of the folder once;
+// the next call looks again, and nothing stays open after either.
+TEST_F(Extraction, EachCallOpensTheArchiveAndMakesTheFolderAnew) {
+  const auto archiveFree = [] {
+    const win::HANDLE h = win::CreateFile(kArchive, win::GENERIC_READ, 0, nullptr, win::OPEN_EXISTING, 0, nullptr);
+    if (h == win::INVALID_HANDLE_VALUE) return false;
+    win::CloseHandle(h);
+    return true;
+  };
+  Extract(kArchive, {"C:\\src\\small.txt", "C:\\src\\big.bin"}, "C:\\dest\\a");
+  EXPECT_TRUE(archiveFree());
+  ASSERT_TRUE(vcl::DeleteFile("C:\\dest\\a\\small.txt") && vcl::DeleteFile("C:\\dest\\a\\big.bin"));
+  ASSERT_TRUE(vcl::RemoveDir("C:\\dest\\a"));
+  Extract(kArchive, {"C:\\src\\big.bin", "C:\\src\\small.txt"}, "C:\\dest\\a");
+  EXPECT_FALSE(vc_->Abort);
+  EXPECT_EQ(std::vector<std::string>({"big.bin", "small.txt"}), List("C:\\dest\\a"));
+  EXPECT_EQ(Get("C:\\src\\big.bin"), Get("C:\\dest\\a\\big.bin"));
+  EXPECT_NE("", MessageOf([&] { Extract(kArchive, {"C:\\src\\small.txt", "C:\\src\\none.txt"}, "C:\\dest\\a"); }));
+  EXPECT_TRUE(archiveFree());
 }
 
 TEST_F(Extraction, ReportsOfATenByteEntry) {
@@ -185,8 +208,7 @@ TEST_F(Extraction, ANewTargetShowsUnderItsNameOnlyWhenComplete) {
     vc_->OnStatus = [&](TVornCompress*, const TlzhFileStats&) {
       ++reports;
       const std::vector<std::string> files = List("C:\\dest");
-      ASSERT_EQ(1u, files.size());
-      EXPECT_NE("big.bin", files[0]);
+      EXPECT_EQ(0u, files.size()) << files[0];  // the new file has no name yet
     };
     c.write();
     EXPECT_LT(0, reports);

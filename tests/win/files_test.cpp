@@ -199,6 +199,64 @@ TEST(Files, RunningProgramsFileIsInUse) {
   EXPECT_EQ(line, "shown\tC:\\Apps\\runner.exe\tC:\\Apps\\runner.exe /quiet");
 }
 
+TEST(Files, FilePointerMovesFromEachOrigin) {
+  TempMachine machine;
+  MakeFile("C:\\ten.bin", "0123456789");
+  HANDLE h = Open("C:\\ten.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+  struct Case {
+    LONG distance;
+    DWORD method, result, error;
+  };
+  const std::vector<Case> cases{
+      {4, FILE_BEGIN, 4, ERROR_SUCCESS},   {2, FILE_CURRENT, 6, ERROR_SUCCESS},
+      {-3, FILE_END, 7, ERROR_SUCCESS},    {-8, FILE_CURRENT, INVALID_SET_FILE_POINTER, ERROR_NEGATIVE_SEEK},
+      {0, FILE_CURRENT, 7, ERROR_SUCCESS},  // a refused move keeps the position
+      {-11, FILE_END, INVALID_SET_FILE_POINTER, ERROR_NEGATIVE_SEEK}, {5, FILE_END, 15, ERROR_SUCCESS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.distance) + " from " + std::to_string(c.method));
+    EXPECT_EQ(c.result, SetFilePointer(h, c.distance, nullptr, c.method));
+    EXPECT_EQ(c.error, GetLastError());
+  }
+  CloseHandle(h);
+}
+
+TEST(Files, AnUnnamedFileShowsOnlyOnceNamed) {
+  TempMachine machine("win98", {{"Drives", "D", "small"}, {"Capacity", "D", "10000"}});
+  MakeFile("C:\\taken.txt", "old");
+  const auto write = [](const char* folder, const std::string& text) {
+    HANDLE h = CreateUnnamedFile(folder);
+    DWORD written = 0;
+    if (h != INVALID_HANDLE_VALUE) {
+      EXPECT_TRUE(WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+    }
+    return h;
+  };
+  HANDLE h = write("C:\\", "new contents");
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+  EXPECT_FALSE(NameUnnamedFile(h, "C:\\TAKEN.TXT"));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+  EXPECT_FALSE(NameUnnamedFile(h, "C:\\nowhere\\a.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_TRUE(NameUnnamedFile(h, "C:\\A Long New Name.txt")) << GetLastError();
+  EXPECT_FALSE(NameUnnamedFile(h, "C:\\again.txt"));  // named once only
+  CloseHandle(h);
+  EXPECT_EQ(ReadAll("C:\\A Long New Name.txt"), "new contents");
+  EXPECT_EQ(ReadAll("C:\\ALONGN~1.TXT"), "new contents");  // it has its alias
+  EXPECT_EQ(ReadAll("C:\\taken.txt"), "old");
+
+  // Closed without a name, it leaves nothing.
+  const auto before = std::distance(std::filesystem::directory_iterator(machine.Root() + "/drive_c"), {});
+  CloseHandle(write("C:\\", "dropped"));
+  EXPECT_EQ(before, std::distance(std::filesystem::directory_iterator(machine.Root() + "/drive_c"), {}));
+
+  EXPECT_EQ(write("C:\\nowhere", "x"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(write("D:\\", "x"), INVALID_HANDLE_VALUE);  // a drive with a capacity counts named files
+  EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+}
+
 TEST(Files, DriveWithCapacityFillsUp) {
   TempMachine machine("win98", {{"Drives", "D", "small"}, {"Capacity", "D", "10000"}});
   HANDLE h = Open("D:\\big.bin", GENERIC_WRITE, 0, CREATE_NEW);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/common/temp_machine.h"
+#include "win/file_entries.h"
 #include "win/files.h"
 #include "win/handles.h"
 #include "win/last_error.h"
@@ -230,6 +231,17 @@ TEST(Paths, CurrentDirectoryMustExist) {
   char buffer[win::MAX_PATH];
   ASSERT_GT(win::GetCurrentDirectory(sizeof buffer, buffer), 0u);
   EXPECT_STREQ(buffer, "C:\\WINDOWS\\system");  // as given, as Windows keeps it
+}
+
+// Only a name of this form is looked up among the aliases; any other is found by its
+// folded name or not at all.
+TEST(Paths, TheFormOfAGeneratedAlias) {
+  const std::vector<std::pair<std::string, bool>> cases{
+      {"PROGRA~1", true},      {"LONGN~10.TXT", true}, {"~1234567.TXT", true}, {"\x83\x7E~1.TXT", true},
+      {"~VC1A2B.TMP", false},  {"SHORT.TXT", false},   {"AB~.TXT", false},     {"A~01.TXT", false},
+      {"\x83\x7E.TXT", false}, {"A~1B.TXT", false},
+  };
+  for (const auto& [name, form] : cases) EXPECT_EQ(form, win::HasAliasForm(name)) << name;
 }
 
 }  // namespace
