@@ -65,23 +65,32 @@ void RemoveTree(const std::string& folder) {
 }
 
 // Each file read through the machine's file layer, deflated at level 9 as one zlib
-// stream, and written behind the others into one output file.
+// stream, and written behind the others into one output file. One deflate state
+// serves every file (reset between them), as the archive component keeps its own.
 void RawZlib(const std::vector<std::string>& files, const std::string& out, long long& in, long long& outBytes) {
   vcl::TFileStream* dest = vcl::TFileStream::Create(out, vcl::fmCreate);
   std::vector<uint8_t> source, packed;
+  z_stream zs{};
+  if (deflateInit(&zs, 9) != Z_OK) throw rtl::Exception("zlib failed");
   in = outBytes = 0;
   for (const std::string& name : files) {
     vcl::TFileStream* f = vcl::TFileStream::Create(name, vcl::fmOpenRead | vcl::fmShareDenyNone);
     source.resize(static_cast<size_t>(f->Size()));
     f->ReadBuffer(source.data(), static_cast<int64_t>(source.size()));
     vcl::Free(f);
-    uLongf len = compressBound(source.size());
-    packed.resize(len);
-    if (compress2(packed.data(), &len, source.data(), source.size(), 9) != Z_OK) throw rtl::Exception("zlib failed");
+    packed.resize(deflateBound(&zs, source.size()));
+    zs.next_in = source.data();
+    zs.avail_in = static_cast<uInt>(source.size());
+    zs.next_out = packed.data();
+    zs.avail_out = static_cast<uInt>(packed.size());
+    if (deflate(&zs, Z_FINISH) != Z_STREAM_END) throw rtl::Exception("zlib failed");
+    const size_t len = packed.size() - zs.avail_out;
+    if (deflateReset(&zs) != Z_OK) throw rtl::Exception("zlib failed");
     dest->WriteBuffer(packed.data(), static_cast<int64_t>(len));
     in += static_cast<long long>(source.size());
     outBytes += static_cast<long long>(len);
   }
+  deflateEnd(&zs);
   vcl::Free(dest);
 }
 
