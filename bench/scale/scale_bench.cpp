@@ -5,11 +5,12 @@
 //   <step> <items> <microseconds per item>
 // Usage: scale_bench WORK_DIR [LARGEST [STEP]]  (LARGEST: 10000 unless given; STEP:
 // only the step of that name)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
+#include <fstream>
 #include <string>
 
 #include "rtl/module.h"
@@ -64,10 +65,16 @@ double ExportValues(int n) {
           "RegSetValueEx");
   }
   win::RegCloseKey(key);
-  std::ostringstream out;
-  const auto start = std::chrono::steady_clock::now();
-  Check(win::ExportRegistryKey("HKEY_LOCAL_MACHINE\\Software\\Many", out), "ExportRegistryKey");
-  return Seconds(start);
+  // Into a file, as `machine reg export KEY > FILE` writes it; the fastest of three
+  // exports, so that the first one's preparation of its queries is no cost per value.
+  double fastest = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    std::ofstream out(win::CurrentMachine().Root() + "/export.reg", std::ios::binary);
+    const auto start = std::chrono::steady_clock::now();
+    Check(win::ExportRegistryKey("HKEY_LOCAL_MACHINE\\Software\\Many", out) && out.flush(), "ExportRegistryKey");
+    fastest = std::min(fastest, Seconds(start));
+  }
+  return fastest;
 }
 
 double DelayedMoves(int n) {

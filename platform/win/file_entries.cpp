@@ -268,6 +268,15 @@ std::map<std::string, std::string> DirectoryAliases(const std::string& hostDir) 
   return aliases;
 }
 
+bool HasGeneratedAliasForm(const std::string& shortName) {
+  const std::string stem = shortName.substr(0, shortName.find('.'));
+  const size_t tilde = stem.find_last_of('~');
+  if (tilde == std::string::npos || tilde + 1 == stem.size() || stem[tilde + 1] == '0') return false;
+  for (size_t i = tilde + 1; i < stem.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(stem[i]))) return false;
+  return true;
+}
+
 bool MayGetAlias(const std::string& hostName, const std::string& shortName) {
   const std::string ansi = AnsiName(hostName);
   if (IsValidShortName(ansi)) return rtl::AnsiUpperCase(ansi) == shortName;
@@ -278,10 +287,8 @@ bool MayGetAlias(const std::string& hostName, const std::string& shortName) {
   if (shortName.size() <= dotExt.size() || shortName.compare(shortName.size() - dotExt.size(), dotExt.size(), dotExt) != 0)
     return false;
   const std::string stem = shortName.substr(0, shortName.size() - dotExt.size());
+  if (stem.find('.') != std::string::npos || !HasGeneratedAliasForm(stem)) return false;
   const size_t tilde = stem.find_last_of('~');
-  if (tilde == std::string::npos || tilde + 1 == stem.size() || stem[tilde + 1] == '0') return false;
-  for (size_t i = tilde + 1; i < stem.size(); ++i)
-    if (!std::isdigit(static_cast<unsigned char>(stem[i]))) return false;
   return stem.compare(0, tilde, WholeChars(base, 8 - (stem.size() - tilde))) == 0;
 }
 

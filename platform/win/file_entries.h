@@ -25,6 +25,10 @@ std::string ShortNameOf(const std::string& hostDir, const std::string& hostName)
 // The aliases of every entry of a directory by host name, assigning the missing ones
 // in one transaction.
 std::map<std::string, std::string> DirectoryAliases(const std::string& hostDir);
+// Whether shortName (upper case) has the form of a generated alias ("~" and a number
+// ending the part before the dot): only such a name may be an alias of an entry
+// that is no valid short name itself.
+bool HasGeneratedAliasForm(const std::string& shortName);
 // Whether the entry could be given shortName (upper case) when it gets its alias.
 bool MayGetAlias(const std::string& hostName, const std::string& shortName);
 // The host name of the entry whose alias is shortName (any case). unassigned: whether

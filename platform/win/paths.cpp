@@ -107,7 +107,7 @@ bool FindEntry(const std::string& hostDir, const std::string& name, std::string&
   if (!IsValidShortName(name)) return false;
   const auto present = [&] { return HostEntryExists(JoinHost(hostDir, hostName)); };
   if (FindByShortName(hostDir, folded, false, hostName)) return present();
-  if (folded.find('~') == std::string::npos) return false;
+  if (!HasGeneratedAliasForm(folded)) return false;
   const bool unassigned = AnyEntry(hostDir, [&](const std::string& entry) { return MayGetAlias(entry, folded); });
   return unassigned && FindByShortName(hostDir, folded, true, hostName) && present();
 }
