@@ -18,6 +18,7 @@
 #include "win/handles.h"
 #include "win/last_error.h"
 #include "win/machine.h"
+#include "win/machine_db.h"
 #include "win/module.h"
 #include "win/registry.h"
 #include "win/registry_export.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
         const std::string root = std::string(argv[1]) + "/" + step.name + "-" + std::to_string(n);
         std::filesystem::remove_all(root);
         win::InitMachine(root, "nt4");
+        win::FlushMachineDb();  // what the machine's making wrote is no cost of the step
         const double seconds = step.run(n);
         win::CloseMachine();
         std::printf("%s %d %.1f\n", step.name, n, 1e6 * seconds / n);
