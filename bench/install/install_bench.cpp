@@ -35,6 +35,7 @@
 #include "win/files.h"
 #include "win/ini_text.h"
 #include "win/machine.h"
+#include "win/machine_db.h"
 #include "win/module.h"
 #include "win/processes.h"
 #include "win/registry.h"
@@ -69,6 +70,7 @@ void NewMachine(const std::string& root) {
   win::CloseMachine();
   win::CurrentMachine();
   win::WriteProfileRegistry();
+  win::FlushMachineDb();  // what the machine's making wrote is no cost of the steps
 }
 
 // The host path of a Windows path of the machine.

@@ -5,11 +5,12 @@
 //   <step> <items> <microseconds per item>
 // Usage: scale_bench WORK_DIR [LARGEST [STEP]]  (LARGEST: 10000 unless given; STEP:
 // only the step of that name)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
+#include <fstream>
 #include <string>
 
 #include "rtl/module.h"
@@ -17,6 +18,7 @@
 #include "win/handles.h"
 #include "win/last_error.h"
 #include "win/machine.h"
+#include "win/machine_db.h"
 #include "win/module.h"
 #include "win/registry.h"
 #include "win/registry_export.h"
@@ -64,10 +66,16 @@ double ExportValues(int n) {
           "RegSetValueEx");
   }
   win::RegCloseKey(key);
-  std::ostringstream out;
-  const auto start = std::chrono::steady_clock::now();
-  Check(win::ExportRegistryKey("HKEY_LOCAL_MACHINE\\Software\\Many", out), "ExportRegistryKey");
-  return Seconds(start);
+  // Into a file, as `machine reg export KEY > FILE` writes it; the fastest of three
+  // exports, so that the first one's preparation of its queries is no cost per value.
+  double fastest = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    std::ofstream out(win::CurrentMachine().Root() + "/export.reg", std::ios::binary);
+    const auto start = std::chrono::steady_clock::now();
+    Check(win::ExportRegistryKey("HKEY_LOCAL_MACHINE\\Software\\Many", out) && out.flush(), "ExportRegistryKey");
+    fastest = std::min(fastest, Seconds(start));
+  }
+  return fastest;
 }
 
 double DelayedMoves(int n) {
@@ -100,6 +108,7 @@ int main(int argc, char** argv) {
         const std::string root = std::string(argv[1]) + "/" + step.name + "-" + std::to_string(n);
         std::filesystem::remove_all(root);
         win::InitMachine(root, "nt4");
+        win::FlushMachineDb();  // what the machine's making wrote is no cost of the step
         const double seconds = step.run(n);
         win::CloseMachine();
         std::printf("%s %d %.1f\n", step.name, n, 1e6 * seconds / n);

@@ -109,7 +109,14 @@ HANDLE FindMatchingEntries(const char* fileName, WIN32_FIND_DATA* findData) {
     for (const char* dots : {".", ".."})
       if (NameMatches(pattern, dots)) search->found.push_back(DataOf(dir.full, dots, dots));
   std::vector<std::pair<std::string, std::string>> entries;  // upper ANSI name, host name
-  if (DIR* d = ::opendir(dir.host.c_str())) {
+  if (pattern.find_first_of("*?") == std::string::npos) {
+    // A plain name: the entry it resolves to, by long or short name.
+    HostPath entry;
+    if (ResolvePath(full, entry) && entry.exists) {
+      std::string name = WindowsNameOf(dir.host, entry.names.back());
+      search->found.push_back(DataOf(prefix + name, name, ShortNameOf(dir.host, entry.names.back())));
+    }
+  } else if (DIR* d = ::opendir(dir.host.c_str())) {
     while (dirent* e = ::readdir(d)) {
       std::string host = e->d_name;
       if (host == "." || host == "..") continue;
@@ -118,15 +125,6 @@ HANDLE FindMatchingEntries(const char* fileName, WIN32_FIND_DATA* findData) {
     ::closedir(d);
   }
   std::sort(entries.begin(), entries.end());
-  if (pattern.find_first_of("*?") == std::string::npos) {
-    // A plain name: the entry it resolves to, by long or short name.
-    HostPath entry;
-    if (ResolvePath(full, entry) && entry.exists) {
-      std::string name = WindowsNameOf(dir.host, entry.names.back());
-      search->found.push_back(DataOf(prefix + name, name, ShortNameOf(dir.host, entry.names.back())));
-    }
-    entries.clear();
-  }
   std::map<std::string, std::string> aliases;
   if (!entries.empty()) aliases = DirectoryAliases(dir.host);
   for (const auto& [upper, host] : entries) {

@@ -58,8 +58,18 @@ void DropCachedStatements(sqlite3* db) {
   cachedStatements.erase(connection);
 }
 
+// A number for each connection opened, so that a stamp never matches one of another
+// connection at the same address.
+std::mutex connectionNumbersMutex;
+std::unordered_map<sqlite3*, uint64_t> connectionNumbers;
+uint64_t lastConnectionNumber = 0;
+
 void Close(sqlite3* db) {
   DropCachedStatements(db);
+  {
+    std::lock_guard<std::mutex> lock(connectionNumbersMutex);
+    connectionNumbers.erase(db);
+  }
   sqlite3_close(db);
 }
 
@@ -122,6 +132,23 @@ void FlushMachineDb() {
     Fail(db, "machine database checkpoint");
 }
 
+DbStamp MachineDbStamp() {
+  sqlite3* db = MachineDb();
+  DbStamp stamp;
+  {
+    std::lock_guard<std::mutex> lock(connectionNumbersMutex);
+    stamp.connection = connectionNumbers[db];
+  }
+  // The pager's count moves at every commit of this connection and whenever a read
+  // finds another connection's commit; uncommitted changes of this one are counted
+  // apart.
+  unsigned version = 0;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK) Fail(db, "data version");
+  stamp.version = version;
+  stamp.changes = sqlite3_total_changes64(db);
+  return stamp;
+}
+
 sqlite3* OpenMachineDbAt(const std::string& path) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
@@ -134,6 +161,9 @@ sqlite3* OpenMachineDbAt(const std::string& path) {
     sqlite3_busy_timeout(db, 10000);
     Exec(db, "PRAGMA journal_mode=WAL");
     Exec(db, "PRAGMA synchronous=NORMAL");
+    // A checkpoint's two syncs cost the same however many pages it copies: one each
+    // 10,000 pages written (40 MB of journal at most) instead of each 1,000.
+    Exec(db, "PRAGMA wal_autocheckpoint=10000");
     if (!HasTable(db, "schema_versions"))
       Exec(db,
            "CREATE TABLE IF NOT EXISTS schema_versions("
@@ -143,6 +173,8 @@ sqlite3* OpenMachineDbAt(const std::string& path) {
     Close(db);
     throw;
   }
+  std::lock_guard<std::mutex> lock(connectionNumbersMutex);
+  connectionNumbers[db] = ++lastConnectionNumber;
   return db;
 }
 
@@ -218,5 +250,9 @@ void DbTransaction::Commit() {
   Exec(db_, "COMMIT");
   open_ = false;
 }
+
+DbSnapshot::DbSnapshot(sqlite3* db) : db_(db) { Exec(db_, "BEGIN DEFERRED"); }
+
+DbSnapshot::~DbSnapshot() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
 
 }  // namespace win

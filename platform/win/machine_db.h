@@ -28,6 +28,17 @@ void RegisterSchema(const std::string& component, std::vector<std::string> steps
 // Forces everything committed so far onto the disk (a full checkpoint).
 void FlushMachineDb();
 
+// What this process last saw of the current machine's database: the stamp differs
+// after any change made since, by this connection (committed or not) or by another
+// that committed before this one's last read, and between connections. Equal stamps
+// mean the same contents; unequal ones may mean the same too.
+struct DbStamp {
+  uint64_t connection = 0, version = 0;
+  int64_t changes = 0;
+  bool operator==(const DbStamp&) const = default;
+};
+DbStamp MachineDbStamp();
+
 // A prepared statement of the connection, taken from the connection's cache of
 // statements by its SQL text or prepared, and reset into the cache when it goes out
 // of scope; the cache goes when the connection closes. Failures raise
@@ -85,6 +96,19 @@ public:
 private:
   sqlite3* db_;
   bool open_ = true;
+};
+
+// A read transaction: the statements run meanwhile see one state of the database and
+// take its read lock once, not one each. Nothing is written meanwhile.
+class DbSnapshot {
+public:
+  explicit DbSnapshot(sqlite3* db = MachineDb());
+  ~DbSnapshot();
+  DbSnapshot(const DbSnapshot&) = delete;
+  DbSnapshot& operator=(const DbSnapshot&) = delete;
+
+private:
+  sqlite3* db_;
 };
 
 // Used by the machine: opens (creating) the database at path with the pragmas above

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "win/machine_db.h"
 #include "win/registry.h"
 #include "win/registry_store.h"
 
@@ -43,13 +44,13 @@ std::string ValueText(DWORD type, const std::string& data) {
   return "hex(" + std::to_string(type) + "):" + Hex(data);
 }
 
-// A key read with one query for its values and one for its subkeys (each enumeration
-// call would walk the key's rows again up to its index); a subkey that cannot be
-// opened for reading is left out.
+// A key read with one query for its values and one for its subkeys, its values
+// written as they are read; a subkey that cannot be opened for reading is left out.
 void Export(HKEY key, registry::KeyId id, const std::string& path, std::ostream& out) {
   out << "[" << path << "]\r\n";
-  for (const registry::Value& value : registry::ValuesOf(id))
+  registry::EachValue(id, [&](const registry::Value& value) {
     out << (value.name.empty() ? "@" : Quoted(value.name)) << "=" << ValueText(value.type, value.data) << "\r\n";
+  });
   out << "\r\n";
   for (const auto& [subKey, childId] : registry::SubKeysOf(id)) {
     HKEY child = nullptr;
@@ -62,6 +63,7 @@ void Export(HKEY key, registry::KeyId id, const std::string& path, std::ostream&
 }  // namespace
 
 bool ExportRegistryKey(const std::string& key, std::ostream& out) {
+  DbSnapshot snapshot;  // the key as it is at one moment
   size_t slash = key.find('\\');
   HKEY root = RootKeyOfName(key.substr(0, slash));
   if (!root) return false;

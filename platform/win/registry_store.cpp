@@ -33,6 +33,32 @@ Value Whole(const DbStatement& row) {
   return value;
 }
 
+// Where this thread's last enumeration call on a key stopped: the call for the next
+// index goes on after that row instead of counting past every row before it, when
+// the database is unchanged since.
+template <class SortKey>
+struct Position {
+  KeyId key = 0;
+  int64_t index = -1;
+  SortKey after{};  // the sort column of the row at index
+  DbStamp stamp;
+
+  bool Precedes(KeyId k, int64_t i) const { return index >= 0 && key == k && index + 1 == i; }
+  // Whether the read just made saw the database as the last call did.
+  bool Unchanged() const { return MachineDbStamp() == stamp; }
+  // The answer of a call whose query found the row read returns the sort column of.
+  template <class Read>
+  bool Answer(bool found, KeyId k, int64_t i, Read read) {
+    index = -1;
+    if (!found) return false;
+    after = read();
+    key = k;
+    index = i;
+    stamp = MachineDbStamp();
+    return true;
+  }
+};
+
 void DeletePieces(KeyId key, const std::string& name) {
   DbStatement(
       "DELETE FROM registry_value_pieces WHERE value_id = "
@@ -115,11 +141,19 @@ void DeleteKeyTree(KeyId key) {
 }
 
 bool SubKeyAt(KeyId parent, int64_t index, std::string& name) {
-  DbStatement query("SELECT name FROM registry_keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?");
-  query.Bind(1, parent).Bind(2, index);
-  if (!query.Step()) return false;
-  name = query.Text(0);
-  return true;
+  thread_local Position<std::string> last;
+  auto read = [&](const DbStatement& row) {
+    name = row.Text(0);
+    return row.Text(1);
+  };
+  if (last.Precedes(parent, index)) {
+    DbStatement next("SELECT name, fold FROM registry_keys WHERE parent = ? AND fold > ? ORDER BY fold LIMIT 1");
+    const bool found = next.Bind(1, parent).Bind(2, last.after).Step();
+    if (last.Unchanged()) return last.Answer(found, parent, index, [&] { return read(next); });
+  }
+  DbStatement query("SELECT name, fold FROM registry_keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?");
+  const bool found = query.Bind(1, parent).Bind(2, index).Step();
+  return last.Answer(found, parent, index, [&] { return read(query); });
 }
 
 std::vector<std::pair<std::string, KeyId>> SubKeysOf(KeyId parent) {
@@ -189,19 +223,25 @@ bool DeleteValue(KeyId key, const std::string& name) {
 }
 
 bool ValueAt(KeyId key, int64_t index, Value& value) {
+  thread_local Position<int64_t> last;
+  auto read = [&](const DbStatement& row) {
+    value = Whole(row);
+    return row.Int(4);
+  };
+  if (last.Precedes(key, index)) {
+    DbStatement next(ValueQuery("WHERE key_id = ? AND id > ? ORDER BY id LIMIT 1").c_str());
+    const bool found = next.Bind(1, key).Bind(2, last.after).Step();
+    if (last.Unchanged()) return last.Answer(found, key, index, [&] { return read(next); });
+  }
   DbStatement query(ValueQuery("WHERE key_id = ? ORDER BY id LIMIT 1 OFFSET ?").c_str());
-  query.Bind(1, key).Bind(2, index);
-  if (!query.Step()) return false;
-  value = Whole(query);
-  return true;
+  const bool found = query.Bind(1, key).Bind(2, index).Step();
+  return last.Answer(found, key, index, [&] { return read(query); });
 }
 
-std::vector<Value> ValuesOf(KeyId key) {
-  std::vector<Value> values;
+void EachValue(KeyId key, const std::function<void(const Value&)>& visit) {
   DbStatement query(ValueQuery("WHERE key_id = ? ORDER BY id").c_str());
   query.Bind(1, key);
-  while (query.Step()) values.push_back(Whole(query));
-  return values;
+  while (query.Step()) visit(Whole(query));
 }
 
 KeyInfo InfoOf(KeyId key) {
@@ -244,7 +284,9 @@ void RegisterRegistrySchema() {
        // pieces in row order.
        "CREATE TABLE registry_value_pieces("
        "id INTEGER PRIMARY KEY, value_id INTEGER NOT NULL, data BLOB NOT NULL);"
-       "CREATE INDEX registry_value_pieces_value ON registry_value_pieces(value_id, id);"});
+       "CREATE INDEX registry_value_pieces_value ON registry_value_pieces(value_id, id);",
+       // A key's values in creation order, without sorting them.
+       "CREATE INDEX registry_values_order ON registry_values(key_id, id);"});
 }
 
 }  // namespace win::registry

@@ -6,6 +6,7 @@
 // the calls in one DbTransaction.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,7 +47,8 @@ void SetValue(KeyId key, const std::string& name, DWORD type, const std::string&
 void AppendMultiString(KeyId key, const std::string& name, const std::string& items);
 bool DeleteValue(KeyId key, const std::string& name);
 bool ValueAt(KeyId key, int64_t index, Value& value);  // in creation order
-std::vector<Value> ValuesOf(KeyId key);  // every value, in creation order, from one query
+// Hands every value to visit, in creation order, from one query.
+void EachValue(KeyId key, const std::function<void(const Value&)>& visit);
 
 struct KeyInfo {
   DWORD subKeys = 0, maxSubKeyLength = 0, values = 0, maxValueNameLength = 0, maxValueLength = 0;

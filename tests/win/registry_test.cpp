@@ -15,6 +15,7 @@
 #include "tests/common/temp_machine.h"
 #include "tests/win/registry_child.h"
 #include "win/machine.h"
+#include "win/machine_db.h"
 
 extern char** environ;
 
@@ -109,6 +110,57 @@ TEST(Registry, SubkeysSortedAndValuesInCreationOrder) {
   EXPECT_EQ(5u, maxName);
   EXPECT_EQ(6u, maxData);  // "again" and its zero
   RegCloseKey(key);
+}
+
+// An enumeration by index answers for the registry as it is at each call, also when it
+// changed since the call for the index before: in this process, or in another one.
+TEST(Registry, EnumerationByIndexFollowsChangesBetweenCalls) {
+  struct Case {
+    const char* what;
+    bool otherConnection;
+  } cases[] = {{"this process", false}, {"another connection", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tests::TempMachine machine;
+    HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Walk");
+    for (const char* name : {"v0", "v1", "v2", "v3", "v4"}) {
+      SetString(key, name, name);
+      RegCloseKey(Create(key, std::string("k") + (name + 1)));
+    }
+    char name[32];
+    auto valueAt = [&](DWORD index) {
+      DWORD size = sizeof name;
+      return RegEnumValue(key, index, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS
+                 ? std::string(name, size) : std::string("<none>");
+    };
+    auto subKeyAt = [&](DWORD index) {
+      DWORD size = sizeof name;
+      return RegEnumKeyEx(key, index, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS
+                 ? std::string(name, size) : std::string("<none>");
+    };
+    EXPECT_EQ("v0", valueAt(0));
+    EXPECT_EQ("v1", valueAt(1));
+    EXPECT_EQ("k0", subKeyAt(0));
+    EXPECT_EQ("k1", subKeyAt(1));
+    if (c.otherConnection) {
+      sqlite3* other = OpenMachineDbAt(machine.Root() + "/machine.db");
+      ASSERT_EQ(SQLITE_OK, sqlite3_exec(other,
+                                        "DELETE FROM registry_values WHERE name = 'v0';"
+                                        "DELETE FROM registry_keys WHERE name = 'k0'",
+                                        nullptr, nullptr, nullptr));
+      CloseMachineDb(other);
+    } else {
+      ASSERT_EQ(ERROR_SUCCESS, RegDeleteValue(key, "v0"));
+      ASSERT_EQ(ERROR_SUCCESS, RegDeleteKey(key, "k0"));
+    }
+    EXPECT_EQ("v3", valueAt(2));
+    EXPECT_EQ("v4", valueAt(3));
+    EXPECT_EQ("<none>", valueAt(4));
+    EXPECT_EQ("k3", subKeyAt(2));
+    EXPECT_EQ("k4", subKeyAt(3));
+    EXPECT_EQ("<none>", subKeyAt(4));
+    RegCloseKey(key);
+  }
 }
 
 TEST(Registry, ValueTypesAndBufferSizes) {
