@@ -55,10 +55,11 @@ AnsiString JoinPath(const AnsiString& dir, const AnsiString& name) {
   return support::AddTrailingBackslash(dir) + name;
 }
 
-void ForceFolderOf(const AnsiString& path) {
-  const AnsiString dir = vcl::ExtractFileDir(path);
+void ForceFolder(const AnsiString& dir) {
   if (!dir.empty()) vcl::ForceDirectories(dir);
 }
+
+void ForceFolderOf(const AnsiString& path) { ForceFolder(vcl::ExtractFileDir(path)); }
 
 // The name part of a target, cut at "/" as well, and refused when it could name the
 // folder itself or its parent.
@@ -398,7 +399,7 @@ void TVornCompress::ExtractEntry(const AnsiString& line) {
   currentDisk_ = header.StartDisk;
   const AnsiString folder = vcl::ExtractFileDir(target);
   if (folder != forcedFolder_) {
-    if (!folder.empty()) vcl::ForceDirectories(folder);
+    ForceFolder(folder);
     forcedFolder_ = folder;
   }
   TTargetFile out;

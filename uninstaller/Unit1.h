@@ -1,7 +1,7 @@
 // The uninstaller's only form. Started with the product name, it shows a checklist;
 // Start works through the product's uninstall record step by step, ticking each
-// step, then deletes the program's own file and, last, the record: a run killed
-// anywhere leaves the record, and with it the uninstaller, until the job is done.
+// step, then deletes (or schedules the deletion of) the program's own file and, last,
+// the record: a run killed anywhere leaves the record until the job is done.
 #pragma once
 #include "vcl/com_ctrls.h"
 #include "vcl/forms.h"

@@ -162,7 +162,7 @@ sqlite3* OpenMachineDbAt(const std::string& path) {
     Exec(db, "PRAGMA journal_mode=WAL");
     Exec(db, "PRAGMA synchronous=NORMAL");
     // A checkpoint's two syncs cost the same however many pages it copies: one each
-    // 10,000 pages written (40 MB of journal at most) instead of each 1,000.
+    // 10,000 pages written (about 40 MB of journal) instead of each 1,000.
     Exec(db, "PRAGMA wal_autocheckpoint=10000");
     if (!HasTable(db, "schema_versions"))
       Exec(db,
