@@ -51,6 +51,7 @@ double CreateFiles(int n) {
     Check(h != win::INVALID_HANDLE_VALUE, "CreateFile");
     win::CloseHandle(h);
   }
+  win::FlushMachineDb();  // each size pays for getting its own writes into the database
   return Seconds(start);
 }
 
@@ -85,6 +86,7 @@ double DelayedMoves(int n) {
     Check(win::MoveFileEx(from.c_str(), to.c_str(), win::MOVEFILE_DELAY_UNTIL_REBOOT | win::MOVEFILE_REPLACE_EXISTING),
           "MoveFileEx");
   }
+  win::FlushMachineDb();
   return Seconds(start);
 }
 
