@@ -74,6 +74,26 @@ private:
 // The one application object, made at the library's start-up.
 extern TApplication* Application;
 
+// The main of a program whose main form, of class T, is made from its stored
+// definition: a failure while the definition loads is shown and ends the program
+// with 1; otherwise prepare gets the form, the loop runs, and the form goes before
+// the libraries its components use. Returns the exit code.
+template <class T> int RunStoredMainForm(const std::function<void(T*)>& prepare = nullptr) {
+  RegisterClass(T::StaticClass());
+  T* form = nullptr;
+  try {
+    Application->CreateForm(form);
+  } catch (const rtl::Exception& e) {
+    Application->ShowException(e);
+    return 1;
+  }
+  if (prepare) prepare(form);
+  Application->Run();
+  Free(form);
+  UnregisterClass(T::StaticClass());
+  return 0;
+}
+
 // The program's parameters as Delphi gives them: ParamStr(0) is the program's file,
 // 1 to ParamCount() the arguments of the Windows command line; "" beyond.
 int ParamCount();

@@ -18,20 +18,8 @@ int main() {
   RegisterProgramResources();
   rtl::ModuleChain modules({rtl::Module(), win::Module(), inet::Module(), vcl::Module(), support::Module(),
                             archive::Module(), translator::Module(), engine::Module(), wizard::Module()});
-  vcl::RegisterClass(wizard::TInstalator::StaticClass());
   vcl::Application->Initialize();
-  wizard::TInstalator* form = nullptr;
-  try {
-    vcl::Application->CreateForm(form);
-  } catch (const rtl::Exception& e) {
-    // Build mode and the floppy transfer report their own failures; anything else
-    // raised while the definition loads ends the program here.
-    vcl::Application->ShowException(e);
-    return 1;
-  }
-  vcl::Application->Run();
-  // The definition goes before the libraries that its components use.
-  vcl::Free(form);
-  vcl::UnregisterClass(wizard::TInstalator::StaticClass());
-  return 0;
+  // Build mode and the floppy transfer report their own failures; anything else
+  // raised while the definition loads ends the program.
+  return vcl::RunStoredMainForm<wizard::TInstalator>();
 }

@@ -18,16 +18,5 @@ int main() {
   tests::RegisterDefinitionFromFile("TINSTALATOR");
   rtl::ModuleChain modules({rtl::Module(), win::Module(), inet::Module(), vcl::Module(), support::Module(),
                             archive::Module(), translator::Module(), engine::Module(), wizard::Module()});
-  vcl::RegisterClass(wizard::TInstalator::StaticClass());
-  wizard::TInstalator* form = nullptr;
-  try {
-    vcl::Application->CreateForm(form);
-  } catch (const rtl::Exception& e) {
-    vcl::Application->ShowException(e);
-    return 1;
-  }
-  vcl::Application->Run();
-  vcl::Free(form);
-  vcl::UnregisterClass(wizard::TInstalator::StaticClass());
-  return 0;
+  return vcl::RunStoredMainForm<wizard::TInstalator>();
 }

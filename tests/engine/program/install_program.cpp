@@ -22,18 +22,8 @@ int main() {
   RegisterProgramResources();
   rtl::ModuleChain chain({rtl::Module(), win::Module(), inet::Module(), vcl::Module(), support::Module(),
                           archive::Module(), translator::Module(), engine::Module()});
-  vcl::RegisterClass(TInstallProgramForm::StaticClass());
-  TInstallProgramForm* form = nullptr;
-  try {
-    vcl::Application->CreateForm(form);
-  } catch (const rtl::Exception& e) {
-    vcl::Application->ShowException(e);
-    return 1;
-  }
-  if (const char* reboot = std::getenv("TEST_INSTALL_REBOOT"); reboot && engine::TheInstall)
-    engine::TheInstall->Reboot = *reboot == '1';
-  vcl::Application->Run();
-  vcl::Free(form);
-  vcl::UnregisterClass(TInstallProgramForm::StaticClass());
-  return 0;
+  return vcl::RunStoredMainForm<TInstallProgramForm>([](TInstallProgramForm*) {
+    if (const char* reboot = std::getenv("TEST_INSTALL_REBOOT"); reboot && engine::TheInstall)
+      engine::TheInstall->Reboot = *reboot == '1';
+  });
 }

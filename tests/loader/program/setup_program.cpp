@@ -23,18 +23,7 @@ int main() {
   RegisterProgramResources();
   rtl::ModuleChain chain({rtl::Module(), win::Module(), inet::Module(), vcl::Module(), support::Module(),
                           archive::Module(), translator::Module(), engine::Module()});
-  vcl::RegisterClass(TSetupProgramForm::StaticClass());
   // Failures are shown in a message box, which the machine records.
   vcl::Application->ShowExceptionHook = [](const rtl::Exception& e) { vcl::ShowMessage(e.Message()); };
-  TSetupProgramForm* form = nullptr;
-  try {
-    vcl::Application->CreateForm(form);
-  } catch (const rtl::Exception& e) {
-    vcl::Application->ShowException(e);
-    return 1;
-  }
-  vcl::Application->Run();
-  vcl::Free(form);
-  vcl::UnregisterClass(TSetupProgramForm::StaticClass());
-  return 0;
+  return vcl::RunStoredMainForm<TSetupProgramForm>();
 }
