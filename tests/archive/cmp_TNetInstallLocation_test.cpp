@@ -18,16 +18,11 @@
 namespace archive {
 namespace {
 
+using tests::HostText;
+
 using namespace tests;
 
 constexpr size_t kBlock = TCustomNetInstallLocation::kBlockSize;
-
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct Served {
   std::string big = PatternBytes(12 * kBlock + 1000, 7);
@@ -242,7 +237,7 @@ TEST_F(NetLocationTest, DownloadsGiveTheFileInBlocksWithTheirEvents) {
     for (int round = 0; round < 2; ++round) {
       r.blocks.clear();
       ASSERT_EQ(Failure(*loc, "big.bin"), "");
-      EXPECT_TRUE(ReadHostFile(Local()) == served->big);
+      EXPECT_TRUE(HostText(Local()) == served->big);
       ASSERT_EQ(r.blocks.size(), 13u);
       int total = 0;
       for (size_t i = 0; i < r.blocks.size(); ++i) {
@@ -314,7 +309,7 @@ TEST_F(NetLocationTest, MissingFilesAndErrorPagesAreNeverSaved) {
     EXPECT_EQ(std::filesystem::exists(Local()), c.localFileLeft);
     EXPECT_EQ(r.after, *c.failure ? 0 : 1);
     if (!*c.failure) {
-      EXPECT_EQ(ReadHostFile(Local()), c.protocol == ipFTP ? served->has404 : served->late404);
+      EXPECT_EQ(HostText(Local()), c.protocol == ipFTP ? served->has404 : served->late404);
     }
   }
   // The status line is the server's response in the message.
@@ -334,7 +329,7 @@ TEST_F(NetLocationTest, RelativeFtpDirectoriesStayRelativeToTheLoginDirectory) {
     LocationPtr loc = UserLocation(directory, kServerPassword);
     EXPECT_EQ(Failure(*loc, "small.bin"), "");
     EXPECT_EQ(Failure(*loc, "small.bin", "second.bin"), "");
-    EXPECT_TRUE(ReadHostFile(Local("second.bin")) == served->small);
+    EXPECT_TRUE(HostText(Local("second.bin")) == served->small);
   }
   LocationPtr loc = UserLocation("files", kServerPassword);
   EXPECT_EQ(Failure(*loc, "big.bin"), "");
@@ -364,7 +359,7 @@ TEST_F(NetLocationTest, HttpWithoutContentLengthReportsSizeZero) {
   ASSERT_EQ(Failure(*loc, "nolength"), "");
   ASSERT_FALSE(r.blocks.empty());
   for (const Block& b : r.blocks) EXPECT_EQ(b.fileSize, 0);
-  EXPECT_TRUE(ReadHostFile(Local()) == served->big);
+  EXPECT_TRUE(HostText(Local()) == served->big);
 }
 
 TEST_F(NetLocationTest, AFailedTransferReportsItsFirstError) {
@@ -448,7 +443,7 @@ TEST_F(NetLocationTest, MissingWinInetOrEntryPointsFailTheLoadUntilTheyAreThere)
   Reconfigure({});
   EXPECT_EQ(Failure(*loc, "big.bin"), "");
   EXPECT_TRUE(loc->WinInetLoaded);
-  EXPECT_TRUE(ReadHostFile(Local()) == served->big);
+  EXPECT_TRUE(HostText(Local()) == served->big);
 }
 
 TEST_F(NetLocationTest, ALocalFileThatCannotBeCreatedRaisesTheFileError) {

@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "win/files.h"
+#include "win/handles.h"
 #include "win/ini_text.h"
 #include "win/machine.h"
+#include "win/processes.h"
 #include "win/registry.h"
 
 namespace tests {
@@ -63,5 +67,28 @@ private:
   std::string root_;
   std::optional<std::string> previous_;
 };
+
+// A host file's whole content; "" when it cannot be read.
+inline std::string HostText(const std::string& path) {
+  std::string text;
+  win::ReadHostFile(path, text);
+  return text;
+}
+
+// Starts a command line of the current machine and waits for the program to end; its
+// exit code (1 when it could not be started).
+inline win::DWORD RunToEnd(const std::string& commandLine) {
+  win::PROCESS_INFORMATION pi;
+  if (!win::CreateProcess(nullptr, commandLine.c_str(), nullptr, nullptr, false, 0, nullptr, nullptr, nullptr, &pi)) {
+    ADD_FAILURE() << "cannot start " << commandLine;
+    return 1;
+  }
+  win::WaitForSingleObject(pi.hProcess, win::INFINITE);
+  win::DWORD code = 1;
+  win::GetExitCodeProcess(pi.hProcess, &code);
+  win::CloseHandle(pi.hThread);
+  win::CloseHandle(pi.hProcess);
+  return code;
+}
 
 }  // namespace tests

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using tests::HostOf;
-using tests::ReadHostFile;
+using tests::HostText;
 
 constexpr int kParts = 12;  // the product's data files, as in its definition
 const std::string kProduct = "Kill Product";
@@ -85,7 +85,7 @@ protected:
       if (name.rfind("~vc", 0) == 0) continue;  // a killed extraction's own file
       auto known = product_.find(name);
       ASSERT_NE(known, product_.end()) << name << " in the product's folder " << when;
-      const std::string content = ReadHostFile(entry.path());
+      const std::string content = HostText(entry.path());
       EXPECT_TRUE(content == known->second || (name == PartName(0) && content == "the old version"))
           << name << " is partial (" << content.size() << " bytes) " << when;
     }
@@ -94,7 +94,7 @@ protected:
   // The product is installed whole, with its record, and no temporary file is left.
   void ExpectInstalled(const std::string& when) {
     for (const auto& [name, content] : product_)
-      EXPECT_TRUE(ReadHostFile(HostOf(kProductDir + "\\" + name)) == content) << name << " is not whole " << when;
+      EXPECT_TRUE(HostText(HostOf(kProductDir + "\\" + name)) == content) << name << " is not whole " << when;
     // The record lists every file (a rerun lists again what a killed run had listed).
     const std::set<std::string> listed = ListedFiles();
     for (const auto& [name, content] : product_)

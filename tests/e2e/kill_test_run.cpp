@@ -28,13 +28,6 @@ constexpr win::DWORD kRunDeadlineMs = 60000;
 constexpr std::uintmax_t kLinkedSize = 1 << 20;  // larger files are linked between machine copies
 }
 
-std::string ReadHostFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void UseMachine(const std::string& root) {
   ::setenv("TAMBERLY_MACHINE", root.c_str(), 1);
   win::CloseMachine();
@@ -77,7 +70,7 @@ void DriveSnapshot::Take(const fs::path& root) {
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(drive))
     if (entry.is_regular_file())
       files_[fs::relative(entry.path(), drive).string()] =
-          entry.file_size() > kLinkedSize ? std::nullopt : std::optional<std::string>(ReadHostFile(entry.path()));
+          entry.file_size() > kLinkedSize ? std::nullopt : std::optional<std::string>(HostText(entry.path()));
 }
 
 void DriveSnapshot::ExpectWhole(const fs::path& root, const std::string& when, const std::string& skip) const {
@@ -85,7 +78,7 @@ void DriveSnapshot::ExpectWhole(const fs::path& root, const std::string& when, c
     if (!skip.empty() && relative.rfind(skip, 0) == 0) continue;
     const fs::path path = root / drive_ / relative;
     std::error_code error;
-    const bool whole = content ? fs::exists(path) && ReadHostFile(path) == *content
+    const bool whole = content ? fs::exists(path) && HostText(path) == *content
                                : fs::equivalent(path, root_ / drive_ / relative, error);
     EXPECT_TRUE(whole) << relative << " is not whole " << when;
   }

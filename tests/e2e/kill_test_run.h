@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "tests/common/local_servers.h"
+#include "tests/common/temp_machine.h"
 #include "win/types.h"
 
 namespace tests {
 
-std::string ReadHostFile(const std::filesystem::path& path);
 // Opens the machine at root as the current one.
 void UseMachine(const std::string& root);
 // A new NT machine at root, opened as the current one.

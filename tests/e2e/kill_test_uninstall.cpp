@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using tests::HostOf;
-using tests::ReadHostFile;
+using tests::HostText;
 
 constexpr int kParts = 12;  // in the product's folder and in its data folder each, as in its definition
 const std::string kProduct = "Kill Uninstall";

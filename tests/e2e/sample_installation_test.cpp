@@ -26,18 +26,13 @@
 
 namespace {
 
+using tests::HostText;
+
 namespace fs = std::filesystem;
 
 const std::string kProductDir = "C:\\Program Files\\Kelbonar 2000 Demo";
 const std::string kRecordKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kelbonar 2000 Demo";
 const std::string kProgramFolder = "C:\\WINDOWS\\Start Menu\\Programs\\Kelbonar 2000 Demo";
-
-std::string HostText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> SampleFiles() {
   std::vector<std::string> names;

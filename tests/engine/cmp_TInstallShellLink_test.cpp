@@ -18,14 +18,9 @@
 
 namespace {
 
-using namespace engine;
+using tests::HostText;
 
-std::string ReadHost(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using namespace engine;
 
 // A .LNK file read by the shell-link format's documentation: a 76-byte header, an
 // optional item ID list, the link info with its local base path, then the counted
@@ -101,7 +96,7 @@ protected:
     file->SetDestName(name + ".exe");
     return file;
   }
-  LinkFile Link(const std::string& winPath) { return LinkFile(ReadHost(Machine.Host(winPath))); }
+  LinkFile Link(const std::string& winPath) { return LinkFile(HostText(Machine.Host(winPath))); }
   static std::string Record(const std::string& product, const std::string& ident, const std::string& sub = "Files") {
     return support::RegReadString(support::hkLocalMachine, std::string(kUninstallKey) + product + "\\" + sub, ident,
                                   "<none>");
@@ -314,7 +309,7 @@ TEST_F(ShellLinkTest, DefinitionInstalledAndRecorded) {
   EXPECT_EQ(desktop.iconIndex, 2);
   EXPECT_EQ(desktop.flags & 0x20, 0u);  // no arguments
 
-  EXPECT_EQ(ReadHost(Machine.Host(folder + "Maker.URL")), "[InternetShortcut]\r\nURL=http://www.example.com/?q=%w\r\n");
+  EXPECT_EQ(HostText(Machine.Host(folder + "Maker.URL")), "[InternetShortcut]\r\nURL=http://www.example.com/?q=%w\r\n");
   EXPECT_FALSE(std::filesystem::exists(Machine.Host(kPrograms + "\\My Tool") + "/skipped.lnk"));
 
   // Exactly what was made is listed; the skipped shortcut and the vetoed value are not.
@@ -401,7 +396,7 @@ TEST_F(ProgramManagerShortcutTest, ItemsOnNT351) {
   group->Process();
   main->Process();  // a main shortcut is no item of the Programs menu
 
-  EXPECT_EQ(ReadHost(Machine.Root() + "/progman.log"),
+  EXPECT_EQ(HostText(Machine.Root() + "/progman.log"),
             "[CreateGroup(\"Tools\")]\n"
             "[ShowGroup(Tools,8)]\n"
             "[AddItem(\"\"\"C:\\Tools\\edit.exe\"\" C:\\WINNT\",edit,,0,,,\"C:\\Tools\",)]\n"

@@ -32,18 +32,6 @@ protected:
     std::filesystem::copy_file(INSTALL_PROGRAM_PATH, host);
     if (marked) std::ofstream(Machine.Host(vcl::ExtractFilePath(path) + engine::kLoaderMarkerFile)) << "";
   }
-  // Starts the command line and waits for the program to end; its exit code.
-  win::DWORD Run(const std::string& commandLine) {
-    win::PROCESS_INFORMATION pi;
-    EXPECT_TRUE(win::CreateProcess(nullptr, commandLine.c_str(), nullptr, nullptr, false, 0, nullptr, nullptr,
-                                   nullptr, &pi));
-    win::WaitForSingleObject(pi.hProcess, win::INFINITE);
-    win::DWORD code = 1;
-    win::GetExitCodeProcess(pi.hProcess, &code);
-    win::CloseHandle(pi.hThread);
-    win::CloseHandle(pi.hProcess);
-    return code;
-  }
   bool RecordsExist() {
     return support::RegReadString(support::hkLocalMachine, AnsiString(kInstallRecordsKey) + "\\Install0", "Path",
                                   "") != "";
@@ -59,7 +47,7 @@ TEST_F(InstallProgramTest, ARebootEndingIsFinishedByTheRunAfterTheBoot) {
   const AnsiString program = "C:\\Setup Files\\setup.exe";
   CopyProgram(program, false);
   ::setenv("TEST_INSTALL_REBOOT", "1", 1);
-  win::DWORD code = Run("\"" + program + "\" \"-sC:\\Setup Files\"");
+  win::DWORD code = tests::RunToEnd("\"" + program + "\" \"-sC:\\Setup Files\"");
   ::unsetenv("TEST_INSTALL_REBOOT");
   ASSERT_EQ(code, 0u);
   EXPECT_TRUE(win::RebootRequested());
@@ -80,7 +68,7 @@ TEST_F(InstallProgramTest, TheCleanupRemovesTheMarkedCopyAndNothingBesideIt) {
   CopyProgram(program, true);
   ASSERT_TRUE(vcl::ForceDirectories("C:\\Temp"));
   std::ofstream(Machine.Host("C:\\Temp") + "/keep.txt") << "keep";
-  ASSERT_EQ(Run("\"" + program + "\" \"-sC:\\Setup\" -c"), 0u);
+  ASSERT_EQ(tests::RunToEnd("\"" + program + "\" \"-sC:\\Setup\" -c"), 0u);
 
   // The batch waits for the program to end, then removes its copy.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -95,7 +83,7 @@ TEST_F(InstallProgramTest, AnUnmarkedDirectoryStaysAndOnlyTheProgramGoes) {
   const AnsiString program = "C:\\Tools\\setup.exe";
   CopyProgram(program, false);
   std::ofstream(Machine.Host("C:\\Tools") + "/tool.txt") << "tool";
-  ASSERT_EQ(Run("\"" + program + "\" \"-sC:\\Setup\" -c"), 0u);
+  ASSERT_EQ(tests::RunToEnd("\"" + program + "\" \"-sC:\\Setup\" -c"), 0u);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (vcl::FileExists(program) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -24,14 +24,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using tests::HostText;
 
-std::string HostText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+namespace fs = std::filesystem;
 
 void PutHost(const std::string& path, const std::string& bytes) {
   fs::create_directories(fs::path(path).parent_path());
@@ -165,21 +160,9 @@ protected:
     ::setenv("TEST_SETUP_DEFINITION", definition_.c_str(), 1);
   }
 
-  // Runs a command line of the machine to its end; its exit code.
-  win::DWORD Run(const std::string& commandLine) {
-    win::PROCESS_INFORMATION pi;
-    EXPECT_TRUE(win::CreateProcess(nullptr, commandLine.c_str(), nullptr, nullptr, false, 0, nullptr, nullptr,
-                                   nullptr, &pi));
-    win::WaitForSingleObject(pi.hProcess, win::INFINITE);
-    win::DWORD code = 1;
-    win::GetExitCodeProcess(pi.hProcess, &code);
-    win::CloseHandle(pi.hThread);
-    win::CloseHandle(pi.hProcess);
-    return code;
-  }
 
   void BuildDistribution() {
-    ASSERT_EQ(Run("\"C:\\Dev\\setup_program.exe\" -b"), 0u);
+    ASSERT_EQ(tests::RunToEnd("\"C:\\Dev\\setup_program.exe\" -b"), 0u);
     EXPECT_EQ(Messages(), "") << "the build reported a failure";
   }
 

@@ -22,14 +22,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using tests::HostText;
 
-std::string HostText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+namespace fs = std::filesystem;
 
 void Put(const std::string& path, const std::string& bytes) {
   vcl::ForceDirectories(vcl::ExtractFileDir(path));

@@ -15,17 +15,12 @@
 
 namespace {
 
+using tests::HostText;
+
 using tests::TempMachine;
 
 void WriteHost(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadHost(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // Runs `machine boot` in the machine and kills it once it has reported `lines` operations;
@@ -87,10 +82,10 @@ TEST_P(InterruptedBoot, RunAgainFinishesTheRestAndLosesNothing) {
 
   for (int i = 0; i < files; ++i) {
     std::string name = app + "/F" + std::to_string(i);
-    ASSERT_EQ("new " + std::to_string(i), ReadHost(name + ".DLL")) << name;
+    ASSERT_EQ("new " + std::to_string(i), HostText(name + ".DLL")) << name;
     ASSERT_FALSE(std::filesystem::exists(name + ".NEW")) << name;
   }
-  EXPECT_EQ("new readme", ReadHost(app + "/Readme.txt"));
+  EXPECT_EQ("new readme", HostText(app + "/Readme.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, InterruptedBoot, testing::Values("win98", "nt4"),
@@ -108,8 +103,8 @@ TEST(MachineBoot, AMoveWithoutItsSourceKeepsTheTargetAndFails) {
             "WININIT.INI: move C:\\Other.new to C:\\Other.txt\n",
             out.str());
   EXPECT_EQ("machine: boot: some file operations failed (see above)\n", err.str());
-  EXPECT_EQ("installed", ReadHost(machine.Host("C:\\Keep.txt")));
-  EXPECT_EQ("other", ReadHost(machine.Host("C:\\Other.txt")));
+  EXPECT_EQ("installed", HostText(machine.Host("C:\\Keep.txt")));
+  EXPECT_EQ("other", HostText(machine.Host("C:\\Other.txt")));
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 
 namespace {
 
+using tests::HostText;
+
 using machine_tool::RunMachineCommand;
 using tests::TempMachine;
 
@@ -39,13 +41,6 @@ Result RunProgram(const std::string& machineRoot, const std::string& arguments) 
   while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
   int status = ::pclose(pipe);
   return {WEXITSTATUS(status), output, ""};
-}
-
-std::string HostText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 TEST(MachineCommand, InitThenPathPrintsTheHostDirectory) {

@@ -13,6 +13,8 @@
 
 namespace {
 
+using tests::HostText;
+
 struct Result {
   int status;
   std::string out, err;
@@ -34,13 +36,6 @@ void WriteRecord(const std::string& key, const std::vector<std::pair<std::string
     win::RegSetValueEx(handle, name.c_str(), 0, win::REG_SZ, reinterpret_cast<const win::BYTE*>(text.c_str()),
                        static_cast<win::DWORD>(text.size() + 1));
   win::RegCloseKey(handle);
-}
-
-std::string HostText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // The products of the uninstall list, and one of them uninstalled as Add/Remove

@@ -13,15 +13,10 @@
 
 namespace {
 
+using tests::HostText;
+
 using tests::TempMachine;
 using namespace vcl;
-
-std::string HostText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(FileNames, SplitAtTheLastDelimiter) {
   struct Case {

@@ -10,6 +10,8 @@
 
 namespace {
 
+using tests::HostText;
+
 using tests::TempMachine;
 using namespace win;
 
@@ -20,13 +22,6 @@ std::string Read(const char* section, const char* key, const char* file, const c
   if (section && key) return std::string(buffer, n);
   for (const char* p = buffer; *p; p += strlen(p) + 1) result += std::string(result.empty() ? "" : "|") + p;
   return result;
-}
-
-std::string HostText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 TEST(ProfileFiles, ReadsWithWindowsSemantics) {

@@ -17,18 +17,13 @@
 
 namespace {
 
+using tests::HostText;
+
 using namespace win;
 
 void WriteFile(const std::string& host, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(host).parent_path());
   std::ofstream(host, std::ios::binary) << text;
-}
-
-std::string ReadFile(const std::string& host) {
-  std::ifstream in(host, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 bool Exists(const std::string& host) { return std::filesystem::exists(host); }
@@ -108,7 +103,7 @@ TEST(Restart, DelayedMovesAreKeptOnNtOnly) {
   WriteFile(machine.Host("C:\\gone.txt"), "x");
   ASSERT_TRUE(MoveFileEx("C:\\new.dll", "C:\\old.dll", MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
   ASSERT_TRUE(MoveFileEx("C:\\gone.txt", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
-  EXPECT_EQ("old", ReadFile(machine.Host("C:\\old.dll")));  // nothing happens before the boot
+  EXPECT_EQ("old", HostText(machine.Host("C:\\old.dll")));  // nothing happens before the boot
 
   HKEY key = nullptr;
   ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
@@ -123,7 +118,7 @@ TEST(Restart, DelayedMovesAreKeptOnNtOnly) {
   EXPECT_EQ(expected, std::string(data, size));
 
   Boot();
-  EXPECT_EQ("new", ReadFile(machine.Host("C:\\old.dll")));
+  EXPECT_EQ("new", HostText(machine.Host("C:\\old.dll")));
   EXPECT_FALSE(Exists(machine.Host("C:\\new.dll")));
   EXPECT_FALSE(Exists(machine.Host("C:\\gone.txt")));
   EXPECT_EQ(ERROR_FILE_NOT_FOUND,
@@ -235,7 +230,7 @@ TEST(Restart, BootAppliesWininitAndRunsRunOnceBatchesOnce) {
 
   std::string log = Boot();
   EXPECT_FALSE(Exists(machine.Host("C:\\old.txt")));
-  EXPECT_EQ("new", ReadFile(machine.Host("C:\\dest.txt")));
+  EXPECT_EQ("new", HostText(machine.Host("C:\\dest.txt")));
   EXPECT_FALSE(Exists(machine.Host("C:\\new.txt")));
   EXPECT_TRUE(Exists(machine.Host("C:\\keep.txt")));
   EXPECT_FALSE(Exists(machine.Host("C:\\WINDOWS\\WININIT.INI")));
@@ -245,9 +240,9 @@ TEST(Restart, BootAppliesWininitAndRunsRunOnceBatchesOnce) {
   EXPECT_FALSE(Exists(machine.Host("C:\\x2.tmp")));
   EXPECT_FALSE(Exists(machine.Host("C:\\Program Files\\App")));
   EXPECT_TRUE(Exists(machine.Host("C:\\Program Files")));
-  EXPECT_EQ("m", ReadFile(machine.Host("C:\\Into\\m.txt")));
+  EXPECT_EQ("m", HostText(machine.Host("C:\\Into\\m.txt")));
   EXPECT_FALSE(Exists(machine.Host("C:\\m.txt")));
-  EXPECT_EQ("c", ReadFile(machine.Host("C:\\Into\\copied.txt")));
+  EXPECT_EQ("c", HostText(machine.Host("C:\\Into\\copied.txt")));
   EXPECT_TRUE(Exists(machine.Host("C:\\c.txt")));
   EXPECT_FALSE(Exists(machine.Host("C:\\WINDOWS\\TEMP\\first.bat")));
   EXPECT_TRUE(Exists(machine.Root() + "/ran-once")) << log;
@@ -290,7 +285,7 @@ TEST(Restart, DeltreeRemovesLinksWithoutFollowingThem) {
   RunBatchFile("C:\\clean.bat", out);
   EXPECT_EQ("", out.str());
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(machine.Host("C:\\Tree"))));
-  EXPECT_EQ("keep", ReadFile(outside + "/keep.txt"));
+  EXPECT_EQ("keep", HostText(outside + "/keep.txt"));
 }
 
 }  // namespace
