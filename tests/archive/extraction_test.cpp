@@ -217,6 +217,19 @@ TEST_F(Extraction, ANewTargetShowsUnderItsNameOnlyWhenComplete) {
   }
 }
 
+// A killed extraction's temporary file goes with the next extraction into its folder;
+// one that another extraction still writes (open without sharing) stays.
+TEST_F(Extraction, TemporaryFilesOfAKilledExtractionGoWithTheNextOne) {
+  Put("C:\\left\\~vc1A2B.TMP", "half an extraction");
+  Put("C:\\left\\~vc3C4D.TMP", "being written");
+  const win::HANDLE held = win::CreateFile("C:\\left\\~vc3C4D.TMP", win::GENERIC_WRITE, 0, nullptr,
+                                           win::OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, win::INVALID_HANDLE_VALUE);
+  Extract(kArchive, {"C:\\src\\small.txt"}, "C:\\left");
+  win::CloseHandle(held);
+  EXPECT_EQ(std::vector<std::string>({"small.txt", "~vc3C4D.TMP"}), List("C:\\left"));
+}
+
 TEST_F(Extraction, FailurePolicy) {
   struct Case {
     const char* name;
