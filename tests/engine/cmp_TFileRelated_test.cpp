@@ -14,8 +14,6 @@
 #include "support/routines_Strings.h"
 #include "tests/common/local_servers.h"
 #include "tests/engine/engine_fixture.h"
-#include "vcl/reader.h"
-#include "vcl/streams.h"
 #include "win/registry.h"
 
 namespace {
@@ -87,8 +85,7 @@ TEST_F(FileRelatedTest, ContainerLendsItsArchiveOutsideLoading) {
 
 TEST_F(FileRelatedTest, StoredArchiveFileAndNetLocation) {
   Driver();
-  vcl::TMemoryStream* stream = vcl::TMemoryStream::Create();
-  stream->WriteString(
+  ReadIntoForm(
       "object Form1: TForm\n"
       "  object Group: TInstallGroup\n"
       "    AddToArchive = lzcOnlyAdd\n"
@@ -100,9 +97,6 @@ TEST_F(FileRelatedTest, StoredArchiveFileAndNetLocation) {
       "  object Location1: TCustomNetInstallLocation\n"
       "  end\n"
       "end\n");
-  stream->SetPosition(0);
-  vcl::ReadComponentText(*stream, Form);
-  stream->Free();
   auto* group = static_cast<TInstallGroup*>(Form->FindComponent("Group"));
   ASSERT_TRUE(group);
   EXPECT_EQ(group->AddToArchive, archive::lzcOnlyAdd);

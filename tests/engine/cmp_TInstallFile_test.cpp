@@ -49,18 +49,6 @@ protected:
     if (!name.empty()) file->SetName(name);
     return file;
   }
-  void Load(const std::string& text) {
-    vcl::TMemoryStream* stream = vcl::TMemoryStream::Create();
-    stream->WriteString(text);
-    stream->SetPosition(0);
-    try {
-      vcl::ReadComponentText(*stream, Form);
-    } catch (...) {
-      stream->Free();
-      throw;
-    }
-    stream->Free();
-  }
 
   TCustomInstall* driver = nullptr;
 };
@@ -155,7 +143,7 @@ TEST_F(InstallFileTest, StoredIdsAreKeptAndFreedIdsReused) {
             "    UniqueID = " + n + "\n  end\n";
   }
   text += "end\n";
-  Load(text);  // the same source path twice while loading raises nothing
+  ReadIntoForm(text);  // the same source path twice while loading raises nothing
   auto* five = static_cast<TCustomInstallFile*>(Form->FindComponent("F5"));
   ASSERT_TRUE(five);
   EXPECT_EQ(five->UniqueID, 5);
@@ -210,7 +198,7 @@ TEST_F(InstallFileTest, IdsRunOutAndRepeatedStoredIdsAreRefused) {
   };
   for (const Case& c : cases) {
     try {
-      Load(definition(c.files, c.repeated));
+      ReadIntoForm(definition(c.files, c.repeated));
       ADD_FAILURE() << c.message;
     } catch (const IECustomInstallFile& e) {
       EXPECT_EQ(e.Message(), c.message);

@@ -12,8 +12,6 @@
 #include "support/routines_Strings.h"
 #include "tests/engine/engine_fixture.h"
 #include "vcl/file_stream.h"
-#include "vcl/reader.h"
-#include "vcl/streams.h"
 #include "vcl/sysutils_files.h"
 #include "win/fonts.h"
 #include "win/restart.h"
@@ -143,8 +141,7 @@ TEST_F(InstallFontTest, StartValuesAndFileType) {
   }
 
   // A stored font keeps iftNormal too.
-  vcl::TMemoryStream* stream = vcl::TMemoryStream::Create();
-  stream->WriteString(
+  ReadIntoForm(
       "object Form1: TForm\n"
       "  object Stored: TInstallFont\n"
       "    FontName = 'Stored Font'\n"
@@ -152,9 +149,6 @@ TEST_F(InstallFontTest, StartValuesAndFileType) {
       "    Order = -1\n"
       "  end\n"
       "end\n");
-  stream->SetPosition(0);
-  vcl::ReadComponentText(*stream, Form);
-  stream->Free();
   auto* stored = static_cast<TInstallFont*>(Form->FindComponent("Stored"));
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->FontName, "Stored Font");

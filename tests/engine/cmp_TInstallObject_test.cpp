@@ -5,8 +5,6 @@
 #include "engine/cmp_TInstallGroup.h"
 #include "engine/cmp_TPathSpecifier.h"
 #include "tests/engine/engine_fixture.h"
-#include "vcl/reader.h"
-#include "vcl/streams.h"
 
 namespace {
 
@@ -106,8 +104,7 @@ TEST_F(EngineTest, GroupsLiveInTheDriverOrInGroups) {
 
 TEST_F(EngineTest, StoredGroupsAndDialogOptions) {
   Driver();
-  vcl::TMemoryStream* stream = vcl::TMemoryStream::Create();
-  stream->WriteString(
+  ReadIntoForm(
       "object Form1: TForm\n"
       "  object Group: TInstallGroup\n"
       "    Container = Install1\n"
@@ -122,9 +119,6 @@ TEST_F(EngineTest, StoredGroupsAndDialogOptions) {
       "  object Loose: TInstallGroup\n"
       "  end\n"
       "end\n");
-  stream->SetPosition(0);
-  vcl::ReadComponentText(*stream, Form);
-  stream->Free();
   auto* group = static_cast<TInstallGroup*>(Form->FindComponent("Group"));
   auto* loose = static_cast<TInstallGroup*>(Form->FindComponent("Loose"));
   ASSERT_TRUE(group && loose);

@@ -3,8 +3,6 @@
 #include "engine/cmp_TPathSpecifier.h"
 #include "rtl/strings.h"
 #include "tests/engine/engine_fixture.h"
-#include "vcl/reader.h"
-#include "vcl/streams.h"
 #include "win/registry.h"
 
 namespace {
@@ -226,8 +224,7 @@ TEST_F(RegistryTest, RemovedSpecifierLeavesTheEntry) {
 
 TEST_F(RegistryTest, ReadFromADefinition) {
   TCustomInstall* driver = Driver();
-  vcl::TMemoryStream* stream = vcl::TMemoryStream::Create();
-  stream->WriteString(
+  ReadIntoForm(
       "object Form1: TForm\n"
       "  object Registry1: TInstallRegistry\n"
       "    Container = Install1\n"
@@ -252,9 +249,6 @@ TEST_F(RegistryTest, ReadFromADefinition) {
       "    RootKey = hkCurrentUser\n"
       "  end\n"
       "end\n");
-  stream->SetPosition(0);
-  vcl::ReadComponentText(*stream, Form);
-  stream->Free();
   auto* reg = static_cast<TInstallRegistry*>(Form->FindComponent("Registry1"));
   ASSERT_TRUE(reg);
   EXPECT_EQ(reg->Container(), driver);

@@ -13,8 +13,6 @@
 #include "engine/routines_InstallState.h"
 #include "support/routines_Registry.h"
 #include "tests/engine/engine_fixture.h"
-#include "vcl/reader.h"
-#include "vcl/streams.h"
 
 namespace {
 
@@ -190,8 +188,7 @@ TEST_F(ShellLinkTest, MainGroupAndMainShortcutsAreFixed) {
 // and what the uninstall record lists.
 TEST_F(ShellLinkTest, DefinitionInstalledAndRecorded) {
   TCustomInstall* driver = Running("Tool 100%");
-  vcl::TMemoryStream* stream = vcl::TMemoryStream::Create();
-  stream->WriteString(
+  ReadIntoForm(
       "object Form1: TForm\n"
       "  object Prog: TInstallFile\n"
       "    Container = Install1\n"
@@ -276,9 +273,6 @@ TEST_F(ShellLinkTest, DefinitionInstalledAndRecorded) {
       "    RootKey = hkCurrentUser\n"
       "  end\n"
       "end\n");
-  stream->SetPosition(0);
-  vcl::ReadComponentText(*stream, Form);
-  stream->Free();
   auto* registry = static_cast<TInstallRegistry*>(Form->FindComponent("Registry1"));
   registry->OnBeforeWriteEntry = [](TCustomInstallRegistry*, TRegistryEntry* entry, bool& go) {
     go = entry->Ident != "Vetoed";

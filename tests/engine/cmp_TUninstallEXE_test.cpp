@@ -83,8 +83,7 @@ TEST_F(UninstallEXETest, WithoutAnInstallDriverNothingIsWritten) {
 }
 
 TEST_F(UninstallEXETest, ReadFromADefinition) {
-  vcl::TMemoryStream* stream = vcl::TMemoryStream::Create();
-  stream->WriteString(
+  ReadIntoForm(
       "object Form1: TForm\n"
       "  object ifUninstallEXE: TUninstallEXE\n"
       "    DestName = 'uninstall.exe'\n"
@@ -93,9 +92,6 @@ TEST_F(UninstallEXETest, ReadFromADefinition) {
       "    UniqueID = 0\n"
       "  end\n"
       "end\n");
-  stream->SetPosition(0);
-  vcl::ReadComponentText(*stream, Form);
-  stream->Free();
   auto* stored = static_cast<TUninstallEXE*>(Form->FindComponent("ifUninstallEXE"));
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->FileName(), "uninstall.exe");

@@ -3,8 +3,6 @@
 #include "engine/cmp_TpsFileContainer.h"
 #include "engine/routines_InstallState.h"
 #include "tests/engine/engine_fixture.h"
-#include "vcl/reader.h"
-#include "vcl/streams.h"
 
 namespace {
 
@@ -14,8 +12,7 @@ using tests::EngineTest;
 TEST_F(EngineTest, StoredCompanionsTakeOverFromTheAutomaticOnes) {
   Driver();
   int clashes = NameClashCounter;
-  vcl::TMemoryStream* stream = vcl::TMemoryStream::Create();
-  stream->WriteString(
+  ReadIntoForm(
       "object Form1: TForm\n"
       "  object Group: TInstallGroup\n    Container = Install1\n    Description = 'Main'\n  end\n"
       "  object psFileContainer: TpsFileContainer\n    FileContainer = Group\n  end\n"
@@ -23,9 +20,6 @@ TEST_F(EngineTest, StoredCompanionsTakeOverFromTheAutomaticOnes) {
       "  object psFileContainer1: TpsFileContainer\n    FileContainer = Inner\n  end\n"
       "  object Bare: TInstallGroup\n  end\n"
       "end\n");
-  stream->SetPosition(0);
-  vcl::ReadComponentText(*stream, Form);
-  stream->Free();
   auto* group = static_cast<TInstallGroup*>(Form->FindComponent("Group"));
   auto* inner = static_cast<TInstallGroup*>(Form->FindComponent("Inner"));
   auto* bare = static_cast<TInstallGroup*>(Form->FindComponent("Bare"));

@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include "vcl/file_stream.h"
+#include "vcl/reader.h"
+#include "vcl/streams.h"
 #include "win/system_info.h"
 
 namespace tests {
@@ -27,6 +29,19 @@ TProbe* EngineTest::Probe(const std::string& name, int rank, engine::TInstallCon
   probe->ProcessedByContainer = walked;
   if (container) probe->SetContainer(container);
   return probe;
+}
+
+void EngineTest::ReadIntoForm(const std::string& text) {
+  vcl::TMemoryStream* stream = vcl::TMemoryStream::Create();
+  stream->WriteString(text);
+  stream->SetPosition(0);
+  try {
+    vcl::ReadComponentText(*stream, Form);
+  } catch (...) {
+    stream->Free();
+    throw;
+  }
+  stream->Free();
 }
 
 engine::TCustomInstall* EngineTest::Driver(const std::string& productName) {

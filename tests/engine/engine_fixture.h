@@ -42,6 +42,8 @@ protected:
   TProbe* Probe(const std::string& name, int rank, engine::TInstallContainer* container = nullptr,
                 bool walked = false);
   engine::TCustomInstall* Driver(const std::string& productName = "Product");
+  // Reads a component-stream text into Form.
+  void ReadIntoForm(const std::string& text);
 
   TempMachine Machine{"nt4"};
   vcl::TForm* Form = nullptr;
