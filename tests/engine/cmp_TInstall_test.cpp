@@ -20,6 +20,8 @@
 
 namespace {
 
+using tests::ReadText;
+
 using namespace engine;
 using support::hkLocalMachine;
 
@@ -37,19 +39,6 @@ public:
   bool UserAbort = true;
 };
 VCL_CLASS_IMPLEMENT(TRaisingProbe);
-
-void ReadText(const char* text, vcl::TComponent* root) {
-  vcl::TMemoryStream* stream = vcl::TMemoryStream::Create();
-  stream->WriteString(text);
-  stream->SetPosition(0);
-  try {
-    vcl::ReadComponentText(*stream, root);
-  } catch (...) {
-    stream->Free();
-    throw;
-  }
-  stream->Free();
-}
 
 AnsiString Read(const AnsiString& key, const AnsiString& name) {
   return support::RegReadString(hkLocalMachine, key, name, "<none>");

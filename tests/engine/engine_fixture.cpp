@@ -31,18 +31,20 @@ TProbe* EngineTest::Probe(const std::string& name, int rank, engine::TInstallCon
   return probe;
 }
 
-void EngineTest::ReadIntoForm(const std::string& text) {
+void ReadText(const std::string& text, vcl::TComponent* root) {
   vcl::TMemoryStream* stream = vcl::TMemoryStream::Create();
   stream->WriteString(text);
   stream->SetPosition(0);
   try {
-    vcl::ReadComponentText(*stream, Form);
+    vcl::ReadComponentText(*stream, root);
   } catch (...) {
     stream->Free();
     throw;
   }
   stream->Free();
 }
+
+void EngineTest::ReadIntoForm(const std::string& text) { ReadText(text, Form); }
 
 engine::TCustomInstall* EngineTest::Driver(const std::string& productName) {
   engine::TCustomInstall* driver = engine::TCustomInstall::Create(Form);

@@ -29,6 +29,9 @@ public:
 // The program's command line becomes its file followed by arguments.
 void SetCommandLine(const std::string& arguments);
 
+// Reads a component-stream text into root.
+void ReadText(const std::string& text, vcl::TComponent* root);
+
 class EngineTest : public ::testing::Test {
 protected:
   void SetUp() override {
