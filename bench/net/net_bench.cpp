@@ -1,7 +1,7 @@
-// Downloads one file through a net install location over HTTP and FTP a few times
-// each and prints every run, in the form the run script reads:
+// Downloads one file through a net install location over HTTP or FTP a few times
+// and prints every run, in the form the run script reads:
 //   <protocol> <seconds> <bytes>
-// Usage: net_bench HTTP_HOST:PORT FTP_HOST:PORT REMOTE_NAME RUNS
+// Usage: net_bench http|ftp HOST:PORT REMOTE_NAME RUNS
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,16 +37,16 @@ void Runs(const char* label, archive::TInternetProtocol protocol, const char* ho
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: net_bench HTTP_HOST:PORT FTP_HOST:PORT REMOTE_NAME RUNS\n");
+  const std::string protocol = argc == 5 ? argv[1] : "";
+  if (protocol != "http" && protocol != "ftp") {
+    std::fprintf(stderr, "usage: net_bench http|ftp HOST:PORT REMOTE_NAME RUNS\n");
     return 2;
   }
   int runs = std::atoi(argv[4]);
   try {
     rtl::ModuleChain modules({rtl::Module(), win::Module(), inet::Module(), vcl::Module(),
                               support::Module(), archive::Module()});
-    Runs("http", archive::ipHTTP, argv[1], argv[3], runs);
-    Runs("ftp", archive::ipFTP, argv[2], argv[3], runs);
+    Runs(protocol.c_str(), protocol == "http" ? archive::ipHTTP : archive::ipFTP, argv[2], argv[3], runs);
   } catch (const rtl::Exception& e) {
     std::fprintf(stderr, "net_bench: %s: %s\n", e.ClassName(), e.Message().c_str());
     return 1;

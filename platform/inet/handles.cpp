@@ -18,9 +18,10 @@ using Clock = std::chrono::steady_clock;
 // Received data is buffered up to this much (or what the reader waits for) before
 // the transfer is paused.
 constexpr size_t kBufferCap = 1 << 20;
-// libcurl's blocks no larger than the reads of a download (8 KB), so that each goes
-// whole into the waiting reader's buffer.
-constexpr long kReceiveBufferSize = 8 * 1024;
+// libcurl's block, the most it takes from the socket in one call. A download reads
+// 8 KB at a time; blocks of that size would cost a receive call per read, which is
+// dearer than copying the rest of a large block through the buffer.
+constexpr long kReceiveBufferSize = 512 * 1024;
 
 std::string WithoutLineEnd(const char* p, size_t n) {
   while (n > 0 && (p[n - 1] == '\n' || p[n - 1] == '\r')) --n;
