@@ -1,17 +1,26 @@
 // Compresses a corpus into an archive and extracts it again with the archive
 // component, and compresses the same bytes with raw zlib at the same level, each the
-// best of a few runs. Prints, in the form the run script reads:
+// best of a few runs. Extraction runs alternate with unzip's on a zip file of the same
+// corpus, so that both meet the same state of the machine. Prints, in the form the run
+// script reads:
 //   zlib <seconds> <input bytes> <output bytes>
 //   compress <seconds> <archive bytes>
-//   extract <seconds>
-//   extract-small <seconds>  (the files outside the folder "large", best of the runs)
-// Usage: archive_bench CORPUS_DIR LIST_FILE WORK_DIR RUNS (directories as Windows paths;
-// LIST_FILE is a host file naming one corpus file a line, relative to CORPUS_DIR)
+//   extract <seconds> <unzip's seconds>
+//   extract-small <seconds> <unzip's seconds>  (only the files outside the folder "large")
+// Usage: archive_bench CORPUS_DIR LIST_FILE WORK_DIR RUNS ZIP_FILE UNZIP_DIR (CORPUS_DIR
+// and WORK_DIR as Windows paths, the others host paths; LIST_FILE names one corpus file
+// a line, relative to CORPUS_DIR)
 #include <zlib.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -25,8 +34,11 @@
 #include "vcl/module.h"
 #include "vcl/string_list.h"
 #include "vcl/sysutils_files.h"
+#include "win/file_entries.h"
 #include "win/machine.h"
 #include "win/module.h"
+
+extern char** environ;
 
 namespace {
 
@@ -94,14 +106,25 @@ void RawZlib(const std::vector<std::string>& files, const std::string& out, long
   vcl::Free(dest);
 }
 
+// Runs a host program to its end; false when it fails.
+bool RunHost(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int status = 0;
+  return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 &&
+         waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: archive_bench CORPUS_DIR LIST_FILE WORK_DIR RUNS\n");
+  if (argc != 7) {
+    std::fprintf(stderr, "usage: archive_bench CORPUS_DIR LIST_FILE WORK_DIR RUNS ZIP_FILE UNZIP_DIR\n");
     return 2;
   }
-  const std::string corpus = argv[1], work = argv[3];
+  const std::string corpus = argv[1], work = argv[3], zipFile = argv[5], unzipDir = argv[6];
   const int runs = std::atoi(argv[4]);
   try {
     rtl::ModuleChain modules({rtl::Module(), win::Module(), vcl::Module(), support::Module(), archive::Module()});
@@ -130,35 +153,46 @@ int main(int argc, char** argv) {
     std::printf("compress %.6f %lld\n", compress, static_cast<long long>(a->Size()));
     vcl::Free(a);
 
-    // The whole archive into a folder, as unzip does: the entries of each corpus folder
-    // go to their own folder with one call. Every run starts from an empty folder.
-    // The small files' share of each run is timed as well: the best run's share counts.
+    // The archive into a folder, as unzip does: the entries of each corpus folder go to
+    // their own folder with one call. Every run of either starts from an empty folder,
+    // with what the previous run wrote already on the disk (sync), so that its writeback
+    // does not fall into the next run.
     std::vector<std::pair<std::string, std::vector<std::string>>> folders;  // relative folder, its files
     for (const std::string& f : files) {
       const std::string folder = vcl::ExtractFilePath(f.substr(corpus.size() + 1));
       if (folders.empty() || folders.back().first != folder) folders.push_back({folder, {}});
       folders.back().second.push_back(f);
     }
-    double smallShare = 0, bestSmall = 1e9;
-    const double extract = BestSeconds(runs, [&] {
-      RemoveTree(work + "\\out");
-      if (smallShare > 0 && smallShare < bestSmall) bestSmall = smallShare;
-      smallShare = 0;
-    }, [&] {
-      for (const auto& [folder, names] : folders) {
-        const auto start = std::chrono::steady_clock::now();
-        lines->Clear();
-        for (const std::string& f : names) lines->Add(f);
-        vc->SetFilesToProcess(lines);
-        vc->ExtractDirectory = work + "\\out\\" + folder;
-        vc->ExtractFiles();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        if (folder != "large\\") smallShare += took.count();
+    auto extractRuns = [&](const char* label, bool withLarge) {
+      double ours = 1e9, unzip = 1e9;
+      for (int i = 0; i < runs; ++i) {
+        ours = std::min(ours, BestSeconds(1, [&] {
+          RemoveTree(work + "\\out");
+          ::sync();
+        }, [&] {
+          for (const auto& [folder, names] : folders) {
+            if (!withLarge && folder == "large\\") continue;
+            lines->Clear();
+            for (const std::string& f : names) lines->Add(f);
+            vc->SetFilesToProcess(lines);
+            vc->ExtractDirectory = work + "\\out\\" + folder;
+            vc->ExtractFiles();
+          }
+          win::WriteNewEntries();  // the rows still waiting are part of the run
+        }));
+        std::vector<std::string> command = {"unzip", "-q", "-o", zipFile, "-d", unzipDir};
+        if (!withLarge) command.insert(command.end(), {"-x", "large/*"});
+        bool unzipped = false;
+        unzip = std::min(unzip, BestSeconds(1, [&] {
+          std::filesystem::remove_all(unzipDir);
+          ::sync();
+        }, [&] { unzipped = RunHost(command); }));
+        if (!unzipped) throw rtl::Exception("unzip failed");
       }
-    });
-    if (smallShare < bestSmall) bestSmall = smallShare;
-    std::printf("extract %.6f\n", extract);
-    std::printf("extract-small %.6f\n", bestSmall);
+      std::printf("%s %.6f %.6f\n", label, ours, unzip);
+    };
+    extractRuns("extract-small", false);
+    extractRuns("extract", true);
     vcl::Free(lines);
     vcl::Free(vc);
   } catch (const rtl::Exception& e) {

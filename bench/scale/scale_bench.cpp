@@ -14,6 +14,7 @@
 #include <string>
 
 #include "rtl/module.h"
+#include "win/file_entries.h"
 #include "win/files.h"
 #include "win/handles.h"
 #include "win/last_error.h"
@@ -51,7 +52,10 @@ double CreateFiles(int n) {
     Check(h != win::INVALID_HANDLE_VALUE, "CreateFile");
     win::CloseHandle(h);
   }
-  win::FlushMachineDb();  // each size pays for getting its own writes into the database
+  // Each size pays for getting its own writes into the database, the rows still
+  // waiting among them.
+  win::WriteNewEntries();
+  win::FlushMachineDb();
   return Seconds(start);
 }
 

@@ -166,6 +166,43 @@ bool IsAsciiShortName(const std::string& hostName) {
   return IsValidShortName(hostName);
 }
 
+// Entries made by this process whose rows are not written yet, in the order made.
+// Their rows go in one transaction before this process next reads an alias or changes
+// the table, starts a program, or closes the machine (or once kWaitingRowsLimit wait),
+// so that the rows of many new entries cost one write and no alias is seen before it
+// is kept. Another process asking for a waiting entry's alias first gives it one, which
+// is kept; a kill before the write leaves entries without rows, which get their aliases
+// when next asked for.
+constexpr size_t kWaitingRowsLimit = 256;
+std::mutex waitingMutex;
+std::vector<std::pair<std::string, std::string>> waitingRows;  // host dir, host name
+
+void InsertRow(const std::string& hostDir, const std::string& hostName, const DWORD* attributes);
+
+// Writes the waiting rows in a transaction of their own, each with the first alias free
+// now; while another transaction is open they wait on. Rows that fail to be written
+// wait on too.
+void WriteWaitingRows() {
+  std::vector<std::pair<std::string, std::string>> rows;
+  {
+    std::lock_guard<std::mutex> lock(waitingMutex);
+    if (waitingRows.empty() || !sqlite3_get_autocommit(MachineDb())) return;
+    rows.swap(waitingRows);
+  }
+  try {
+    DbTransaction transaction;
+    for (const auto& [dir, name] : rows)
+      if (!HasRow(dir, name)) InsertRow(dir, name, nullptr);
+    transaction.Commit();
+  } catch (...) {
+    ForgetAliasHints();  // the numbers given in the rolled back transaction are free again
+    std::lock_guard<std::mutex> lock(waitingMutex);
+    rows.insert(rows.end(), waitingRows.begin(), waitingRows.end());
+    waitingRows.swap(rows);
+    throw;
+  }
+}
+
 // Assigns an alias in its own transaction unless another process was quicker.
 std::string AssignAlias(const std::string& hostDir, const std::string& hostName) {
   DbTransaction transaction;
@@ -180,11 +217,8 @@ std::string AssignAlias(const std::string& hostDir, const std::string& hostName)
 
 std::string JoinDir(const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; }
 
-// The row of a new entry, replacing one left by an entry removed outside the machine.
-void InsertEntry(const std::string& hostDir, const std::string& hostName, const DWORD* attributes) {
-  DbStatement stale("DELETE FROM file_entries WHERE dir = ? AND name = ? RETURNING dir, name, short_name");
-  stale.Bind(1, hostDir).Bind(2, hostName);
-  AliasesFreed(stale);
+// The row of a new entry that has none.
+void InsertRow(const std::string& hostDir, const std::string& hostName, const DWORD* attributes) {
   DbStatement insert("INSERT INTO file_entries(dir, name, short_name, attributes) VALUES(?, ?, ?, ?)");
   insert.Bind(1, hostDir).Bind(2, hostName).Bind(3, NewAlias(hostDir, hostName));
   if (attributes)
@@ -192,6 +226,14 @@ void InsertEntry(const std::string& hostDir, const std::string& hostName, const 
   else
     insert.BindNull(4);
   insert.Run();
+}
+
+// The row of a new entry, replacing one left by an entry removed outside the machine.
+void InsertEntry(const std::string& hostDir, const std::string& hostName, const DWORD* attributes) {
+  DbStatement stale("DELETE FROM file_entries WHERE dir = ? AND name = ? RETURNING dir, name, short_name");
+  stale.Bind(1, hostDir).Bind(2, hostName);
+  AliasesFreed(stale);
+  InsertRow(hostDir, hostName, attributes);
 }
 
 // Binds, from first on, the bounds of the directories below path: a byte range of the
@@ -225,12 +267,14 @@ std::string WindowsNameOf(const std::string& hostDir, const std::string& hostNam
 }
 
 std::string ShortNameOf(const std::string& hostDir, const std::string& hostName) {
+  WriteWaitingRows();
   std::string alias;
   if (StoredAlias(hostDir, hostName, alias)) return alias;
   return AssignAlias(hostDir, hostName);
 }
 
 std::map<std::string, std::string> DirectoryAliases(const std::string& hostDir) {
+  WriteWaitingRows();
   std::map<std::string, std::string> aliases;
   std::vector<std::string> names, missing;
   auto read = [&] {
@@ -299,6 +343,7 @@ bool HasAliasForm(const std::string& shortName) {
 
 bool FindByShortName(const std::string& hostDir, const std::string& shortName, bool unassigned,
                      std::string& hostName) {
+  WriteWaitingRows();
   std::string upper = rtl::AnsiUpperCase(shortName);
   {
     DbStatement q("SELECT name FROM file_entries WHERE dir = ? AND short_name = ?");
@@ -319,6 +364,7 @@ bool FindByShortName(const std::string& hostDir, const std::string& shortName, b
 }
 
 bool StoredAttributes(const std::string& hostDir, const std::string& hostName, DWORD& attributes) {
+  // A waiting row would hold none: the rows need not be written first.
   DbStatement q("SELECT attributes FROM file_entries WHERE dir = ? AND name = ?");
   q.Bind(1, hostDir).Bind(2, hostName);
   if (!q.Step() || q.IsNull(0)) return false;
@@ -333,15 +379,39 @@ void StoreAttributes(const std::string& hostDir, const std::string& hostName, DW
 }
 
 void EntryCreated(const std::string& hostDir, const std::string& hostName) {
-  // A valid short name in ASCII is its own alias in every code page: its row waits
-  // until something is stored, unless a row left by an old entry must go.
-  if (IsAsciiShortName(hostName) && !HasRow(hostDir, hostName)) return;
+  // A row left by an old entry of the name goes at once. Otherwise a valid short name
+  // in ASCII is its own alias in every code page: its row waits until something is
+  // stored; another name's row waits with those of the other new entries.
+  if (!HasRow(hostDir, hostName)) {
+    if (IsAsciiShortName(hostName)) return;
+    bool full = false;
+    {
+      std::lock_guard<std::mutex> lock(waitingMutex);
+      waitingRows.emplace_back(hostDir, hostName);
+      full = waitingRows.size() >= kWaitingRowsLimit;
+    }
+    try {
+      if (full) WriteWaitingRows();
+    } catch (const EMachineDbError&) {
+      // They wait on; the entry is made all the same.
+    }
+    return;
+  }
+  WriteWaitingRows();
   DbTransaction transaction;
   InsertEntry(hostDir, hostName, nullptr);
   transaction.Commit();
 }
 
+void WriteNewEntries() { WriteWaitingRows(); }
+
+void DropNewEntries() {
+  std::lock_guard<std::mutex> lock(waitingMutex);
+  waitingRows.clear();
+}
+
 void EntryDeleted(const std::string& hostDir, const std::string& hostName) {
+  WriteWaitingRows();
   const std::string path = JoinDir(hostDir, hostName);
   DbTransaction transaction;
   DbStatement row("DELETE FROM file_entries WHERE dir = ? AND name = ? RETURNING dir, name, short_name");
@@ -355,6 +425,7 @@ void EntryDeleted(const std::string& hostDir, const std::string& hostName) {
 
 void EntryMoved(const std::string& oldDir, const std::string& oldName, const std::string& newDir,
                 const std::string& newName) {
+  WriteWaitingRows();
   const std::string oldPath = JoinDir(oldDir, oldName), newPath = JoinDir(newDir, newName);
   DbTransaction transaction;
   DWORD attributes = 0;

@@ -40,11 +40,18 @@ bool FindByShortName(const std::string& hostDir, const std::string& shortName, b
 bool StoredAttributes(const std::string& hostDir, const std::string& hostName, DWORD& attributes);
 void StoreAttributes(const std::string& hostDir, const std::string& hostName, DWORD attributes);
 
-// Keeping the table in step with the host.
+// Keeping the table in step with the host. A new entry's row may wait for the next
+// use of the table by this process (WriteNewEntries).
 void EntryCreated(const std::string& hostDir, const std::string& hostName);
 void EntryDeleted(const std::string& hostDir, const std::string& hostName);  // with what lay below it
 void EntryMoved(const std::string& oldDir, const std::string& oldName, const std::string& newDir,
                 const std::string& newName);
+
+// Writes the rows of the entries made by this process that still wait for theirs
+// (the table's other functions write them first), when the machine closes and before
+// a program starts; DropNewEntries forgets them when that fails at the close.
+void WriteNewEntries();
+void DropNewEntries();
 
 // Drops what this process keeps to find free aliases quickly, when the machine closes.
 void ForgetAliasHints();

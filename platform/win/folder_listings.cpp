@@ -1,9 +1,13 @@
 #include "win/folder_listings.h"
 
 #include <dirent.h>
+#include <linux/magic.h>
 #include <sys/inotify.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <cstring>
 #include <mutex>
@@ -25,6 +29,7 @@ struct Folder {
   std::string path;
   dev_t device;
   ino_t inode;
+  bool local;  // on a file system whose every change is notified: absence is certain
   std::unordered_multimap<std::string, std::string> byFolded;  // folded name -> host name
 
   void Add(const std::string& name) {
@@ -74,9 +79,12 @@ void DropAll() {
 // Applies the changes notified so far to the listings.
 void Catch() {
   alignas(inotify_event) char buffer[64 * 1024];
-  for (;;) {
+  for (bool more = true; more;) {
     const ssize_t n = ::read(notifications, buffer, sizeof buffer);
     if (n <= 0) return;
+    // A read takes every event that fits: with room left for the largest one, none
+    // was waiting behind them.
+    more = sizeof buffer - static_cast<size_t>(n) < sizeof(inotify_event) + NAME_MAX + 1;
     for (ssize_t at = 0; at < n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -97,6 +105,24 @@ void Catch() {
   }
 }
 
+// Whether the directory lies on a disk file system of this host, where the kernel
+// notifies every change; on a network or user-space one changes made elsewhere go
+// unnoticed.
+bool IsLocalFileSystem(int dirFd) {
+  struct statfs fs;
+  if (::fstatfs(dirFd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Reads the entries of a directory; false when it is none.
 template <class Visit>
 bool ReadDirectory(DIR* d, Visit visit) {
@@ -107,24 +133,31 @@ bool ReadDirectory(DIR* d, Visit visit) {
   return true;
 }
 
-// The current listing of hostDir, made and watched when it has none; null when there
-// is no notification or hostDir is no directory.
-Folder* Listing(const std::string& hostDir) {
+// The current listing of hostDir, made and watched when it has none (unless only
+// one made already will do); null when there is none, no notification or hostDir is no
+// directory. dirStatus: hostDir's status just read, or null.
+Folder* Listing(const std::string& hostDir, const struct stat* dirStatus, bool onlyMade = false) {
   if (!Available()) return nullptr;
   Catch();
   struct stat st;
-  if (::stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  if (dirStatus) {
+    st = *dirStatus;
+  } else if (::stat(hostDir.c_str(), &st) != 0) {
+    return nullptr;
+  }
+  if (!S_ISDIR(st.st_mode)) return nullptr;
   if (auto it = watches.find(hostDir); it != watches.end()) {
     Folder& folder = folders.at(it->second);
     // The path may name another directory now (a folder above it was moved).
     if (folder.device == st.st_dev && folder.inode == st.st_ino) return &folder;
     Drop(it->second, true);
   }
+  if (onlyMade) return nullptr;
   if (folders.size() >= kFolderLimit) DropAll();
   // Watched before it is read, so that no change in between is missed.
   const int watch = ::inotify_add_watch(notifications, hostDir.c_str(), kWatched);
   if (watch < 0 || folders.count(watch)) return nullptr;  // another path of a watched one
-  Folder folder{hostDir, st.st_dev, st.st_ino, {}};
+  Folder folder{hostDir, st.st_dev, st.st_ino, false, {}};
   DIR* d = ::opendir(hostDir.c_str());
   struct stat listed;
   if (!d || ::fstat(::dirfd(d), &listed) != 0 || listed.st_ino != st.st_ino || listed.st_dev != st.st_dev) {
@@ -132,6 +165,7 @@ Folder* Listing(const std::string& hostDir) {
     ::inotify_rm_watch(notifications, watch);
     return nullptr;
   }
+  folder.local = IsLocalFileSystem(::dirfd(d));
   ReadDirectory(d, [&](const char* name) { folder.Add(name); });
   watches[hostDir] = watch;
   folders.emplace(watch, std::move(folder));
@@ -146,15 +180,36 @@ std::string FoldedHostName(const std::string& hostName) {
   return rtl::AnsiUpperCase(rtl::FromUtf8(hostName, rtl::GetACP()));
 }
 
-bool FindFoldedEntry(const std::string& hostDir, const std::string& folded, std::string& hostName) {
+namespace {
+
+// The entry of a listing whose folded name is folded, the host name preferred among
+// several; false when there is none.
+bool FindInListing(const Folder& folder, const std::string& folded, const std::string& preferred,
+                   std::string& hostName) {
+  auto [first, last] = folder.byFolded.equal_range(folded);
+  if (first == last) return false;
+  hostName = first->second;
+  for (auto it = first; it != last; ++it)
+    if (it->second == preferred) hostName = preferred;
+  return true;
+}
+
+}  // namespace
+
+std::optional<bool> FindListedEntry(const std::string& hostDir, const struct stat& dirStatus,
+                                    const std::string& folded, const std::string& preferred,
+                                    std::string& hostName) {
+  std::lock_guard<std::mutex> lock(mutex);
+  const Folder* folder = Listing(hostDir, &dirStatus, true);
+  if (!folder || !folder->local) return std::nullopt;
+  return FindInListing(*folder, folded, preferred, hostName);
+}
+
+bool FindFoldedEntry(const std::string& hostDir, const std::string& folded, std::string& hostName,
+                     const struct stat* dirStatus) {
   {
     std::lock_guard<std::mutex> lock(mutex);
-    if (Folder* folder = Listing(hostDir)) {
-      auto it = folder->byFolded.find(folded);
-      if (it == folder->byFolded.end()) return false;
-      hostName = it->second;
-      return true;
-    }
+    if (Folder* folder = Listing(hostDir, dirStatus)) return FindInListing(*folder, folded, std::string(), hostName);
   }
   bool found = false;
   ReadDirectory(::opendir(hostDir.c_str()), [&](const char* name) {
@@ -169,7 +224,7 @@ bool FindFoldedEntry(const std::string& hostDir, const std::string& folded, std:
 bool AnyEntry(const std::string& hostDir, const std::function<bool(const std::string&)>& visit) {
   {
     std::lock_guard<std::mutex> lock(mutex);
-    if (Folder* folder = Listing(hostDir)) {
+    if (Folder* folder = Listing(hostDir, nullptr)) {
       for (const auto& [folded, name] : folder->byFolded)
         if (visit(name)) return true;
       return false;

@@ -4,7 +4,10 @@
 // directory is and still sees what other processes changed before it. Where no
 // notification is to be had, each lookup reads the directory.
 #pragma once
+#include <sys/stat.h>
+
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace win {
@@ -13,8 +16,15 @@ namespace win {
 std::string FoldedHostName(const std::string& hostName);
 
 // The host name of an entry of hostDir whose folded name is folded; false when there
-// is none or hostDir is no directory.
-bool FindFoldedEntry(const std::string& hostDir, const std::string& folded, std::string& hostName);
+// is none or hostDir is no directory. dirStatus: hostDir's own status just read, which
+// spares reading it again; null when not at hand.
+bool FindFoldedEntry(const std::string& hostDir, const std::string& folded, std::string& hostName,
+                     const struct stat* dirStatus = nullptr);
+// The same answered only from a listing made already on a disk file system of this host
+// (nothing when there is none), the host name preferred where several entries fold alike.
+std::optional<bool> FindListedEntry(const std::string& hostDir, const struct stat& dirStatus,
+                                    const std::string& folded, const std::string& preferred,
+                                    std::string& hostName);
 // Calls visit with each host name of hostDir until it returns true; false when none did.
 bool AnyEntry(const std::string& hostDir, const std::function<bool(const std::string&)>& visit);
 

@@ -13,6 +13,7 @@
 #include "rtl/codepage.h"
 #include "rtl/settings.h"
 #include "rtl/strings.h"
+#include "win/file_entries.h"
 #include "win/files.h"
 #include "win/machine_db.h"
 #include "win/paths.h"
@@ -359,6 +360,14 @@ Machine& CurrentMachine() {
 sqlite3* OpenMachineDbIfAny() { return current ? current->Db() : nullptr; }
 
 void CloseMachine() {
+  if (current) {
+    try {
+      WriteNewEntries();
+    } catch (...) {
+      // Those entries get their aliases when next asked for; no other machine gets their rows.
+      DropNewEntries();
+    }
+  }
   ForgetResolvedPaths();
   delete current;
   current = nullptr;

@@ -94,16 +94,27 @@ bool HostEntryExists(const std::string& path, struct stat* status = nullptr) {
 }
 
 // The host name of the entry of hostDir that the Windows name denotes, or false.
-// resolved gets the entry's lstat when the name is the host name itself.
-bool FindEntry(const std::string& hostDir, const std::string& name, std::string& hostName, HostPath& resolved) {
-  std::string exact = ToHostName(name);
-  if (HostEntryExists(JoinHost(hostDir, exact), &resolved.entry)) {
-    hostName = exact;
-    resolved.entryKnown = true;
+// resolved gets the entry's lstat when the name is the host name itself. dirStatus:
+// hostDir's lstat just read when it is a directory, or null.
+bool FindEntry(const std::string& hostDir, const struct stat* dirStatus, const std::string& name,
+               std::string& hostName, HostPath& resolved) {
+  const std::string exact = ToHostName(name);
+  const std::string folded = rtl::AnsiUpperCase(name);
+  // A folder listed already answers first, so that a new name costs no look at the disk.
+  const std::optional<bool> listed =
+      dirStatus ? FindListedEntry(hostDir, *dirStatus, folded, exact, hostName) : std::nullopt;
+  if (listed == true) {
+    resolved.entryKnown = hostName == exact && HostEntryExists(JoinHost(hostDir, exact), &resolved.entry);
     return true;
   }
-  const std::string folded = rtl::AnsiUpperCase(name);
-  if (FindFoldedEntry(hostDir, folded, hostName)) return true;
+  if (!listed) {
+    if (HostEntryExists(JoinHost(hostDir, exact), &resolved.entry)) {
+      hostName = exact;
+      resolved.entryKnown = true;
+      return true;
+    }
+    if (FindFoldedEntry(hostDir, folded, hostName, dirStatus)) return true;
+  }
   // A short name of a generated alias's form may be one: an assigned one, or one that
   // an entry without an alias yet could be given. Any other alias is the folded name.
   if (!IsValidShortName(name) || !HasAliasForm(folded)) return false;
@@ -115,10 +126,16 @@ bool FindEntry(const std::string& hostDir, const std::string& name, std::string&
 
 // Whether a host entry is a link whose target lies outside the drive's host directory;
 // a link whose target cannot be found counts as one. A drive mapped to the host's root
-// holds everything.
-bool LinkLeavesDrive(const std::string& hostPath, const Drive& drive) {
+// holds everything. status: the entry's lstat just read, or null.
+bool LinkLeavesDrive(const std::string& hostPath, const struct stat* status, const Drive& drive) {
   struct stat st;
-  if (drive.hostRoot == "/" || ::lstat(hostPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  if (drive.hostRoot == "/") return false;
+  if (status) {
+    st = *status;
+  } else if (::lstat(hostPath.c_str(), &st) != 0) {
+    return false;
+  }
+  if (!S_ISLNK(st.st_mode)) return false;
   char* target = ::realpath(hostPath.c_str(), nullptr);
   char* root = ::realpath(drive.hostRoot.c_str(), nullptr);
   const size_t rootSize = root ? std::strlen(root) : 0;
@@ -243,26 +260,31 @@ bool ResolvePath(const std::string& path, HostPath& out) {
   }
   std::string host = out.drive->hostRoot;
   bool present = false;
+  struct stat hostStatus;  // the lstat of host, when statusKnown
+  bool statusKnown = false;
   size_t first = 0;  // the first component left to resolve
   // A new name in a known folder: only the last component is looked up.
   if (const size_t slash = LastSeparatorOf(key); parts.size() > 1) {
     std::lock_guard<std::mutex> lock(cacheMutex);
     auto it = cache.find(key.substr(0, slash));
-    if (it != cache.end() && HostEntryExists(it->second.host)) {
+    if (it != cache.end() && HostEntryExists(it->second.host, &hostStatus)) {
       host = it->second.host;
       out.names = it->second.names;
-      present = true;
+      present = statusKnown = true;
       first = parts.size() - 1;
     }
   }
-  if (first == 0) present = HostEntryExists(host);
+  if (first == 0) present = statusKnown = HostEntryExists(host, &hostStatus);
   for (size_t i = first; i < parts.size(); ++i) {
     const bool above = present;  // every component before this one exists
     std::string name;
     out.entryKnown = false;  // only the last component's counts
-    if (present && FindEntry(host, parts[i], name, out)) {
+    const struct stat* dirStatus = present && statusKnown && S_ISDIR(hostStatus.st_mode) ? &hostStatus : nullptr;
+    if (present && FindEntry(host, dirStatus, parts[i], name, out)) {
       out.names.push_back(name);
-      if (LinkLeavesDrive(JoinHost(host, name), *out.drive)) {
+      statusKnown = out.entryKnown;
+      if (statusKnown) hostStatus = out.entry;
+      if (LinkLeavesDrive(JoinHost(host, name), statusKnown ? &hostStatus : nullptr, *out.drive)) {
         // The link itself can be seen, moved and removed; nothing goes through it.
         if (i + 1 < parts.size()) return Fail(ERROR_ACCESS_DENIED);
         out.leavesDrive = true;

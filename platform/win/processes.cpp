@@ -15,10 +15,12 @@
 #include <fstream>
 
 #include "win/batch.h"
+#include "win/file_entries.h"
 #include "win/files.h"
 #include "win/handles.h"
 #include "win/last_error.h"
 #include "win/machine.h"
+#include "win/machine_db.h"
 #include "win/paths.h"
 #include "win/share_modes.h"
 
@@ -222,6 +224,12 @@ BOOL CreateProcess(const char* applicationName, const char* commandLine, void*, 
   if (args.empty()) args.push_back(executable);
   args[0] = executable;
   std::vector<char*> argv = Pointers(args), envp = Pointers(env);
+  // The program sees the aliases of the entries made so far in the order they were made.
+  try {
+    WriteNewEntries();
+  } catch (const EMachineDbError&) {
+    // They wait on: the program gives them aliases should it ask first.
+  }
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) {
     if (image >= 0) ::close(image);

@@ -65,31 +65,90 @@ TEST(MachineFaults, AHeldDatabaseLockGivesAnErrorCodeAndLeavesNothing) {
   TempMachine machine;
   WriteHost(machine.Host("C:\\Old file name.txt"), "old");
   WriteHost(machine.Root() + "/drive_c/Made outside/Not yet aliased.txt", "");
-  HeldDbLock lock(machine.Root());
-  sqlite3_busy_timeout(MachineDb(), 20);  // the lock outlasts the busy time-out
+  {
+    HeldDbLock lock(machine.Root());
+    sqlite3_busy_timeout(MachineDb(), 20);  // the lock outlasts the busy time-out
 
-  HANDLE h = CreateFile("C:\\New file name.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-  EXPECT_EQ(INVALID_HANDLE_VALUE, h);
-  EXPECT_EQ(ERROR_LOCK_VIOLATION, GetLastError());
-  EXPECT_FALSE(std::filesystem::exists(machine.Root() + "/drive_c/New file name.txt"));
-  EXPECT_FALSE(SetFileAttributes("C:\\Old file name.txt", FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(ERROR_LOCK_VIOLATION, GetLastError());
-  EXPECT_FALSE(CreateDirectory("C:\\New folder name", nullptr));
-  EXPECT_FALSE(std::filesystem::exists(machine.Root() + "/drive_c/New folder name"));
-  EXPECT_FALSE(MoveFile("C:\\Old file name.txt", "C:\\Moved file name.txt"));
-  EXPECT_EQ("old", ReadAll("C:\\Old file name.txt"));
-  // Aliases are assigned on request: listing and short names fail alike.
-  WIN32_FIND_DATA data;
-  EXPECT_EQ(INVALID_HANDLE_VALUE, FindFirstFile("C:\\Made outside\\*", &data));
-  EXPECT_EQ(ERROR_LOCK_VIOLATION, GetLastError());
+    // New entries need no write yet: their rows wait for the next use of the table.
+    HANDLE h = CreateFile("C:\\New file name.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    CloseHandle(h);
+    EXPECT_TRUE(CreateDirectory("C:\\New folder name", nullptr));
+    // What must write fails and changes nothing.
+    EXPECT_FALSE(SetFileAttributes("C:\\Old file name.txt", FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(ERROR_LOCK_VIOLATION, GetLastError());
+    EXPECT_FALSE(MoveFile("C:\\Old file name.txt", "C:\\Moved file name.txt"));
+    EXPECT_EQ("old", ReadAll("C:\\Old file name.txt"));
+    // Aliases are assigned on request: listing and short names fail alike.
+    WIN32_FIND_DATA data;
+    EXPECT_EQ(INVALID_HANDLE_VALUE, FindFirstFile("C:\\Made outside\\*", &data));
+    EXPECT_EQ(ERROR_LOCK_VIOLATION, GetLastError());
+    char shortPath[MAX_PATH];
+    EXPECT_EQ(0u, GetShortPathName("C:\\Made outside\\Not yet aliased.txt", shortPath, MAX_PATH));
+    EXPECT_EQ(ERROR_LOCK_VIOLATION, GetLastError());
+    EXPECT_EQ(0u, GetShortPathName("C:\\New file name.txt", shortPath, MAX_PATH));
+  }
+  // The lock gone, the waiting rows are written at the next use.
   char shortPath[MAX_PATH];
-  EXPECT_EQ(0u, GetShortPathName("C:\\Made outside\\Not yet aliased.txt", shortPath, MAX_PATH));
-  EXPECT_EQ(ERROR_LOCK_VIOLATION, GetLastError());
+  ASSERT_NE(0u, GetShortPathName("C:\\New file name.txt", shortPath, MAX_PATH));
+  EXPECT_STREQ("C:\\NEWFIL~1.TXT", shortPath);
+  ASSERT_NE(0u, GetShortPathName("C:\\New folder name", shortPath, MAX_PATH));
+  EXPECT_STREQ("C:\\NEWFOL~1", shortPath);
 
   // A machine whose schemas are current opens without waiting for the writer.
   CloseMachine();
   EXPECT_NO_THROW(CurrentMachine());
   EXPECT_EQ(machine.Root() + "/drive_c/WINDOWS", machine.Host("C:\\Windows"));
+}
+
+std::string ShortPathOf(const char* path) {
+  char buffer[MAX_PATH];
+  return GetShortPathName(path, buffer, MAX_PATH) ? buffer : "";
+}
+
+// Rows of new entries wait while the database cannot be written, and go with the
+// machine's close when it still cannot: no other machine gets them, and the entries
+// get their aliases when next asked for.
+TEST(MachineFaults, RowsThatCannotBeWrittenWaitAndStayWithTheirMachine) {
+  TempMachine first;
+  WriteHost(first.Host("C:\\Stale name.txt"), "");
+  EXPECT_EQ("C:\\STALEN~1.TXT", ShortPathOf("C:\\Stale name.txt"));
+  std::filesystem::remove(first.Host("C:\\Stale name.txt"));  // its row stays behind
+  ASSERT_TRUE(CreateDirectory("C:\\Many", nullptr));
+  {
+    HeldDbLock lock(first.Root());
+    sqlite3_busy_timeout(MachineDb(), 20);
+    // Replacing the old entry's row must write now: the file is not made.
+    EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFile("C:\\Stale name.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    EXPECT_EQ(ERROR_LOCK_VIOLATION, GetLastError());
+    EXPECT_FALSE(std::filesystem::exists(first.Host("C:\\Stale name.txt")));
+    // More new entries than wait at most: each is made all the same.
+    for (int i = 0; i < 300; ++i) {
+      const std::string name = "C:\\Many\\Long file name " + std::to_string(i) + ".txt";
+      HANDLE h = CreateFile(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+      ASSERT_NE(INVALID_HANDLE_VALUE, h) << name;
+      CloseHandle(h);
+    }
+    CloseMachine();
+  }
+  {
+    TempMachine second;
+    WriteHost(second.Host("C:\\Second long name.txt"), "");
+    EXPECT_EQ("C:\\SECOND~1.TXT", ShortPathOf("C:\\Second long name.txt"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open((second.Root() + "/machine.db").c_str(), &db));
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM file_entries WHERE substr(dir, 1, ?) = ?", -1, &q, nullptr);
+    sqlite3_bind_int(q, 1, static_cast<int>(first.Root().size()));
+    sqlite3_bind_text(q, 2, first.Root().c_str(), -1, SQLITE_TRANSIENT);
+    ASSERT_EQ(SQLITE_ROW, sqlite3_step(q));
+    EXPECT_EQ(0, sqlite3_column_int(q, 0));
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+  }
+  EXPECT_EQ("C:\\MANY\\LONGFI~1.TXT", ShortPathOf("C:\\Many\\Long file name 0.txt"));
+  EXPECT_EQ(300u, static_cast<size_t>(std::distance(std::filesystem::directory_iterator(first.Root() + "/drive_c/Many"),
+                                                    std::filesystem::directory_iterator())));
 }
 
 // 日本.txt: a host name code page 1252 cannot hold.

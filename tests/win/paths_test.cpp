@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -187,6 +188,41 @@ TEST(Paths, AFreedAliasIsGivenAgainAndAFolderMadeAnewStartsAtOne) {
   MakeFile("C:\\Dir\\Long Name 6.txt");
   EXPECT_EQ(ShortPath("C:\\Dir\\Long Name 6.txt"), "C:\\DIR\\LONGNA~1.TXT");
   EXPECT_EQ(ShortPath("C:\\Old\\Long Name 5.txt"), "C:\\OLD\\LONGNA~4.TXT");
+}
+
+// The rows of new entries are written together, later: each alias is still the first
+// one free in the order the entries were made; an alias another process gave a new
+// entry first stays, and a row left by an old entry removed outside the machine does
+// not pass its alias or attributes on.
+TEST(Paths, NewEntriesKeepTheAliasesOfTheOrderTheyWereMadeIn) {
+  TempMachine machine;
+  const std::string dir = machine.Root() + "/drive_c/Dir";
+  sqlite3* other = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open((machine.Root() + "/machine.db").c_str(), &other));
+  auto insertRow = [&](const char* name, const char* alias, int attributes) {
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(other, "INSERT INTO file_entries(dir, name, short_name, attributes) VALUES(?, ?, ?, ?)", -1, &q, nullptr);
+    sqlite3_bind_text(q, 1, dir.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(q, 2, name, -1, SQLITE_STATIC);
+    sqlite3_bind_text(q, 3, alias, -1, SQLITE_STATIC);
+    sqlite3_bind_int(q, 4, attributes);
+    EXPECT_EQ(SQLITE_DONE, sqlite3_step(q));
+    sqlite3_finalize(q);
+  };
+  insertRow("Long Name D.txt", "LONGNA~8.TXT", win::FILE_ATTRIBUTE_READONLY);  // its entry went outside
+  EXPECT_EQ(ShortPath("C:\\Windows"), "C:\\WINDOWS");  // what waited from the machine's making is written
+  ASSERT_TRUE(win::CreateDirectories("C:\\Dir"));
+  MakeFile("C:\\Dir\\Long Name B.txt");
+  MakeFile("C:\\Dir\\Long Name A.txt");
+  MakeFile("C:\\Dir\\Long Name C.txt");
+  insertRow("Long Name C.txt", "LONGNA~9.TXT", 0);  // another process asked first
+  MakeFile("C:\\Dir\\Long Name D.txt");
+  EXPECT_EQ(ShortPath("C:\\Dir\\Long Name B.txt"), "C:\\DIR\\LONGNA~1.TXT");
+  EXPECT_EQ(ShortPath("C:\\Dir\\Long Name A.txt"), "C:\\DIR\\LONGNA~2.TXT");
+  EXPECT_EQ(ShortPath("C:\\Dir\\Long Name C.txt"), "C:\\DIR\\LONGNA~9.TXT");
+  EXPECT_EQ(ShortPath("C:\\Dir\\Long Name D.txt"), "C:\\DIR\\LONGNA~3.TXT");
+  EXPECT_EQ(win::GetFileAttributes("C:\\Dir\\Long Name D.txt") & win::FILE_ATTRIBUTE_READONLY, 0u);
+  sqlite3_close(other);
 }
 
 // Names made, removed and moved beside the machine (as by another process) count at
