@@ -36,6 +36,7 @@
 #include "vcl/sysutils_files.h"
 #include "win/file_entries.h"
 #include "win/machine.h"
+#include "win/machine_db.h"
 #include "win/module.h"
 
 extern char** environ;
@@ -168,6 +169,7 @@ int main(int argc, char** argv) {
       for (int i = 0; i < runs; ++i) {
         ours = std::min(ours, BestSeconds(1, [&] {
           RemoveTree(work + "\\out");
+          win::FlushMachineDb();  // the removal's database writes are not the run's
           ::sync();
         }, [&] {
           for (const auto& [folder, names] : folders) {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 
 #include <algorithm>
@@ -154,36 +155,44 @@ bool StoredAlias(const std::string& hostDir, const std::string& hostName, std::s
   return true;
 }
 
-bool HasRow(const std::string& hostDir, const std::string& hostName) {
-  DbStatement q("SELECT 1 FROM file_entries WHERE dir = ? AND name = ?");
-  q.Bind(1, hostDir).Bind(2, hostName);
-  return q.Step();
-}
-
 bool IsAsciiShortName(const std::string& hostName) {
   for (unsigned char c : hostName)
     if (c >= 128) return false;
   return IsValidShortName(hostName);
 }
 
+// The host's clock in nanoseconds: when a row was made, so that a new entry can tell a
+// row another process gave it (made after the entry) from one an old entry of its name
+// left behind when it was removed outside the machine.
+int64_t HostClock() {
+  timespec t;
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // Entries made by this process whose rows are not written yet, in the order made.
-// Their rows go in one transaction before this process next reads an alias or changes
-// the table, starts a program, or closes the machine (or once kWaitingRowsLimit wait),
-// so that the rows of many new entries cost one write and no alias is seen before it
-// is kept. Another process asking for a waiting entry's alias first gives it one, which
-// is kept; a kill before the write leaves entries without rows, which get their aliases
-// when next asked for.
+// Their rows go in one transaction before this process next reads an alias or the
+// attributes of one of them or changes the table, starts a program, or closes the
+// machine (or once kWaitingRowsLimit wait), so that the rows of many new entries cost
+// one write and no alias is seen before it is kept. Another process asking for a
+// waiting entry's alias first gives it one, which is kept; a kill before the write
+// leaves entries without rows, which get their aliases when next asked for.
 constexpr size_t kWaitingRowsLimit = 256;
+struct WaitingRow {
+  std::string dir, name;  // host names
+  int64_t made;           // HostClock when the entry was made
+};
 std::mutex waitingMutex;
-std::vector<std::pair<std::string, std::string>> waitingRows;  // host dir, host name
+std::vector<WaitingRow> waitingRows;
 
 void InsertRow(const std::string& hostDir, const std::string& hostName, const DWORD* attributes);
+void InsertEntry(const std::string& hostDir, const std::string& hostName, const DWORD* attributes);
 
 // Writes the waiting rows in a transaction of their own, each with the first alias free
 // now; while another transaction is open they wait on. Rows that fail to be written
 // wait on too.
 void WriteWaitingRows() {
-  std::vector<std::pair<std::string, std::string>> rows;
+  std::vector<WaitingRow> rows;
   {
     std::lock_guard<std::mutex> lock(waitingMutex);
     if (waitingRows.empty() || !sqlite3_get_autocommit(MachineDb())) return;
@@ -191,8 +200,21 @@ void WriteWaitingRows() {
   }
   try {
     DbTransaction transaction;
-    for (const auto& [dir, name] : rows)
-      if (!HasRow(dir, name)) InsertRow(dir, name, nullptr);
+    for (const WaitingRow& row : rows) {
+      bool present = false, older = false;
+      {
+        DbStatement q("SELECT made FROM file_entries WHERE dir = ? AND name = ?");
+        q.Bind(1, row.dir).Bind(2, row.name);
+        present = q.Step();
+        older = present && (q.IsNull(0) || q.Int(0) < row.made);
+      }
+      // A valid short name in ASCII is its own alias in every code page: it gets a row
+      // only when something is stored, or to replace an old entry's.
+      if (older)
+        InsertEntry(row.dir, row.name, nullptr);
+      else if (!present && !IsAsciiShortName(row.name))
+        InsertRow(row.dir, row.name, nullptr);
+    }
     transaction.Commit();
   } catch (...) {
     ForgetAliasHints();  // the numbers given in the rolled back transaction are free again
@@ -203,14 +225,21 @@ void WriteWaitingRows() {
   }
 }
 
+// Whether the entry's row waits to be written.
+bool IsWaiting(const std::string& hostDir, const std::string& hostName) {
+  std::lock_guard<std::mutex> lock(waitingMutex);
+  return std::any_of(waitingRows.begin(), waitingRows.end(),
+                     [&](const WaitingRow& row) { return row.name == hostName && row.dir == hostDir; });
+}
+
 // Assigns an alias in its own transaction unless another process was quicker.
 std::string AssignAlias(const std::string& hostDir, const std::string& hostName) {
   DbTransaction transaction;
   std::string alias;
   if (StoredAlias(hostDir, hostName, alias)) return alias;
   alias = NewAlias(hostDir, hostName);
-  DbStatement insert("INSERT INTO file_entries(dir, name, short_name) VALUES(?, ?, ?)");
-  insert.Bind(1, hostDir).Bind(2, hostName).Bind(3, alias).Run();
+  DbStatement insert("INSERT INTO file_entries(dir, name, short_name, made) VALUES(?, ?, ?, ?)");
+  insert.Bind(1, hostDir).Bind(2, hostName).Bind(3, alias).Bind(4, HostClock()).Run();
   transaction.Commit();
   return alias;
 }
@@ -219,13 +248,13 @@ std::string JoinDir(const std::string& dir, const std::string& name) { return di
 
 // The row of a new entry that has none.
 void InsertRow(const std::string& hostDir, const std::string& hostName, const DWORD* attributes) {
-  DbStatement insert("INSERT INTO file_entries(dir, name, short_name, attributes) VALUES(?, ?, ?, ?)");
+  DbStatement insert("INSERT INTO file_entries(dir, name, short_name, attributes, made) VALUES(?, ?, ?, ?, ?)");
   insert.Bind(1, hostDir).Bind(2, hostName).Bind(3, NewAlias(hostDir, hostName));
   if (attributes)
     insert.Bind(4, static_cast<int64_t>(*attributes));
   else
     insert.BindNull(4);
-  insert.Run();
+  insert.Bind(5, HostClock()).Run();
 }
 
 // The row of a new entry, replacing one left by an entry removed outside the machine.
@@ -303,7 +332,8 @@ std::map<std::string, std::string> DirectoryAliases(const std::string& hostDir) 
   for (const auto& [name, alias] : aliases) taken.insert(alias);
   std::sort(missing.begin(), missing.end());
   std::map<std::string, int> next;  // by basis: nothing is freed meanwhile
-  DbStatement insert("INSERT INTO file_entries(dir, name, short_name) VALUES(?, ?, ?)");
+  DbStatement insert("INSERT INTO file_entries(dir, name, short_name, made) VALUES(?, ?, ?, ?)");
+  const int64_t made = HostClock();
   for (const std::string& name : missing) {
     const std::string ansi = AnsiName(name);
     std::string& alias = aliases[name];
@@ -317,7 +347,7 @@ std::map<std::string, std::string> DirectoryAliases(const std::string& hostDir) 
     }
     taken.insert(alias);
     insert.Reset();
-    insert.Bind(1, hostDir).Bind(2, name).Bind(3, aliases[name]).Run();
+    insert.Bind(1, hostDir).Bind(2, name).Bind(3, aliases[name]).Bind(4, made).Run();
   }
   transaction.Commit();
   return aliases;
@@ -364,7 +394,8 @@ bool FindByShortName(const std::string& hostDir, const std::string& shortName, b
 }
 
 bool StoredAttributes(const std::string& hostDir, const std::string& hostName, DWORD& attributes) {
-  // A waiting row would hold none: the rows need not be written first.
+  // Only a waiting entry's row may be an old one's, whose attributes are not its own.
+  if (IsWaiting(hostDir, hostName)) WriteWaitingRows();
   DbStatement q("SELECT attributes FROM file_entries WHERE dir = ? AND name = ?");
   q.Bind(1, hostDir).Bind(2, hostName);
   if (!q.Step() || q.IsNull(0)) return false;
@@ -379,28 +410,17 @@ void StoreAttributes(const std::string& hostDir, const std::string& hostName, DW
 }
 
 void EntryCreated(const std::string& hostDir, const std::string& hostName) {
-  // A row left by an old entry of the name goes at once. Otherwise a valid short name
-  // in ASCII is its own alias in every code page: its row waits until something is
-  // stored; another name's row waits with those of the other new entries.
-  if (!HasRow(hostDir, hostName)) {
-    if (IsAsciiShortName(hostName)) return;
-    bool full = false;
-    {
-      std::lock_guard<std::mutex> lock(waitingMutex);
-      waitingRows.emplace_back(hostDir, hostName);
-      full = waitingRows.size() >= kWaitingRowsLimit;
-    }
-    try {
-      if (full) WriteWaitingRows();
-    } catch (const EMachineDbError&) {
-      // They wait on; the entry is made all the same.
-    }
-    return;
+  bool full = false;
+  {
+    std::lock_guard<std::mutex> lock(waitingMutex);
+    waitingRows.push_back({hostDir, hostName, HostClock()});
+    full = waitingRows.size() >= kWaitingRowsLimit;
   }
-  WriteWaitingRows();
-  DbTransaction transaction;
-  InsertEntry(hostDir, hostName, nullptr);
-  transaction.Commit();
+  try {
+    if (full) WriteWaitingRows();
+  } catch (const EMachineDbError&) {
+    // They wait on; the entry is made all the same.
+  }
 }
 
 void WriteNewEntries() { WriteWaitingRows(); }
@@ -457,7 +477,8 @@ void RegisterFileEntriesSchema() {
                  {"CREATE TABLE file_entries("
                   "dir TEXT NOT NULL, name TEXT NOT NULL, short_name TEXT NOT NULL, "
                   "attributes INTEGER, PRIMARY KEY(dir, name));"
-                  "CREATE INDEX file_entries_short ON file_entries(dir, short_name);"});
+                  "CREATE INDEX file_entries_short ON file_entries(dir, short_name);",
+                  "ALTER TABLE file_entries ADD COLUMN made INTEGER;"});
 }
 
 }  // namespace win

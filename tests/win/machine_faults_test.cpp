@@ -111,17 +111,10 @@ std::string ShortPathOf(const char* path) {
 // get their aliases when next asked for.
 TEST(MachineFaults, RowsThatCannotBeWrittenWaitAndStayWithTheirMachine) {
   TempMachine first;
-  WriteHost(first.Host("C:\\Stale name.txt"), "");
-  EXPECT_EQ("C:\\STALEN~1.TXT", ShortPathOf("C:\\Stale name.txt"));
-  std::filesystem::remove(first.Host("C:\\Stale name.txt"));  // its row stays behind
   ASSERT_TRUE(CreateDirectory("C:\\Many", nullptr));
   {
     HeldDbLock lock(first.Root());
     sqlite3_busy_timeout(MachineDb(), 20);
-    // Replacing the old entry's row must write now: the file is not made.
-    EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFile("C:\\Stale name.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
-    EXPECT_EQ(ERROR_LOCK_VIOLATION, GetLastError());
-    EXPECT_FALSE(std::filesystem::exists(first.Host("C:\\Stale name.txt")));
     // More new entries than wait at most: each is made all the same.
     for (int i = 0; i < 300; ++i) {
       const std::string name = "C:\\Many\\Long file name " + std::to_string(i) + ".txt";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -199,18 +200,21 @@ TEST(Paths, NewEntriesKeepTheAliasesOfTheOrderTheyWereMadeIn) {
   const std::string dir = machine.Root() + "/drive_c/Dir";
   sqlite3* other = nullptr;
   ASSERT_EQ(SQLITE_OK, sqlite3_open((machine.Root() + "/machine.db").c_str(), &other));
+  // A row as another process writes it, made now.
   auto insertRow = [&](const char* name, const char* alias, int attributes) {
     sqlite3_stmt* q = nullptr;
-    sqlite3_prepare_v2(other, "INSERT INTO file_entries(dir, name, short_name, attributes) VALUES(?, ?, ?, ?)", -1, &q, nullptr);
+    sqlite3_prepare_v2(other, "INSERT INTO file_entries(dir, name, short_name, attributes, made) VALUES(?, ?, ?, ?, ?)",
+                       -1, &q, nullptr);
     sqlite3_bind_text(q, 1, dir.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(q, 2, name, -1, SQLITE_STATIC);
     sqlite3_bind_text(q, 3, alias, -1, SQLITE_STATIC);
     sqlite3_bind_int(q, 4, attributes);
+    sqlite3_bind_int64(q, 5, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch()).count());
     EXPECT_EQ(SQLITE_DONE, sqlite3_step(q));
     sqlite3_finalize(q);
   };
   insertRow("Long Name D.txt", "LONGNA~8.TXT", win::FILE_ATTRIBUTE_READONLY);  // its entry went outside
-  EXPECT_EQ(ShortPath("C:\\Windows"), "C:\\WINDOWS");  // what waited from the machine's making is written
   ASSERT_TRUE(win::CreateDirectories("C:\\Dir"));
   MakeFile("C:\\Dir\\Long Name B.txt");
   MakeFile("C:\\Dir\\Long Name A.txt");
