@@ -1,6 +1,7 @@
 #include "win/file_entries.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -155,32 +156,27 @@ bool StoredAlias(const std::string& hostDir, const std::string& hostName, std::s
   return true;
 }
 
+std::string JoinDir(const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; }
+
 bool IsAsciiShortName(const std::string& hostName) {
   for (unsigned char c : hostName)
     if (c >= 128) return false;
   return IsValidShortName(hostName);
 }
 
-// The host's clock in nanoseconds: when a row was made, so that a new entry can tell a
-// row another process gave it (made after the entry) from one an old entry of its name
-// left behind when it was removed outside the machine.
-int64_t HostClock() {
-  timespec t;
-  ::clock_gettime(CLOCK_REALTIME, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
 // Entries made by this process whose rows are not written yet, in the order made.
 // Their rows go in one transaction before this process next reads an alias or the
 // attributes of one of them or changes the table, starts a program, or closes the
 // machine (or once kWaitingRowsLimit wait), so that the rows of many new entries cost
-// one write and no alias is seen before it is kept. Another process asking for a
-// waiting entry's alias first gives it one, which is kept; a kill before the write
-// leaves entries without rows, which get their aliases when next asked for.
+// one write and this process sees no alias before it is kept. A row another process
+// gives a waiting entry meanwhile is kept; one an old entry of its name left behind
+// (removed outside the machine) is replaced only then, and stays should the rows never
+// be written (a kill). An entry gone by then gets no row; one left without a row gets
+// its alias when next asked for.
 constexpr size_t kWaitingRowsLimit = 256;
 struct WaitingRow {
   std::string dir, name;  // host names
-  int64_t made;           // HostClock when the entry was made
+  int64_t made;           // EntryClock just before the entry was made
 };
 std::mutex waitingMutex;
 std::vector<WaitingRow> waitingRows;
@@ -201,6 +197,8 @@ void WriteWaitingRows() {
   try {
     DbTransaction transaction;
     for (const WaitingRow& row : rows) {
+      struct stat st;
+      if (::lstat(JoinDir(row.dir, row.name).c_str(), &st) != 0) continue;  // gone meanwhile
       bool present = false, older = false;
       {
         DbStatement q("SELECT made FROM file_entries WHERE dir = ? AND name = ?");
@@ -239,12 +237,10 @@ std::string AssignAlias(const std::string& hostDir, const std::string& hostName)
   if (StoredAlias(hostDir, hostName, alias)) return alias;
   alias = NewAlias(hostDir, hostName);
   DbStatement insert("INSERT INTO file_entries(dir, name, short_name, made) VALUES(?, ?, ?, ?)");
-  insert.Bind(1, hostDir).Bind(2, hostName).Bind(3, alias).Bind(4, HostClock()).Run();
+  insert.Bind(1, hostDir).Bind(2, hostName).Bind(3, alias).Bind(4, EntryClock()).Run();
   transaction.Commit();
   return alias;
 }
-
-std::string JoinDir(const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; }
 
 // The row of a new entry that has none.
 void InsertRow(const std::string& hostDir, const std::string& hostName, const DWORD* attributes) {
@@ -254,7 +250,7 @@ void InsertRow(const std::string& hostDir, const std::string& hostName, const DW
     insert.Bind(4, static_cast<int64_t>(*attributes));
   else
     insert.BindNull(4);
-  insert.Bind(5, HostClock()).Run();
+  insert.Bind(5, EntryClock()).Run();
 }
 
 // The row of a new entry, replacing one left by an entry removed outside the machine.
@@ -333,7 +329,7 @@ std::map<std::string, std::string> DirectoryAliases(const std::string& hostDir) 
   std::sort(missing.begin(), missing.end());
   std::map<std::string, int> next;  // by basis: nothing is freed meanwhile
   DbStatement insert("INSERT INTO file_entries(dir, name, short_name, made) VALUES(?, ?, ?, ?)");
-  const int64_t made = HostClock();
+  const int64_t made = EntryClock();
   for (const std::string& name : missing) {
     const std::string ansi = AnsiName(name);
     std::string& alias = aliases[name];
@@ -394,7 +390,7 @@ bool FindByShortName(const std::string& hostDir, const std::string& shortName, b
 }
 
 bool StoredAttributes(const std::string& hostDir, const std::string& hostName, DWORD& attributes) {
-  // Only a waiting entry's row may be an old one's, whose attributes are not its own.
+  // A waiting entry's row may still be an old entry's, whose attributes are not its own.
   if (IsWaiting(hostDir, hostName)) WriteWaitingRows();
   DbStatement q("SELECT attributes FROM file_entries WHERE dir = ? AND name = ?");
   q.Bind(1, hostDir).Bind(2, hostName);
@@ -405,15 +401,22 @@ bool StoredAttributes(const std::string& hostDir, const std::string& hostName, D
 
 void StoreAttributes(const std::string& hostDir, const std::string& hostName, DWORD attributes) {
   ShortNameOf(hostDir, hostName);  // makes sure the row exists
-  DbStatement q("UPDATE file_entries SET attributes = ? WHERE dir = ? AND name = ?");
-  q.Bind(1, static_cast<int64_t>(attributes & FILE_ATTRIBUTE_SETTABLE)).Bind(2, hostDir).Bind(3, hostName).Run();
+  DbStatement q("UPDATE file_entries SET attributes = ?, made = ? WHERE dir = ? AND name = ?");
+  q.Bind(1, static_cast<int64_t>(attributes & FILE_ATTRIBUTE_SETTABLE)).Bind(2, EntryClock());
+  q.Bind(3, hostDir).Bind(4, hostName).Run();
 }
 
-void EntryCreated(const std::string& hostDir, const std::string& hostName) {
+int64_t EntryClock() {
+  timespec t;
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+void EntryCreated(const std::string& hostDir, const std::string& hostName, int64_t made) {
   bool full = false;
   {
     std::lock_guard<std::mutex> lock(waitingMutex);
-    waitingRows.push_back({hostDir, hostName, HostClock()});
+    waitingRows.push_back({hostDir, hostName, made});
     full = waitingRows.size() >= kWaitingRowsLimit;
   }
   try {

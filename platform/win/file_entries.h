@@ -3,6 +3,7 @@
 // for an entry made outside the machine), and the file attributes. Entries are keyed
 // by host directory and host name; names of aliases are bytes of the ANSI code page.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -41,8 +42,11 @@ bool StoredAttributes(const std::string& hostDir, const std::string& hostName, D
 void StoreAttributes(const std::string& hostDir, const std::string& hostName, DWORD attributes);
 
 // Keeping the table in step with the host. A new entry's row may wait for the next
-// use of the table by this process (WriteNewEntries).
-void EntryCreated(const std::string& hostDir, const std::string& hostName);
+// use of the table by this process (WriteNewEntries); made: EntryClock just before the
+// host made the entry, so that a row another process gives it after is told from one
+// an old entry of its name left.
+int64_t EntryClock();
+void EntryCreated(const std::string& hostDir, const std::string& hostName, int64_t made);
 void EntryDeleted(const std::string& hostDir, const std::string& hostName);  // with what lay below it
 void EntryMoved(const std::string& oldDir, const std::string& oldName, const std::string& newDir,
                 const std::string& newName);

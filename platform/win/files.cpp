@@ -183,14 +183,15 @@ HANDLE OpenOrCreateFile(const char* fileName, DWORD desiredAccess, DWORD shareMo
                    : O_RDONLY) |
               O_CLOEXEC;
   if (!exists) flags |= O_CREAT | O_EXCL;
+  const int64_t made = EntryClock();
   auto file = std::make_unique<OpenFile>();
   file->fd = ::open(p.host.c_str(), flags, 0666);
   if (file->fd < 0) return FailErrno(), INVALID_HANDLE_VALUE;
   file->drive = p.drive->letter;
   file->access = desiredAccess;
   if (!exists) {
+    EntryCreated(p.HostDir(), p.names.back(), made);
     try {
-      EntryCreated(p.HostDir(), p.names.back());
       DWORD attributes = flagsAndAttributes & FILE_ATTRIBUTE_SETTABLE;
       if (attributes != FILE_ATTRIBUTE_ARCHIVE && attributes != 0)
         StoreAttributes(p.HostDir(), p.names.back(), attributes | FILE_ATTRIBUTE_ARCHIVE);
@@ -487,13 +488,9 @@ BOOL CreateDirectory(const char* pathName, void*) {
     if (p.exists) return Fail(ERROR_ALREADY_EXISTS);
     if (!p.parentExists) return Fail(ERROR_PATH_NOT_FOUND);
     if (p.full.size() >= kMaxDirectoryPath) return Fail(ERROR_FILENAME_EXCED_RANGE);
+    const int64_t made = EntryClock();
     if (::mkdir(p.host.c_str(), 0777) != 0) return FailErrno();
-    try {
-      EntryCreated(p.HostDir(), p.names.back());
-    } catch (const EMachineDbError&) {
-      ::rmdir(p.host.c_str());
-      throw;
-    }
+    EntryCreated(p.HostDir(), p.names.back(), made);
     return TRUE;
   });
 }
@@ -656,14 +653,10 @@ BOOL NameFile(HANDLE h, const char* fileName) {
   if (p.exists) return Fail(ERROR_FILE_EXISTS);
   if (p.drive->letter != f->drive) return Fail(ERROR_NOT_SAME_DEVICE);
   const std::string self = "/proc/self/fd/" + std::to_string(f->fd);
+  const int64_t made = EntryClock();
   if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, p.host.c_str(), AT_SYMLINK_FOLLOW) != 0)
     return errno == EEXIST ? Fail(ERROR_FILE_EXISTS) : FailErrno();
-  try {
-    EntryCreated(p.HostDir(), p.names.back());
-  } catch (const EMachineDbError&) {
-    ::unlink(p.host.c_str());  // a file the database does not know is not left behind
-    throw;
-  }
+  EntryCreated(p.HostDir(), p.names.back(), made);
   f->unnamed = false;
   return TRUE;
 }

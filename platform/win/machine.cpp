@@ -364,7 +364,8 @@ void CloseMachine() {
     try {
       WriteNewEntries();
     } catch (...) {
-      // Those entries get their aliases when next asked for; no other machine gets their rows.
+      // Those entries get their aliases when next asked for (or keep an old entry's row);
+      // no other machine gets their rows.
       DropNewEntries();
     }
   }

@@ -228,7 +228,8 @@ BOOL CreateProcess(const char* applicationName, const char* commandLine, void*, 
   try {
     WriteNewEntries();
   } catch (const EMachineDbError&) {
-    // They wait on: the program gives them aliases should it ask first.
+    // They wait on: the program gives them aliases should it ask first (or sees an old
+    // entry's row).
   }
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) {

@@ -193,8 +193,8 @@ TEST(Paths, AFreedAliasIsGivenAgainAndAFolderMadeAnewStartsAtOne) {
 
 // The rows of new entries are written together, later: each alias is still the first
 // one free in the order the entries were made; an alias another process gave a new
-// entry first stays, and a row left by an old entry removed outside the machine does
-// not pass its alias or attributes on.
+// entry first stays, a row left by an old entry removed outside the machine does not
+// pass its alias or attributes on, and an entry gone meanwhile takes no alias.
 TEST(Paths, NewEntriesKeepTheAliasesOfTheOrderTheyWereMadeIn) {
   TempMachine machine;
   const std::string dir = machine.Root() + "/drive_c/Dir";
@@ -221,10 +221,14 @@ TEST(Paths, NewEntriesKeepTheAliasesOfTheOrderTheyWereMadeIn) {
   MakeFile("C:\\Dir\\Long Name C.txt");
   insertRow("Long Name C.txt", "LONGNA~9.TXT", 0);  // another process asked first
   MakeFile("C:\\Dir\\Long Name D.txt");
+  MakeFile("C:\\Dir\\Long Name E.txt");
+  std::filesystem::remove(dir + "/Long Name E.txt");  // gone before its row was written: it gets none
+  MakeFile("C:\\Dir\\Long Name F.txt");
   EXPECT_EQ(ShortPath("C:\\Dir\\Long Name B.txt"), "C:\\DIR\\LONGNA~1.TXT");
   EXPECT_EQ(ShortPath("C:\\Dir\\Long Name A.txt"), "C:\\DIR\\LONGNA~2.TXT");
   EXPECT_EQ(ShortPath("C:\\Dir\\Long Name C.txt"), "C:\\DIR\\LONGNA~9.TXT");
   EXPECT_EQ(ShortPath("C:\\Dir\\Long Name D.txt"), "C:\\DIR\\LONGNA~3.TXT");
+  EXPECT_EQ(ShortPath("C:\\Dir\\Long Name F.txt"), "C:\\DIR\\LONGNA~4.TXT");
   EXPECT_EQ(win::GetFileAttributes("C:\\Dir\\Long Name D.txt") & win::FILE_ATTRIBUTE_READONLY, 0u);
   sqlite3_close(other);
 }
