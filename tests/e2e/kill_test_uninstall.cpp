@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/routines_Registry.h"
+#include "tests/common/registry_checks.h"
 #include "tests/e2e/kill_test_run.h"
 #include "vcl/sysutils_files.h"
 #include "win/machine.h"
@@ -20,6 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using tests::HostOf;
+using tests::KeyExists;
+using tests::kSharedDLLs;
+using tests::SharedCount;
 using tests::HostText;
 
 constexpr int kParts = 12;  // in the product's folder and in its data folder each, as in its definition
@@ -30,7 +34,6 @@ const std::string kSetupDir = "C:\\Setup";
 const std::string kUninstallList = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const std::string kRecord = kUninstallList + kProduct;
 const std::string kSettings = "\\Software\\" + kProduct;
-const std::string kSharedDLLs = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 const std::string kSharedFile = "C:\\Program Files\\Common Files\\Kill Shared\\kshared.dll";
 const std::string kOwnCountedFile = kProductDir + "\\part00.dat";  // counted by this product alone
 const std::string kOther = "Other Product";
@@ -40,24 +43,6 @@ std::string Numbered(const char* stem, int i) {
   char name[32];
   std::snprintf(name, sizeof name, "%s%02d.dat", stem, i);
   return name;
-}
-
-// The file's count under SharedDLLs; -1 when there is none.
-int SharedCount(const std::string& path) {
-  support::TvornRegistry* r = support::TvornRegistry::Create();
-  support::SetRootKeyIndex(r, support::hkLocalMachine);
-  int count = -1;
-  if (r->OpenKey(kSharedDLLs, false) && r->ValueExists(path)) count = r->ReadInteger(path);
-  r->Free();
-  return count;
-}
-
-bool KeyExists(const std::string& key, int root = support::hkLocalMachine) {
-  support::TvornRegistry* r = support::TvornRegistry::Create();
-  support::SetRootKeyIndex(r, root);
-  bool exists = r->KeyExistsReadOnly(key);
-  r->Free();
-  return exists;
 }
 
 class UninstallKillTest : public tests::KillTestBase {

@@ -11,12 +11,15 @@
 #include <string>
 
 #include "support/routines_Registry.h"
+#include "tests/common/registry_checks.h"
 #include "tests/common/local_servers.h"
 #include "tests/common/temp_machine.h"
 #include "vcl/graphics.h"
 #include "vcl/png_file.h"
 
 namespace {
+
+using tests::KeyExists;
 
 const std::string kRecord = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Prod";
 
@@ -34,14 +37,6 @@ Result Machine(const std::string& arguments) {
   while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
   int status = ::pclose(pipe);
   return {WEXITSTATUS(status), output};
-}
-
-bool KeyExists(const std::string& key) {
-  support::TvornRegistry* r = support::TvornRegistry::Create();
-  support::SetRootKeyIndex(r, support::hkLocalMachine);
-  bool exists = r->KeyExistsReadOnly(key);
-  r->Free();
-  return exists;
 }
 
 class UninstallerProgram : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "engine/routines_InstallState.h"
 #include "support/exceptions_Tamberly.h"
 #include "support/routines_Registry.h"
+#include "tests/common/registry_checks.h"
 #include "tests/engine/engine_fixture.h"
 #include "translator/cmp_TTranslator.h"
 #include "vcl/application.h"
@@ -20,6 +21,7 @@
 
 namespace {
 
+using tests::KeyExists;
 using tests::ReadText;
 
 using namespace engine;
@@ -42,14 +44,6 @@ VCL_CLASS_IMPLEMENT(TRaisingProbe);
 
 AnsiString Read(const AnsiString& key, const AnsiString& name) {
   return support::RegReadString(hkLocalMachine, key, name, "<none>");
-}
-
-bool KeyExists(const AnsiString& key) {
-  support::TvornRegistry* registry = support::TvornRegistry::Create();
-  registry->SetRootKey(win::HKEY_LOCAL_MACHINE);
-  bool exists = registry->KeyExistsReadOnly(key);
-  registry->Free();
-  return exists;
 }
 
 bool Has(const std::vector<std::string>& log, const std::string& entry) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/routines_Registry.h"
+#include "tests/common/registry_checks.h"
 #include "tests/common/temp_machine.h"
 #include "uninstaller/Unit1.h"
 #include "vcl/dialogs.h"
@@ -19,7 +20,6 @@
 namespace tests {
 
 inline const std::string kRecord = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Prod";
-inline const std::string kSharedDLLs = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
 inline std::vector<std::string> FileLines(const std::string& path) {
   std::ifstream in(path);
@@ -29,14 +29,6 @@ inline std::vector<std::string> FileLines(const std::string& path) {
     lines.push_back(line);
   }
   return lines;
-}
-
-inline bool KeyExists(const std::string& key, int root = support::hkLocalMachine) {
-  support::TvornRegistry* r = support::TvornRegistry::Create();
-  support::SetRootKeyIndex(r, root);
-  bool exists = r->KeyExistsReadOnly(key);
-  r->Free();
-  return exists;
 }
 
 class UninstallerTest : public testing::Test {

@@ -6,19 +6,11 @@
 
 using tests::kRecord;
 using tests::kSharedDLLs;
+using tests::SharedCount;
 
 namespace {
 
-class Rerun : public tests::UninstallerTest {
-protected:
-  int SharedCount(const std::string& name) {
-    support::TvornRegistry* r = support::TvornRegistry::Create();
-    support::SetRootKeyIndex(r, support::hkLocalMachine);
-    int count = r->OpenKey(kSharedDLLs, false) && r->ValueExists(name) ? r->ReadInteger(name) : -1;
-    r->Free();
-    return count;
-  }
-};
+using Rerun = tests::UninstallerTest;
 
 // The first run lowers a shared count, then stops at a value it cannot read; once the
 // record is mended, the rerun neither lowers the count again nor asks about the file.
