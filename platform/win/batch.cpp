@@ -185,16 +185,11 @@ DWORD RunCommand(const std::string& commandLine, std::ostream& out) {
   if (words.empty()) return 0;
   if (IsBatchFile(words[0])) return RunBatchFile(words[0], out);
   out.flush();
-  PROCESS_INFORMATION pi;
-  if (!CreateProcess(nullptr, commandLine.c_str(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi)) {
+  DWORD code = 0;
+  if (!RunToExit(commandLine, code)) {
     Fail(out, "Bad command or file name " + words[0]);
     return 1;
   }
-  WaitForSingleObject(pi.hProcess, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
   return code;
 }
 

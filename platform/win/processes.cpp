@@ -316,6 +316,18 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
   return TRUE;
 }
 
+BOOL RunToExit(const std::string& commandLine, DWORD& exitCode) {
+  PROCESS_INFORMATION pi;
+  if (!CreateProcess(nullptr, commandLine.c_str(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi))
+    return FALSE;
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  exitCode = 0;
+  GetExitCodeProcess(pi.hProcess, &exitCode);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return TRUE;
+}
+
 BOOL TerminateProcess(HANDLE process, UINT) {
   Process* p = FindHandleOf<Process>(process);
   if (!p) return Fail(ERROR_INVALID_HANDLE);

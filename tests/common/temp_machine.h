@@ -78,16 +78,8 @@ inline std::string HostText(const std::string& path) {
 // Starts a command line of the current machine and waits for the program to end; its
 // exit code (1 when it could not be started).
 inline win::DWORD RunToEnd(const std::string& commandLine) {
-  win::PROCESS_INFORMATION pi;
-  if (!win::CreateProcess(nullptr, commandLine.c_str(), nullptr, nullptr, false, 0, nullptr, nullptr, nullptr, &pi)) {
-    ADD_FAILURE() << "cannot start " << commandLine;
-    return 1;
-  }
-  win::WaitForSingleObject(pi.hProcess, win::INFINITE);
   win::DWORD code = 1;
-  win::GetExitCodeProcess(pi.hProcess, &code);
-  win::CloseHandle(pi.hThread);
-  win::CloseHandle(pi.hProcess);
+  if (!win::RunToExit(commandLine, code)) ADD_FAILURE() << "cannot start " << commandLine;
   return code;
 }
 

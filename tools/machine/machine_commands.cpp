@@ -136,18 +136,12 @@ int Reg(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 }  // namespace
 
 int RunAndWait(const std::string& commandLine, const std::string& program, std::ostream& out, std::ostream& err) {
-  win::PROCESS_INFORMATION pi;
   out.flush();
-  if (!win::CreateProcess(nullptr, commandLine.c_str(), nullptr, nullptr, win::FALSE, 0, nullptr, nullptr, nullptr,
-                          &pi)) {
+  win::DWORD code = 0;
+  if (!win::RunToExit(commandLine, code)) {
     err << "machine: cannot run " << program << ": " << win::SysErrorMessage(win::GetLastError()) << "\n";
     return 127;
   }
-  win::WaitForSingleObject(pi.hProcess, win::INFINITE);
-  win::DWORD code = 0;
-  win::GetExitCodeProcess(pi.hProcess, &code);
-  win::CloseHandle(pi.hThread);
-  win::CloseHandle(pi.hProcess);
   return static_cast<int>(code);
 }
 
