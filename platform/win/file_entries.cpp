@@ -181,48 +181,6 @@ struct WaitingRow {
 std::mutex waitingMutex;
 std::vector<WaitingRow> waitingRows;
 
-void InsertRow(const std::string& hostDir, const std::string& hostName, const DWORD* attributes);
-void InsertEntry(const std::string& hostDir, const std::string& hostName, const DWORD* attributes);
-
-// Writes the waiting rows in a transaction of their own, each with the first alias free
-// now; while another transaction is open they wait on. Rows that fail to be written
-// wait on too.
-void WriteWaitingRows() {
-  std::vector<WaitingRow> rows;
-  {
-    std::lock_guard<std::mutex> lock(waitingMutex);
-    if (waitingRows.empty() || !sqlite3_get_autocommit(MachineDb())) return;
-    rows.swap(waitingRows);
-  }
-  try {
-    DbTransaction transaction;
-    for (const WaitingRow& row : rows) {
-      struct stat st;
-      if (::lstat(JoinDir(row.dir, row.name).c_str(), &st) != 0) continue;  // gone meanwhile
-      bool present = false, older = false;
-      {
-        DbStatement q("SELECT made FROM file_entries WHERE dir = ? AND name = ?");
-        q.Bind(1, row.dir).Bind(2, row.name);
-        present = q.Step();
-        older = present && (q.IsNull(0) || q.Int(0) < row.made);
-      }
-      // A valid short name in ASCII is its own alias in every code page: it gets a row
-      // only when something is stored, or to replace an old entry's.
-      if (older)
-        InsertEntry(row.dir, row.name, nullptr);
-      else if (!present && !IsAsciiShortName(row.name))
-        InsertRow(row.dir, row.name, nullptr);
-    }
-    transaction.Commit();
-  } catch (...) {
-    ForgetAliasHints();  // the numbers given in the rolled back transaction are free again
-    std::lock_guard<std::mutex> lock(waitingMutex);
-    rows.insert(rows.end(), waitingRows.begin(), waitingRows.end());
-    waitingRows.swap(rows);
-    throw;
-  }
-}
-
 // Whether the entry's row waits to be written.
 bool IsWaiting(const std::string& hostDir, const std::string& hostName) {
   std::lock_guard<std::mutex> lock(waitingMutex);
@@ -292,14 +250,14 @@ std::string WindowsNameOf(const std::string& hostDir, const std::string& hostNam
 }
 
 std::string ShortNameOf(const std::string& hostDir, const std::string& hostName) {
-  WriteWaitingRows();
+  WriteNewEntries();
   std::string alias;
   if (StoredAlias(hostDir, hostName, alias)) return alias;
   return AssignAlias(hostDir, hostName);
 }
 
 std::map<std::string, std::string> DirectoryAliases(const std::string& hostDir) {
-  WriteWaitingRows();
+  WriteNewEntries();
   std::map<std::string, std::string> aliases;
   std::vector<std::string> names, missing;
   auto read = [&] {
@@ -369,7 +327,7 @@ bool HasAliasForm(const std::string& shortName) {
 
 bool FindByShortName(const std::string& hostDir, const std::string& shortName, bool unassigned,
                      std::string& hostName) {
-  WriteWaitingRows();
+  WriteNewEntries();
   std::string upper = rtl::AnsiUpperCase(shortName);
   {
     DbStatement q("SELECT name FROM file_entries WHERE dir = ? AND short_name = ?");
@@ -391,7 +349,7 @@ bool FindByShortName(const std::string& hostDir, const std::string& shortName, b
 
 bool StoredAttributes(const std::string& hostDir, const std::string& hostName, DWORD& attributes) {
   // A waiting entry's row may still be an old entry's, whose attributes are not its own.
-  if (IsWaiting(hostDir, hostName)) WriteWaitingRows();
+  if (IsWaiting(hostDir, hostName)) WriteNewEntries();
   DbStatement q("SELECT attributes FROM file_entries WHERE dir = ? AND name = ?");
   q.Bind(1, hostDir).Bind(2, hostName);
   if (!q.Step() || q.IsNull(0)) return false;
@@ -420,13 +378,50 @@ void EntryCreated(const std::string& hostDir, const std::string& hostName, int64
     full = waitingRows.size() >= kWaitingRowsLimit;
   }
   try {
-    if (full) WriteWaitingRows();
+    if (full) WriteNewEntries();
   } catch (const EMachineDbError&) {
     // They wait on; the entry is made all the same.
   }
 }
 
-void WriteNewEntries() { WriteWaitingRows(); }
+// Writes the waiting rows in a transaction of their own, each with the first alias free
+// now; while another transaction is open they wait on. Rows that fail to be written
+// wait on too.
+void WriteNewEntries() {
+  std::vector<WaitingRow> rows;
+  {
+    std::lock_guard<std::mutex> lock(waitingMutex);
+    if (waitingRows.empty() || !sqlite3_get_autocommit(MachineDb())) return;
+    rows.swap(waitingRows);
+  }
+  try {
+    DbTransaction transaction;
+    for (const WaitingRow& row : rows) {
+      struct stat st;
+      if (::lstat(JoinDir(row.dir, row.name).c_str(), &st) != 0) continue;  // gone meanwhile
+      bool present = false, older = false;
+      {
+        DbStatement q("SELECT made FROM file_entries WHERE dir = ? AND name = ?");
+        q.Bind(1, row.dir).Bind(2, row.name);
+        present = q.Step();
+        older = present && (q.IsNull(0) || q.Int(0) < row.made);
+      }
+      // A valid short name in ASCII is its own alias in every code page: it gets a row
+      // only when something is stored, or to replace an old entry's.
+      if (older)
+        InsertEntry(row.dir, row.name, nullptr);
+      else if (!present && !IsAsciiShortName(row.name))
+        InsertRow(row.dir, row.name, nullptr);
+    }
+    transaction.Commit();
+  } catch (...) {
+    ForgetAliasHints();  // the numbers given in the rolled back transaction are free again
+    std::lock_guard<std::mutex> lock(waitingMutex);
+    rows.insert(rows.end(), waitingRows.begin(), waitingRows.end());
+    waitingRows.swap(rows);
+    throw;
+  }
+}
 
 void DropNewEntries() {
   std::lock_guard<std::mutex> lock(waitingMutex);
@@ -434,7 +429,7 @@ void DropNewEntries() {
 }
 
 void EntryDeleted(const std::string& hostDir, const std::string& hostName) {
-  WriteWaitingRows();
+  WriteNewEntries();
   const std::string path = JoinDir(hostDir, hostName);
   DbTransaction transaction;
   DbStatement row("DELETE FROM file_entries WHERE dir = ? AND name = ? RETURNING dir, name, short_name");
@@ -448,7 +443,7 @@ void EntryDeleted(const std::string& hostDir, const std::string& hostName) {
 
 void EntryMoved(const std::string& oldDir, const std::string& oldName, const std::string& newDir,
                 const std::string& newName) {
-  WriteWaitingRows();
+  WriteNewEntries();
   const std::string oldPath = JoinDir(oldDir, oldName), newPath = JoinDir(newDir, newName);
   DbTransaction transaction;
   DWORD attributes = 0;
