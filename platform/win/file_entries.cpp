@@ -105,15 +105,16 @@ std::string FirstFreeAlias(const std::string& base, const std::string& ext, int&
 std::mutex hintsMutex;
 std::map<std::pair<std::string, std::string>, int> aliasHints;  // (host dir, base.ext) -> number
 
-// A generated alias is taken by an entry's alias or by an entry's own name.
-bool AliasTaken(const std::string& hostDir, const std::string& alias) {
+// A generated alias is taken by an entry's alias or by an entry's own name. dirStatus:
+// hostDir's status just read, or null.
+bool AliasTaken(const std::string& hostDir, const std::string& alias, const struct stat* dirStatus) {
   DbStatement q("SELECT 1 FROM file_entries WHERE dir = ? AND short_name = ?");
   q.Bind(1, hostDir).Bind(2, alias);
   std::string name;
-  return q.Step() || FindFoldedEntry(hostDir, alias, name);
+  return q.Step() || FindFoldedEntry(hostDir, alias, name, dirStatus);
 }
 
-std::string NewAlias(const std::string& hostDir, const std::string& hostName) {
+std::string NewAlias(const std::string& hostDir, const std::string& hostName, const struct stat* dirStatus = nullptr) {
   const std::string ansi = AnsiName(hostName);
   // A valid short name is its own alias: nothing to look up.
   if (IsValidShortName(ansi)) return rtl::AnsiUpperCase(ansi);
@@ -121,22 +122,24 @@ std::string NewAlias(const std::string& hostDir, const std::string& hostName) {
   AliasBasis(ansi, base, ext);
   std::lock_guard<std::mutex> lock(hintsMutex);
   auto hint = aliasHints.try_emplace({hostDir, base + '.' + ext}, 1).first;
-  return FirstFreeAlias(base, ext, hint->second, [&](const std::string& alias) { return AliasTaken(hostDir, alias); });
+  return FirstFreeAlias(base, ext, hint->second,
+                        [&](const std::string& alias) { return AliasTaken(hostDir, alias, dirStatus); });
 }
 
-// Notes the rows a statement ... RETURNING dir, name, short_name removed: their
-// generated aliases are free again.
+// Notes that the entry's alias is free again, should it be a generated one.
+void AliasFreed(const std::string& hostDir, const std::string& hostName, const std::string& alias) {
+  const size_t tilde = alias.find_last_of('~');
+  if (tilde == std::string::npos || IsValidShortName(AnsiName(hostName))) return;
+  std::string base, ext;
+  AliasBasis(AnsiName(hostName), base, ext);
+  std::lock_guard<std::mutex> lock(hintsMutex);
+  auto hint = aliasHints.find({hostDir, base + '.' + ext});
+  if (hint != aliasHints.end()) hint->second = std::min(hint->second, std::atoi(alias.c_str() + tilde + 1));
+}
+
+// Notes the rows a statement ... RETURNING dir, name, short_name removed.
 void AliasesFreed(DbStatement& removed) {
-  while (removed.Step()) {
-    const std::string alias = removed.Text(2);
-    const size_t tilde = alias.find_last_of('~');
-    if (tilde == std::string::npos || IsValidShortName(AnsiName(removed.Text(1)))) continue;
-    std::string base, ext;
-    AliasBasis(AnsiName(removed.Text(1)), base, ext);
-    std::lock_guard<std::mutex> lock(hintsMutex);
-    auto hint = aliasHints.find({removed.Text(0), base + '.' + ext});
-    if (hint != aliasHints.end()) hint->second = std::min(hint->second, std::atoi(alias.c_str() + tilde + 1));
-  }
+  while (removed.Step()) AliasFreed(removed.Text(0), removed.Text(1), removed.Text(2));
 }
 
 // Forgets the hints of the directory path and those below it, gone or moved.
@@ -209,6 +212,18 @@ void InsertRow(const std::string& hostDir, const std::string& hostName, const DW
   else
     insert.BindNull(4);
   insert.Bind(5, EntryClock()).Run();
+}
+
+// The row of a new entry with the first alias free, unless a row of its name is there
+// (false: the alias stays free). dirStatus: hostDir's status just read, or null.
+bool InsertRowIfNone(const std::string& hostDir, const std::string& hostName, const struct stat* dirStatus) {
+  const std::string alias = NewAlias(hostDir, hostName, dirStatus);
+  DbStatement insert(
+      "INSERT INTO file_entries(dir, name, short_name, made) VALUES(?, ?, ?, ?) ON CONFLICT(dir, name) DO NOTHING");
+  insert.Bind(1, hostDir).Bind(2, hostName).Bind(3, alias).Bind(4, EntryClock()).Run();
+  if (insert.Changes() > 0) return true;
+  AliasFreed(hostDir, hostName, alias);
+  return false;
 }
 
 // The row of a new entry, replacing one left by an entry removed outside the machine.
@@ -396,22 +411,27 @@ void WriteNewEntries() {
   }
   try {
     DbTransaction transaction;
+    const std::string* dir = nullptr;  // the folder of the rows before, with its status
+    struct stat dirStatus;
+    bool dirPresent = false;
     for (const WaitingRow& row : rows) {
+      if (!dir || *dir != row.dir) {
+        dir = &row.dir;
+        dirPresent = ::lstat(dir->c_str(), &dirStatus) == 0 && S_ISDIR(dirStatus.st_mode);
+      }
       struct stat st;
-      if (::lstat(JoinDir(row.dir, row.name).c_str(), &st) != 0) continue;  // gone meanwhile
-      bool present = false, older = false;
+      if (!dirPresent || ::lstat(JoinDir(row.dir, row.name).c_str(), &st) != 0) continue;  // gone meanwhile
+      // Mostly no row of the name is there yet. A valid short name in ASCII is its own
+      // alias in every code page: it gets a row only when something is stored, or to
+      // replace an old entry's.
+      if (!IsAsciiShortName(row.name) && InsertRowIfNone(row.dir, row.name, &dirStatus)) continue;
+      bool older = false;
       {
         DbStatement q("SELECT made FROM file_entries WHERE dir = ? AND name = ?");
         q.Bind(1, row.dir).Bind(2, row.name);
-        present = q.Step();
-        older = present && (q.IsNull(0) || q.Int(0) < row.made);
+        older = q.Step() && (q.IsNull(0) || q.Int(0) < row.made);
       }
-      // A valid short name in ASCII is its own alias in every code page: it gets a row
-      // only when something is stored, or to replace an old entry's.
-      if (older)
-        InsertEntry(row.dir, row.name, nullptr);
-      else if (!present && !IsAsciiShortName(row.name))
-        InsertRow(row.dir, row.name, nullptr);
+      if (older) InsertEntry(row.dir, row.name, nullptr);
     }
     transaction.Commit();
   } catch (...) {

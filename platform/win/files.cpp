@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,9 @@ struct OpenFile : HandleObject {
   char drive = 0;
   DWORD access = 0;
   bool unnamed = false;  // made by CreateUnnamedFile and not named yet
+  // The file pointer when it was moved without the descriptor's offset (-1: that
+  // offset is it), so that a move and the read after it cost one host call.
+  int64_t position = -1;
   ~OpenFile() override {
     if (fd >= 0) ::close(fd);
   }
@@ -51,6 +55,14 @@ OpenFile* FileOf(HANDLE h) {
   OpenFile* f = FindHandleOf<OpenFile>(h);
   if (!f) SetLastError(ERROR_INVALID_HANDLE);
   return f;
+}
+
+// Moves the descriptor's offset to the file pointer; false (errno set) when the host refuses.
+bool SyncPosition(OpenFile* f) {
+  if (f->position < 0) return true;
+  if (::lseek(f->fd, f->position, SEEK_SET) < 0) return false;
+  f->position = -1;
+  return true;
 }
 
 int64_t Ticks(const FILETIME& t) {
@@ -233,12 +245,15 @@ BOOL ReadFile(HANDLE h, void* buffer, DWORD bytesToRead, DWORD* bytesRead, void*
   if (!(f->access & (GENERIC_READ | GENERIC_EXECUTE))) return Fail(ERROR_ACCESS_DENIED);
   size_t done = 0;
   while (done < bytesToRead) {
-    ssize_t n = ::read(f->fd, static_cast<char*>(buffer) + done, bytesToRead - done);
+    char* to = static_cast<char*>(buffer) + done;
+    ssize_t n = f->position >= 0 ? ::pread(f->fd, to, bytesToRead - done, f->position + static_cast<int64_t>(done))
+                                 : ::read(f->fd, to, bytesToRead - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return FailErrno();
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
+  if (f->position >= 0) f->position += static_cast<int64_t>(done);
   if (bytesRead) *bytesRead = static_cast<DWORD>(done);
   return TRUE;
 }
@@ -249,6 +264,7 @@ BOOL WriteCounted(HANDLE h, const void* buffer, DWORD bytesToWrite, DWORD* bytes
   OpenFile* f = FileOf(h);
   if (!f) return FALSE;
   if (!(f->access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED);
+  if (!SyncPosition(f)) return FailErrno();
   const Drive* drive = CurrentMachine().FindDrive(f->drive);
   size_t allowed = bytesToWrite;
   // Only a drive with a capacity counts what a write adds to the file.
@@ -291,10 +307,23 @@ DWORD SetFilePointer(HANDLE h, LONG distance, LONG* distanceHigh, DWORD moveMeth
                                 : distance;
   int whence = moveMethod == FILE_BEGIN ? SEEK_SET : moveMethod == FILE_CURRENT ? SEEK_CUR : SEEK_END;
   if (moveMethod > FILE_END) return Fail(ERROR_INVALID_PARAMETER), INVALID_SET_FILE_POINTER;
-  // One call: the host refuses a position before the start (EINVAL) and keeps the old one.
-  off_t result = ::lseek(f->fd, offset, whence);
-  if (result < 0 && errno == EINVAL) return Fail(ERROR_NEGATIVE_SEEK), INVALID_SET_FILE_POINTER;
-  if (result < 0) return FailErrno(), INVALID_SET_FILE_POINTER;
+  int64_t result;
+  if (moveMethod != FILE_END && (moveMethod == FILE_BEGIN || f->position >= 0)) {
+    // A move from the start or from a pointer kept here is only noted.
+    if (moveMethod == FILE_BEGIN)
+      result = offset;
+    else if (__builtin_add_overflow(f->position, offset, &result))
+      return Fail(ERROR_INVALID_PARAMETER), INVALID_SET_FILE_POINTER;
+    if (result < 0) return Fail(ERROR_NEGATIVE_SEEK), INVALID_SET_FILE_POINTER;
+    f->position = result;
+  } else {
+    // One call, which sets the descriptor's offset: the host refuses a position before
+    // the start (EINVAL) and keeps the old one.
+    result = ::lseek(f->fd, offset, whence);
+    if (result < 0 && errno == EINVAL) return Fail(ERROR_NEGATIVE_SEEK), INVALID_SET_FILE_POINTER;
+    if (result < 0) return FailErrno(), INVALID_SET_FILE_POINTER;
+    f->position = -1;
+  }
   if (distanceHigh) *distanceHigh = static_cast<LONG>(result >> 32);
   SetLastError(ERROR_SUCCESS);
   return static_cast<DWORD>(result & 0xFFFFFFFF);
@@ -305,6 +334,7 @@ BOOL SetEndOfFile(HANDLE h) {
   if (!f) return FALSE;
   if (!(f->access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED);
   struct stat st;
+  if (!SyncPosition(f)) return FailErrno();
   off_t position = ::lseek(f->fd, 0, SEEK_CUR);
   if (::fstat(f->fd, &st) != 0) return FailErrno();
   const Drive* drive = CurrentMachine().FindDrive(f->drive);
@@ -623,6 +653,20 @@ bool CanNameUnnamedFiles() {
   return can;
 }
 
+// Gives the file of a descriptor the host path. The descriptor itself does where the
+// kernel lets the file's opener (one call less); else its /proc link does.
+bool LinkDescriptor(int fd, const std::string& hostPath) {
+  static std::atomic<bool> byDescriptor{true};
+  if (byDescriptor) {
+    if (::linkat(fd, "", AT_FDCWD, hostPath.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno != ENOENT) return false;
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hostPath.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+  byDescriptor = false;  // refused for want of the right, not of the folder
+  return true;
+}
+
 HANDLE MakeUnnamedFile(const char* folder) {
   HostPath p;
   if (!folder) return Fail(ERROR_INVALID_PARAMETER), INVALID_HANDLE_VALUE;
@@ -652,10 +696,8 @@ BOOL NameFile(HANDLE h, const char* fileName) {
   if (!p.parentExists) return Fail(ERROR_PATH_NOT_FOUND);
   if (p.exists) return Fail(ERROR_FILE_EXISTS);
   if (p.drive->letter != f->drive) return Fail(ERROR_NOT_SAME_DEVICE);
-  const std::string self = "/proc/self/fd/" + std::to_string(f->fd);
   const int64_t made = EntryClock();
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, p.host.c_str(), AT_SYMLINK_FOLLOW) != 0)
-    return errno == EEXIST ? Fail(ERROR_FILE_EXISTS) : FailErrno();
+  if (!LinkDescriptor(f->fd, p.host)) return errno == EEXIST ? Fail(ERROR_FILE_EXISTS) : FailErrno();
   EntryCreated(p.HostDir(), p.names.back(), made);
   f->unnamed = false;
   return TRUE;

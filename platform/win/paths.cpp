@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <unordered_map>
 
@@ -78,11 +79,15 @@ size_t NextChar(const std::string& s, size_t i) {
 }
 
 bool IsReservedDevice(const std::string& component) {
-  std::string base = rtl::UpperCase(component.substr(0, component.find('.')));
-  base = rtl::TrimRight(base);
-  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
-  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-         base[3] >= '1' && base[3] <= '9';
+  // The part before the first dot, without trailing blanks, compared in ASCII upper case.
+  size_t n = std::min(component.find('.'), component.size());
+  while (n > 0 && static_cast<unsigned char>(component[n - 1]) <= ' ') --n;
+  if (n != 3 && n != 4) return false;
+  char base[4];
+  for (size_t i = 0; i < n; ++i) base[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(component[i])));
+  const std::string_view stem(base, 3);
+  if (n == 3) return stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL";
+  return (stem == "COM" || stem == "LPT") && base[3] >= '1' && base[3] <= '9';
 }
 
 std::string ToHostName(const std::string& ansi) { return rtl::ToUtf8(ansi, rtl::GetACP()); }
@@ -190,6 +195,28 @@ std::string HostPath::HostDir() const {
   return slash == 0 ? "/" : host.substr(0, slash);
 }
 
+namespace {
+
+// Whether a path is a full one in normal form already, but for its drive letter's case:
+// no "." or ".." component, no empty one, no trailing dot or blank, no "/".
+bool IsNormalFullPath(const std::string& path) {
+  if (path.size() < 3 || path[1] != ':' || path[2] != '\\' || !std::isalpha(static_cast<unsigned char>(path[0])))
+    return false;
+  if (path.size() == 3) return true;
+  size_t start = 3;  // of the current component
+  for (size_t i = 3;; i = NextChar(path, i)) {
+    if (i == path.size() || path[i] == '\\') {
+      if (i == start || path[i - 1] == '.' || path[i - 1] == ' ') return false;
+      if (i == path.size()) return true;
+      start = i + 1;
+    } else if (path[i] == '/' || path[i] == ':') {
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
 bool NormalizePath(const std::string& path, std::string& full) {
   if (path.empty()) return Fail(ERROR_PATH_NOT_FOUND);
   if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return Fail(ERROR_BAD_NETPATH);
@@ -199,6 +226,11 @@ bool NormalizePath(const std::string& path, std::string& full) {
     if (c < 32 || c == '<' || c == '>' || c == '"' || c == '|') return Fail(ERROR_INVALID_NAME);
   }
   CurrentMachine();  // the current directory comes with the machine
+  if (IsNormalFullPath(path)) {
+    full = path;
+    full[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(full[0])));
+    return true;
+  }
   std::string rest;
   char drive;
   bool rooted;
@@ -240,12 +272,9 @@ bool ResolvePath(const std::string& path, HostPath& out) {
   if (!NormalizePath(path, out.full)) return false;
   out.drive = CurrentMachine().FindDrive(out.full[0]);
   if (!out.drive) return Fail(ERROR_PATH_NOT_FOUND);
-  std::vector<std::string> parts = SplitComponents(out.full);
-  for (const std::string& part : parts)
-    if (part.find_first_of("*?") != std::string::npos || IsReservedDevice(part))
-      return Fail(ERROR_INVALID_NAME);
   std::string key = rtl::AnsiUpperCase(out.full);
   {
+    // A path is cached only once its names were found valid.
     std::lock_guard<std::mutex> lock(cacheMutex);
     auto it = cache.find(key);
     if (it != cache.end()) {
@@ -258,6 +287,10 @@ bool ResolvePath(const std::string& path, HostPath& out) {
       Uncache(it);
     }
   }
+  std::vector<std::string> parts = SplitComponents(out.full);
+  for (const std::string& part : parts)
+    if (part.find_first_of("*?") != std::string::npos || IsReservedDevice(part))
+      return Fail(ERROR_INVALID_NAME);
   std::string host = out.drive->hostRoot;
   bool present = false;
   struct stat hostStatus;  // the lstat of host, when statusKnown

@@ -222,6 +222,40 @@ TEST(Files, FilePointerMovesFromEachOrigin) {
   CloseHandle(h);
 }
 
+// Every use of the file pointer meets it where the last move left it.
+TEST(Files, ReadsWritesAndTheEndFollowTheFilePointer) {
+  TempMachine machine;
+  MakeFile("C:\\ten.bin", "0123456789");
+  HANDLE h = Open("C:\\ten.bin", GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+  const auto read = [&](DWORD count) {
+    char buffer[16] = {};
+    DWORD done = 0;
+    EXPECT_TRUE(ReadFile(h, buffer, count, &done, nullptr));
+    return std::string(buffer, done);
+  };
+  const auto write = [&](const std::string& text) {
+    DWORD done = 0;
+    EXPECT_TRUE(WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr));
+  };
+  SetFilePointer(h, 3, nullptr, FILE_BEGIN);
+  EXPECT_EQ(read(2), "34");
+  EXPECT_EQ(read(2), "56");
+  EXPECT_EQ(SetFilePointer(h, -1, nullptr, FILE_CURRENT), 6u);
+  EXPECT_EQ(read(1), "6");
+  SetFilePointer(h, 1, nullptr, FILE_BEGIN);
+  write("ab");
+  EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 3u);
+  SetFilePointer(h, 8, nullptr, FILE_BEGIN);
+  EXPECT_TRUE(SetEndOfFile(h));
+  SetFilePointer(h, 2, nullptr, FILE_BEGIN);
+  EXPECT_EQ(SetFilePointer(h, -1, nullptr, FILE_END), 7u);
+  EXPECT_EQ(read(4), "7");
+  EXPECT_EQ(read(4), "");
+  CloseHandle(h);
+  EXPECT_EQ(ReadAll("C:\\ten.bin"), "0ab34567");
+}
+
 TEST(Files, AnUnnamedFileShowsOnlyOnceNamed) {
   TempMachine machine("win98", {{"Drives", "D", "small"}, {"Capacity", "D", "10000"}});
   MakeFile("C:\\taken.txt", "old");
