@@ -10,6 +10,7 @@
 // no policy of its own.
 #pragma once
 #include <array>
+#include <vector>
 
 #include "archive/types_FileHeaders.h"
 #include "archive/zlib_Streams.h"
@@ -114,6 +115,7 @@ private:
   vcl::TStream* dest_;
   TZlibState deflateState_;
   TZlibState inflateState_;
+  std::vector<uint8_t> targetBlock_;  // inflated bytes not yet handed to the target
 };
 
 }  // namespace archive

@@ -105,16 +105,16 @@ std::string FirstFreeAlias(const std::string& base, const std::string& ext, int&
 std::mutex hintsMutex;
 std::map<std::pair<std::string, std::string>, int> aliasHints;  // (host dir, base.ext) -> number
 
-// A generated alias is taken by an entry's alias or by an entry's own name. dirStatus:
-// hostDir's status just read, or null.
-bool AliasTaken(const std::string& hostDir, const std::string& alias, const struct stat* dirStatus) {
+// A generated alias is taken by an entry's alias or by an entry's own name. caughtDir:
+// hostDir's status, read once the folder changes were caught (CatchFolderChanges), or null.
+bool AliasTaken(const std::string& hostDir, const std::string& alias, const struct stat* caughtDir) {
   DbStatement q("SELECT 1 FROM file_entries WHERE dir = ? AND short_name = ?");
   q.Bind(1, hostDir).Bind(2, alias);
   std::string name;
-  return q.Step() || FindFoldedEntry(hostDir, alias, name, dirStatus);
+  return q.Step() || FindFoldedEntry(hostDir, alias, name, caughtDir, caughtDir != nullptr);
 }
 
-std::string NewAlias(const std::string& hostDir, const std::string& hostName, const struct stat* dirStatus = nullptr) {
+std::string NewAlias(const std::string& hostDir, const std::string& hostName, const struct stat* caughtDir = nullptr) {
   const std::string ansi = AnsiName(hostName);
   // A valid short name is its own alias: nothing to look up.
   if (IsValidShortName(ansi)) return rtl::AnsiUpperCase(ansi);
@@ -123,7 +123,7 @@ std::string NewAlias(const std::string& hostDir, const std::string& hostName, co
   std::lock_guard<std::mutex> lock(hintsMutex);
   auto hint = aliasHints.try_emplace({hostDir, base + '.' + ext}, 1).first;
   return FirstFreeAlias(base, ext, hint->second,
-                        [&](const std::string& alias) { return AliasTaken(hostDir, alias, dirStatus); });
+                        [&](const std::string& alias) { return AliasTaken(hostDir, alias, caughtDir); });
 }
 
 // Notes that the entry's alias is free again, should it be a generated one.
@@ -215,15 +215,26 @@ void InsertRow(const std::string& hostDir, const std::string& hostName, const DW
 }
 
 // The row of a new entry with the first alias free, unless a row of its name is there
-// (false: the alias stays free). dirStatus: hostDir's status just read, or null.
-bool InsertRowIfNone(const std::string& hostDir, const std::string& hostName, const struct stat* dirStatus) {
-  const std::string alias = NewAlias(hostDir, hostName, dirStatus);
+// (false: the alias stays free). caughtDir as for AliasTaken.
+bool InsertRowIfNone(const std::string& hostDir, const std::string& hostName, const struct stat& caughtDir) {
+  const std::string alias = NewAlias(hostDir, hostName, &caughtDir);
   DbStatement insert(
       "INSERT INTO file_entries(dir, name, short_name, made) VALUES(?, ?, ?, ?) ON CONFLICT(dir, name) DO NOTHING");
   insert.Bind(1, hostDir).Bind(2, hostName).Bind(3, alias).Bind(4, EntryClock()).Run();
   if (insert.Changes() > 0) return true;
   AliasFreed(hostDir, hostName, alias);
   return false;
+}
+
+// Whether the entry of a waiting row is there: as its folder's listing stands (caughtDir
+// as for AliasTaken), else as the disk says.
+bool EntryPresent(const std::string& hostDir, const std::string& hostName, const struct stat& caughtDir) {
+  std::string found;
+  if (const std::optional<bool> listed =
+          FindListedEntry(hostDir, caughtDir, FoldedHostName(hostName), hostName, found, true))
+    return *listed && found == hostName;
+  struct stat st;
+  return ::lstat(JoinDir(hostDir, hostName).c_str(), &st) == 0;
 }
 
 // The row of a new entry, replacing one left by an entry removed outside the machine.
@@ -411,6 +422,7 @@ void WriteNewEntries() {
   }
   try {
     DbTransaction transaction;
+    CatchFolderChanges();  // the folders as they stand now serve every row
     const std::string* dir = nullptr;  // the folder of the rows before, with its status
     struct stat dirStatus;
     bool dirPresent = false;
@@ -419,12 +431,11 @@ void WriteNewEntries() {
         dir = &row.dir;
         dirPresent = ::lstat(dir->c_str(), &dirStatus) == 0 && S_ISDIR(dirStatus.st_mode);
       }
-      struct stat st;
-      if (!dirPresent || ::lstat(JoinDir(row.dir, row.name).c_str(), &st) != 0) continue;  // gone meanwhile
+      if (!dirPresent || !EntryPresent(row.dir, row.name, dirStatus)) continue;  // gone meanwhile
       // Mostly no row of the name is there yet. A valid short name in ASCII is its own
       // alias in every code page: it gets a row only when something is stored, or to
       // replace an old entry's.
-      if (!IsAsciiShortName(row.name) && InsertRowIfNone(row.dir, row.name, &dirStatus)) continue;
+      if (!IsAsciiShortName(row.name) && InsertRowIfNone(row.dir, row.name, dirStatus)) continue;
       bool older = false;
       {
         DbStatement q("SELECT made FROM file_entries WHERE dir = ? AND name = ?");

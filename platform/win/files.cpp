@@ -670,12 +670,18 @@ bool LinkDescriptor(int fd, const std::string& hostPath) {
 HANDLE MakeUnnamedFile(const char* folder) {
   HostPath p;
   if (!folder) return Fail(ERROR_INVALID_PARAMETER), INVALID_HANDLE_VALUE;
-  if (!ResolvePath(folder, p)) return INVALID_HANDLE_VALUE;
+  // A folder resolved before is used at once; should it have gone, it is looked up again.
+  const bool before = ResolvedBefore(folder, p);
+  if (!before && !ResolvePath(folder, p)) return INVALID_HANDLE_VALUE;
   if (!p.exists) return Fail(ERROR_PATH_NOT_FOUND), INVALID_HANDLE_VALUE;
   if (p.leavesDrive) return Fail(ERROR_ACCESS_DENIED), INVALID_HANDLE_VALUE;
   if (p.drive->capacity >= 0 || !CanNameUnnamedFiles()) return Fail(ERROR_NOT_SUPPORTED), INVALID_HANDLE_VALUE;
   auto file = std::make_unique<OpenFile>();
   file->fd = ::open(p.host.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (file->fd < 0 && before && (errno == ENOENT || errno == ENOTDIR)) {
+    ForgetResolvedPath(p.host);
+    return MakeUnnamedFile(folder);
+  }
   if (file->fd < 0) {
     if (errno == EOPNOTSUPP || errno == EISDIR) return Fail(ERROR_NOT_SUPPORTED), INVALID_HANDLE_VALUE;
     return FailErrno(), INVALID_HANDLE_VALUE;

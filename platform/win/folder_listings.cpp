@@ -135,10 +135,12 @@ bool ReadDirectory(DIR* d, Visit visit) {
 
 // The current listing of hostDir, made and watched when it has none (unless only
 // one made already will do); null when there is none, no notification or hostDir is no
-// directory. dirStatus: hostDir's status just read, or null.
-Folder* Listing(const std::string& hostDir, const struct stat* dirStatus, bool onlyMade = false) {
+// directory. dirStatus: hostDir's status just read, or null. caughtUp: the changes
+// notified were applied just before.
+Folder* Listing(const std::string& hostDir, const struct stat* dirStatus, bool onlyMade = false,
+                bool caughtUp = false) {
   if (!Available()) return nullptr;
-  Catch();
+  if (!caughtUp) Catch();
   struct stat st;
   if (dirStatus) {
     st = *dirStatus;
@@ -196,20 +198,26 @@ bool FindInListing(const Folder& folder, const std::string& folded, const std::s
 
 }  // namespace
 
+void CatchFolderChanges() {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (Available()) Catch();
+}
+
 std::optional<bool> FindListedEntry(const std::string& hostDir, const struct stat& dirStatus,
                                     const std::string& folded, const std::string& preferred,
-                                    std::string& hostName) {
+                                    std::string& hostName, bool caughtUp) {
   std::lock_guard<std::mutex> lock(mutex);
-  const Folder* folder = Listing(hostDir, &dirStatus, true);
+  const Folder* folder = Listing(hostDir, &dirStatus, true, caughtUp);
   if (!folder || !folder->local) return std::nullopt;
   return FindInListing(*folder, folded, preferred, hostName);
 }
 
 bool FindFoldedEntry(const std::string& hostDir, const std::string& folded, std::string& hostName,
-                     const struct stat* dirStatus) {
+                     const struct stat* dirStatus, bool caughtUp) {
   {
     std::lock_guard<std::mutex> lock(mutex);
-    if (Folder* folder = Listing(hostDir, dirStatus)) return FindInListing(*folder, folded, std::string(), hostName);
+    if (Folder* folder = Listing(hostDir, dirStatus, false, caughtUp))
+      return FindInListing(*folder, folded, std::string(), hostName);
   }
   bool found = false;
   ReadDirectory(::opendir(hostDir.c_str()), [&](const char* name) {

@@ -15,16 +15,21 @@ namespace win {
 // The folded (AnsiUpperCase) ANSI form of a host name, as lookups compare it.
 std::string FoldedHostName(const std::string& hostName);
 
+// Brings the listings up to date with the changes notified so far. Lookups made at once
+// after it, with caughtUp set, answer from them as they stand: many lookups, one look at
+// the notifications.
+void CatchFolderChanges();
+
 // The host name of an entry of hostDir whose folded name is folded; false when there
 // is none or hostDir is no directory. dirStatus: hostDir's own status just read, which
 // spares reading it again; null when not at hand.
 bool FindFoldedEntry(const std::string& hostDir, const std::string& folded, std::string& hostName,
-                     const struct stat* dirStatus = nullptr);
+                     const struct stat* dirStatus = nullptr, bool caughtUp = false);
 // The same answered only from a listing made already on a disk file system of this host
 // (nothing when there is none), the host name preferred where several entries fold alike.
 std::optional<bool> FindListedEntry(const std::string& hostDir, const struct stat& dirStatus,
                                     const std::string& folded, const std::string& preferred,
-                                    std::string& hostName);
+                                    std::string& hostName, bool caughtUp = false);
 // Calls visit with each host name of hostDir until it returns true; false when none did.
 bool AnyEntry(const std::string& hostDir, const std::function<bool(const std::string&)>& visit);
 

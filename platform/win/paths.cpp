@@ -267,21 +267,48 @@ bool NormalizePath(const std::string& path, std::string& full) {
   return true;
 }
 
-bool ResolvePath(const std::string& path, HostPath& out) {
+namespace {
+
+// The normalized path, its drive and its cache key; false with the last error set.
+bool StartResolving(const std::string& path, HostPath& out, std::string& key) {
   out = HostPath();
   if (!NormalizePath(path, out.full)) return false;
   out.drive = CurrentMachine().FindDrive(out.full[0]);
   if (!out.drive) return Fail(ERROR_PATH_NOT_FOUND);
-  std::string key = rtl::AnsiUpperCase(out.full);
+  key = rtl::AnsiUpperCase(out.full);
+  return true;
+}
+
+// Fills out from the cache entry of an existing path.
+void TakeCached(const CachedPath& cached, HostPath& out) {
+  out.host = cached.host;
+  out.names = cached.names;
+  out.exists = out.parentExists = true;
+}
+
+}  // namespace
+
+bool ResolvedBefore(const std::string& path, HostPath& out) {
+  std::string key;
+  if (!StartResolving(path, out, key)) return false;
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  auto it = cache.find(key);
+  if (it == cache.end()) return false;
+  TakeCached(it->second, out);
+  return true;
+}
+
+bool ResolvePath(const std::string& path, HostPath& out) {
+  std::string key;
+  if (!StartResolving(path, out, key)) return false;
   {
     // A path is cached only once its names were found valid.
     std::lock_guard<std::mutex> lock(cacheMutex);
     auto it = cache.find(key);
     if (it != cache.end()) {
       if (HostEntryExists(it->second.host, &out.entry)) {
-        out.host = it->second.host;
-        out.names = it->second.names;
-        out.exists = out.parentExists = out.entryKnown = true;
+        TakeCached(it->second, out);
+        out.entryKnown = true;
         return true;
       }
       Uncache(it);

@@ -40,6 +40,10 @@ struct HostPath {
 // a reserved device name or a wildcard in a component (ERROR_INVALID_NAME), or a path
 // through a link out of its drive (ERROR_ACCESS_DENIED).
 bool ResolvePath(const std::string& path, HostPath& out);
+// An existing path as it was resolved before, without a look at the host; false when
+// it is not at hand. For a call that fails by itself should the entry have gone: it
+// then forgets it (ForgetResolvedPath) and resolves the path afresh.
+bool ResolvedBefore(const std::string& path, HostPath& out);
 // The last error for a path that does not exist: file or path not found.
 void SetNotFoundError(const HostPath& p);
 

@@ -256,6 +256,23 @@ TEST(Files, ReadsWritesAndTheEndFollowTheFilePointer) {
   EXPECT_EQ(ReadAll("C:\\ten.bin"), "0ab34567");
 }
 
+// A folder moved away and made again beside the machine, in other case, is the one
+// the path names.
+TEST(Files, AnUnnamedFileGoesToTheFolderThePathNamesNow) {
+  TempMachine machine;
+  ASSERT_TRUE(CreateDirectories("C:\\Out"));
+  HANDLE h = CreateUnnamedFile("C:\\Out");
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+  CloseHandle(h);
+  std::filesystem::rename(machine.Root() + "/drive_c/Out", machine.Root() + "/drive_c/Old");
+  std::filesystem::create_directory(machine.Root() + "/drive_c/out");
+  h = CreateUnnamedFile("C:\\Out");
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+  EXPECT_TRUE(NameUnnamedFile(h, "C:\\Out\\new.txt")) << GetLastError();
+  CloseHandle(h);
+  EXPECT_TRUE(std::filesystem::exists(machine.Root() + "/drive_c/out/new.txt"));
+}
+
 TEST(Files, AnUnnamedFileShowsOnlyOnceNamed) {
   TempMachine machine("win98", {{"Drives", "D", "small"}, {"Capacity", "D", "10000"}});
   MakeFile("C:\\taken.txt", "old");
