@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "archive/routines_ArchiveFiles.h"
 #include "rtl/strings.h"
 #include "support/routines_Strings.h"
 #include "vcl/application.h"
@@ -253,6 +254,12 @@ void TCustomNetInstallLocation::CloseRemoteFile(bool raise) {
 void TCustomNetInstallLocation::DownloadToFile() {
   int fileSize = QueryFileSize();
   vcl::TFileStream* local = vcl::TFileStream::Create(LocalFileName, vcl::fmCreate);
+  // The blocks go to the file together, eight a write; a failure still leaves the file
+  // holding every block before it.
+  TGatheredWrites writes;
+  writes.Start([&](const uint8_t* data, int64_t count) {
+    if (local->Write(data, count) < count) throw ENIL_WriteDestFile(Name(), LocalFileName);
+  });
   int total = 0;
   try {
     char buffer[kBlockSize];
@@ -267,10 +274,16 @@ void TCustomNetInstallLocation::DownloadToFile() {
       if (OnRelatedDataReceived) OnRelatedDataReceived(this, RemoteName, bytes, total, fileSize, buffer);
       if (vcl::Application) vcl::Application->ProcessMessages();
       if (NetDownloadAborted) break;
-      if (local->Write(buffer, bytes) < bytes) throw ENIL_WriteDestFile(Name(), LocalFileName);
+      writes.Add(buffer, bytes);
       if (!InternetReadFile_(remoteFile_, buffer, sizeof buffer, &n)) throw ENIL_ReadFile(RemoteName);
     }
+    writes.Flush();
   } catch (...) {
+    try {
+      writes.Flush();
+    } catch (const std::exception&) {
+      // The first failure is the one reported.
+    }
     vcl::Free(local);
     throw;
   }

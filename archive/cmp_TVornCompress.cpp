@@ -449,16 +449,10 @@ int64_t TVornCompress::InflateCurrent(vcl::TStream& target, int64_t position) {
     if (Abort) throw EvcAborted(SAborted);
     ProcessMessages();
   };
-  // The inflated blocks go to the target together, as large as an input block: most
-  // files take one write.
-  targetBlock_.clear();
-  targetBlock_.reserve(TZlibState::BufferSize);
+  // The inflated blocks go to the target together: most files take one write.
+  targetWrites_.Start([&](const uint8_t* data, int64_t count) { WriteToTarget(target, data, count); });
   job.WriteOutput = [&](const uint8_t* data, int64_t count) {
-    if (targetBlock_.size() + static_cast<size_t>(count) > TZlibState::BufferSize) {
-      WriteToTarget(target, targetBlock_.data(), static_cast<int64_t>(targetBlock_.size()));
-      targetBlock_.clear();
-    }
-    targetBlock_.insert(targetBlock_.end(), data, data + count);
+    targetWrites_.Add(data, count);
     written += count;
     stats_.FileBytesDone += static_cast<int32_t>(count);
     stats_.TotalBytesDone += count;
@@ -467,7 +461,7 @@ int64_t TVornCompress::InflateCurrent(vcl::TStream& target, int64_t position) {
     if (OnStatus) OnStatus(this, stats_);
   };
   InflateEntry(job, inflateState_);
-  if (!targetBlock_.empty()) WriteToTarget(target, targetBlock_.data(), static_cast<int64_t>(targetBlock_.size()));
+  targetWrites_.Flush();
   return written;
 }
 

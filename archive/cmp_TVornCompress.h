@@ -10,8 +10,8 @@
 // no policy of its own.
 #pragma once
 #include <array>
-#include <vector>
 
+#include "archive/routines_ArchiveFiles.h"
 #include "archive/types_FileHeaders.h"
 #include "archive/zlib_Streams.h"
 #include "support/types_Tamberly.h"
@@ -115,7 +115,7 @@ private:
   vcl::TStream* dest_;
   TZlibState deflateState_;
   TZlibState inflateState_;
-  std::vector<uint8_t> targetBlock_;  // inflated bytes not yet handed to the target
+  TGatheredWrites targetWrites_;  // the inflated blocks of the current entry
 };
 
 }  // namespace archive

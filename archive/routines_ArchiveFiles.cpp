@@ -95,6 +95,32 @@ void RemoveLeftTemporaries(const AnsiString& folder) {
   win::FindClose(find);
 }
 
+void TGatheredWrites::Start(TWrite write) {
+  write_ = std::move(write);
+  block_.clear();
+  block_.reserve(BlockSize);
+}
+
+void TGatheredWrites::Add(const void* data, int64_t count) {
+  if (block_.size() + static_cast<size_t>(count) > BlockSize) Flush();
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (static_cast<size_t>(count) >= BlockSize) {
+    write_(bytes, count);
+    return;
+  }
+  block_.insert(block_.end(), bytes, bytes + count);
+}
+
+void TGatheredWrites::Flush() {
+  if (block_.empty()) return;
+  // Handed on once, also when the write raises.
+  struct Emptied {
+    std::vector<uint8_t>& block;
+    ~Emptied() { block.clear(); }
+  } emptied{block_};
+  write_(block_.data(), static_cast<int64_t>(block_.size()));
+}
+
 bool TTargetFile::Create(const AnsiString& target, bool exists) {
   target_ = target;
   if (exists) {

@@ -4,6 +4,8 @@
 // old file only once it is complete.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "rtl/datetime.h"
 #include "vcl/file_stream.h"
@@ -47,6 +49,22 @@ AnsiString FileVersionText(const AnsiString& name);
 // extraction left in the folder (given with its trailing backslash). One still being
 // written is open without sharing and stays.
 void RemoveLeftTemporaries(const AnsiString& folder);
+
+// Small blocks bound for a file, handed on together in blocks of up to 64 KB, so that
+// many of them cost one host write. The buffer stays for the next file.
+class TGatheredWrites {
+public:
+  using TWrite = std::function<void(const uint8_t* data, int64_t count)>;
+  static constexpr size_t BlockSize = 65536;
+
+  void Start(TWrite write);  // for the next file, whose blocks write takes
+  void Add(const void* data, int64_t count);
+  void Flush();  // hands on what is gathered
+
+private:
+  TWrite write_;
+  std::vector<uint8_t> block_;
+};
 
 // An extraction or copy target. The bytes go to a file of its folder without a name
 // (where the machine has them) or under a temporary name, that Commit names or renames

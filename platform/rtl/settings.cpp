@@ -34,8 +34,6 @@ bool IsLeadByte(unsigned codePage, unsigned char c) {
   }
 }
 
-bool IsLeadByte(unsigned char c) { return IsLeadByte(ansiCodePage, c); }
-
 int TimeZoneBias() { return timeZoneBias; }
 void SetTimeZoneBias(int minutes) { timeZoneBias = minutes; }
 

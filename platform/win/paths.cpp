@@ -314,28 +314,33 @@ bool ResolvePath(const std::string& path, HostPath& out) {
       Uncache(it);
     }
   }
-  std::vector<std::string> parts = SplitComponents(out.full);
-  for (const std::string& part : parts)
-    if (part.find_first_of("*?") != std::string::npos || IsReservedDevice(part))
-      return Fail(ERROR_INVALID_NAME);
+  const auto valid = [](const std::string& part) {
+    return part.find_first_of("*?") == std::string::npos && !IsReservedDevice(part);
+  };
+  std::vector<std::string> parts;  // the components left to resolve
   std::string host = out.drive->hostRoot;
   bool present = false;
   struct stat hostStatus;  // the lstat of host, when statusKnown
   bool statusKnown = false;
-  size_t first = 0;  // the first component left to resolve
-  // A new name in a known folder: only the last component is looked up.
-  if (const size_t slash = LastSeparatorOf(key); parts.size() > 1) {
+  // A new name in a known folder: only the last component is looked at.
+  if (const size_t slash = LastSeparatorOf(out.full); slash > 2 && slash != std::string::npos) {
+    std::string last = out.full.substr(slash + 1);
+    if (!valid(last)) return Fail(ERROR_INVALID_NAME);
     std::lock_guard<std::mutex> lock(cacheMutex);
     auto it = cache.find(key.substr(0, slash));
     if (it != cache.end() && HostEntryExists(it->second.host, &hostStatus)) {
       host = it->second.host;
       out.names = it->second.names;
       present = statusKnown = true;
-      first = parts.size() - 1;
+      parts.push_back(std::move(last));
     }
   }
-  if (first == 0) present = statusKnown = HostEntryExists(host, &hostStatus);
-  for (size_t i = first; i < parts.size(); ++i) {
+  if (!present) {
+    parts = SplitComponents(out.full);
+    if (!std::all_of(parts.begin(), parts.end(), valid)) return Fail(ERROR_INVALID_NAME);
+    present = statusKnown = HostEntryExists(host, &hostStatus);
+  }
+  for (size_t i = 0; i < parts.size(); ++i) {
     const bool above = present;  // every component before this one exists
     std::string name;
     out.entryKnown = false;  // only the last component's counts
