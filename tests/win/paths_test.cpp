@@ -233,6 +233,19 @@ TEST(Paths, NewEntriesKeepTheAliasesOfTheOrderTheyWereMadeIn) {
   sqlite3_close(other);
 }
 
+// A folder above a known one moved away and another put in its place: the path names
+// the new one at once, also where only the known folder was ever listed.
+TEST(Paths, AFolderReplacedAboveAKnownOneIsSeenAtOnce) {
+  TempMachine machine;
+  const std::string top = machine.Root() + "/drive_c/Top";
+  std::filesystem::create_directories(top + "/Mid/Dir");
+  EXPECT_EQ(ReadAll("C:\\Top\\Mid\\Dir\\NEW.TXT"), "<error 2>");
+  std::filesystem::rename(top, machine.Root() + "/drive_c/Gone");
+  std::filesystem::create_directories(top + "/Mid/Dir");
+  std::ofstream(top + "/Mid/Dir/New.txt") << "new";
+  EXPECT_EQ(ReadAll("C:\\Top\\Mid\\Dir\\NEW.TXT"), "new");
+}
+
 // Names made, removed and moved beside the machine (as by another process) count at
 // once, however the folder was looked at before.
 TEST(Paths, ChangesMadeOutsideTheMachineAreSeenAtOnce) {
