@@ -257,9 +257,10 @@ void TCustomNetInstallLocation::DownloadToFile() {
   // The blocks go to the file together, eight a write; a failure still leaves the file
   // holding every block before it.
   TGatheredWrites writes;
-  writes.Start([&](const uint8_t* data, int64_t count) {
-    if (local->Write(data, count) < count) throw ENIL_WriteDestFile(Name(), LocalFileName);
-  });
+  writes.Start([&](const uint8_t* data, int64_t count) { return local->Write(data, count); },
+               [&](const uint8_t* data, int64_t count) {
+                 if (local->Write(data, count) < count) throw ENIL_WriteDestFile(Name(), LocalFileName);
+               });
   int total = 0;
   try {
     char buffer[kBlockSize];
@@ -279,10 +280,12 @@ void TCustomNetInstallLocation::DownloadToFile() {
     }
     writes.Flush();
   } catch (...) {
+    // A block that does not fit came before the failure, and is the one reported.
     try {
       writes.Flush();
-    } catch (const std::exception&) {
-      // The first failure is the one reported.
+    } catch (...) {
+      vcl::Free(local);
+      throw;
     }
     vcl::Free(local);
     throw;

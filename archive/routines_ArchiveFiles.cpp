@@ -1,5 +1,6 @@
 #include "archive/routines_ArchiveFiles.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -95,30 +96,42 @@ void RemoveLeftTemporaries(const AnsiString& folder) {
   win::FindClose(find);
 }
 
-void TGatheredWrites::Start(TWrite write) {
+void TGatheredWrites::Start(TWrite write, TPiece piece) {
   write_ = std::move(write);
+  piece_ = std::move(piece);
   block_.clear();
   block_.reserve(BlockSize);
+  pieces_.clear();
 }
 
 void TGatheredWrites::Add(const void* data, int64_t count) {
   if (block_.size() + static_cast<size_t>(count) > BlockSize) Flush();
   const auto* bytes = static_cast<const uint8_t*>(data);
   if (static_cast<size_t>(count) >= BlockSize) {
-    write_(bytes, count);
+    piece_(bytes, count);
     return;
   }
   block_.insert(block_.end(), bytes, bytes + count);
+  pieces_.push_back(count);
 }
 
 void TGatheredWrites::Flush() {
   if (block_.empty()) return;
-  // Handed on once, also when the write raises.
+  // Handed on once, also when a write raises.
   struct Emptied {
-    std::vector<uint8_t>& block;
-    ~Emptied() { block.clear(); }
-  } emptied{block_};
-  write_(block_.data(), static_cast<int64_t>(block_.size()));
+    TGatheredWrites& writes;
+    ~Emptied() {
+      writes.block_.clear();
+      writes.pieces_.clear();
+    }
+  } emptied{*this};
+  const int64_t done = std::max<int64_t>(write_(block_.data(), static_cast<int64_t>(block_.size())), 0);
+  int64_t at = 0;  // where the current piece starts
+  for (const int64_t piece : pieces_) {
+    const int64_t from = std::max(at, done);
+    if (at + piece > from) piece_(block_.data() + from, at + piece - from);
+    at += piece;
+  }
 }
 
 bool TTargetFile::Create(const AnsiString& target, bool exists) {

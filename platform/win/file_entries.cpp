@@ -429,7 +429,8 @@ void WriteNewEntries() {
     for (const WaitingRow& row : rows) {
       if (!dir || *dir != row.dir) {
         dir = &row.dir;
-        dirPresent = ::lstat(dir->c_str(), &dirStatus) == 0 && S_ISDIR(dirStatus.st_mode);
+        // Followed, as a listing is made: a folder reached through a link is one too.
+        dirPresent = ::stat(dir->c_str(), &dirStatus) == 0 && S_ISDIR(dirStatus.st_mode);
       }
       if (!dirPresent || !EntryPresent(row.dir, row.name, dirStatus)) continue;  // gone meanwhile
       // Mostly no row of the name is there yet. A valid short name in ASCII is its own

@@ -37,8 +37,10 @@ struct OpenFile : HandleObject {
   DWORD access = 0;
   bool unnamed = false;  // made by CreateUnnamedFile and not named yet
   // The file pointer when it was moved without the descriptor's offset (-1: that
-  // offset is it), so that a move and the read after it cost one host call.
+  // offset is it), so that a move and the read after it cost one host call. Kept so
+  // only for a regular file: another (a pipe, a device) moves as the host says.
   int64_t position = -1;
+  bool regular = true;
   ~OpenFile() override {
     if (fd >= 0) ::close(fd);
   }
@@ -201,6 +203,7 @@ HANDLE OpenOrCreateFile(const char* fileName, DWORD desiredAccess, DWORD shareMo
   if (file->fd < 0) return FailErrno(), INVALID_HANDLE_VALUE;
   file->drive = p.drive->letter;
   file->access = desiredAccess;
+  file->regular = !exists || S_ISREG(st.st_mode);
   if (!exists) {
     EntryCreated(p.HostDir(), p.names.back(), made);
     try {
@@ -244,16 +247,18 @@ BOOL ReadFile(HANDLE h, void* buffer, DWORD bytesToRead, DWORD* bytesRead, void*
   if (!f) return FALSE;
   if (!(f->access & (GENERIC_READ | GENERIC_EXECUTE))) return Fail(ERROR_ACCESS_DENIED);
   size_t done = 0;
+  bool failed = false;
   while (done < bytesToRead) {
     char* to = static_cast<char*>(buffer) + done;
     ssize_t n = f->position >= 0 ? ::pread(f->fd, to, bytesToRead - done, f->position + static_cast<int64_t>(done))
                                  : ::read(f->fd, to, bytesToRead - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return FailErrno();
-    if (n == 0) break;
+    failed = n < 0;
+    if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  if (f->position >= 0) f->position += static_cast<int64_t>(done);
+  if (f->position >= 0) f->position += static_cast<int64_t>(done);  // past what was read, as the host's
+  if (failed) return FailErrno();
   if (bytesRead) *bytesRead = static_cast<DWORD>(done);
   return TRUE;
 }
@@ -308,7 +313,7 @@ DWORD SetFilePointer(HANDLE h, LONG distance, LONG* distanceHigh, DWORD moveMeth
   int whence = moveMethod == FILE_BEGIN ? SEEK_SET : moveMethod == FILE_CURRENT ? SEEK_CUR : SEEK_END;
   if (moveMethod > FILE_END) return Fail(ERROR_INVALID_PARAMETER), INVALID_SET_FILE_POINTER;
   int64_t result;
-  if (moveMethod != FILE_END && (moveMethod == FILE_BEGIN || f->position >= 0)) {
+  if (f->regular && moveMethod != FILE_END && (moveMethod == FILE_BEGIN || f->position >= 0)) {
     // A move from the start or from a pointer kept here is only noted.
     if (moveMethod == FILE_BEGIN)
       result = offset;

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
-#include <vector>
 
 #include "rtl/codepage.h"
 #include "rtl/settings.h"
@@ -24,17 +23,13 @@ namespace {
 
 constexpr uint32_t kWatched =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-// A guard: the listed folder itself, unfollowed, and each folder above it, for being
-// moved or removed.
-constexpr uint32_t kGuarded = IN_MOVE_SELF | IN_DELETE_SELF | IN_DONT_FOLLOW;
 constexpr size_t kFolderLimit = 256;  // listings kept at once
 
 struct Folder {
   std::string path;
-  struct stat status;  // the directory's as listed
+  dev_t device;
+  ino_t inode;
   bool local;  // on a file system whose every change is notified: absence is certain
-  std::vector<int> guards;  // the watches of its guards, all there when guarded
-  bool guarded = false;     // its path names the listed directory while it is kept
   std::unordered_multimap<std::string, std::string> byFolded;  // folded name -> host name
 
   void Add(const std::string& name) {
@@ -58,11 +53,6 @@ std::mutex mutex;
 int notifications = -1;  // the inotify descriptor; -2 when there is none to be had
 std::unordered_map<int, Folder> folders;       // by watch
 std::unordered_map<std::string, int> watches;  // watch by host path
-struct Guard {
-  std::string path;
-  size_t listings = 0;  // the listings it guards
-};
-std::unordered_map<int, Guard> guards;  // by watch; a listing's watch may be a guard's too
 
 bool Available() {
   if (notifications == -1) {
@@ -72,51 +62,18 @@ bool Available() {
   return notifications >= 0;
 }
 
-// Removes a watch that neither a listing nor a guard uses any more, or narrows a
-// listing's watch to a guard's.
-void Release(int watch, const std::string& path) {
-  if (folders.count(watch)) return;
-  auto guard = guards.find(watch);
-  if (guard == guards.end())
-    ::inotify_rm_watch(notifications, watch);
-  else
-    ::inotify_add_watch(notifications, path.c_str(), kGuarded);
-}
-
 void Drop(int watch, bool removeWatch) {
   auto it = folders.find(watch);
   if (it == folders.end()) return;
-  const std::string path = it->second.path;
-  const std::vector<int> folderGuards = it->second.guards;
-  watches.erase(path);
+  if (removeWatch) ::inotify_rm_watch(notifications, watch);
+  watches.erase(it->second.path);
   folders.erase(it);
-  for (int g : folderGuards) {
-    auto guard = guards.find(g);
-    if (guard == guards.end() || --guard->second.listings > 0) continue;
-    const std::string guardPath = guard->second.path;
-    guards.erase(guard);
-    if (g != watch) Release(g, guardPath);
-  }
-  if (removeWatch) Release(watch, path);
 }
 
 void DropAll() {
   for (const auto& [watch, folder] : folders) ::inotify_rm_watch(notifications, watch);
-  for (const auto& [watch, guard] : guards)
-    if (!folders.count(watch)) ::inotify_rm_watch(notifications, watch);
   folders.clear();
   watches.clear();
-  guards.clear();
-}
-
-// Drops the listings at path and below it: a folder there was moved or removed.
-void DropBelow(const std::string& path) {
-  std::vector<int> gone;
-  for (const auto& [watch, folder] : folders)
-    if (folder.path == path || path == "/" ||
-        (folder.path.compare(0, path.size(), path) == 0 && folder.path[path.size()] == '/'))
-      gone.push_back(watch);
-  for (int watch : gone) Drop(watch, true);
 }
 
 // Applies the changes notified so far to the listings.
@@ -135,11 +92,9 @@ void Catch() {
         DropAll();
         continue;
       }
-      const bool self = event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT);
-      if (auto guard = guards.find(event->wd); self && guard != guards.end()) DropBelow(guard->second.path);
       auto it = folders.find(event->wd);
       if (it == folders.end()) continue;
-      if (self) {
+      if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
         Drop(event->wd, !(event->mask & IN_IGNORED));
       } else if (event->len > 0) {
         const std::string name(event->name);
@@ -178,25 +133,6 @@ bool ReadDirectory(DIR* d, Visit visit) {
   return true;
 }
 
-// Watches the folder of a new listing and each folder above it for being moved or
-// removed; the listing is guarded when every watch is there and the path still names
-// the listed directory after them.
-void GuardFolder(Folder& folder) {
-  for (std::string path = folder.path;;) {
-    const int watch = ::inotify_add_watch(notifications, path.c_str(), kGuarded | IN_MASK_ADD);
-    if (watch < 0) return;
-    Guard& guard = guards[watch];
-    if (guard.listings++ == 0) guard.path = path;
-    folder.guards.push_back(watch);
-    if (path == "/") break;
-    const size_t slash = path.find_last_of('/');
-    path = slash == 0 ? "/" : path.substr(0, slash);
-  }
-  struct stat st;
-  folder.guarded = ::stat(folder.path.c_str(), &st) == 0 && st.st_dev == folder.status.st_dev &&
-                   st.st_ino == folder.status.st_ino;
-}
-
 // The current listing of hostDir, made and watched when it has none (unless only
 // one made already will do); null when there is none, no notification or hostDir is no
 // directory. dirStatus: hostDir's status just read, or null. caughtUp: the changes
@@ -215,7 +151,7 @@ Folder* Listing(const std::string& hostDir, const struct stat* dirStatus, bool o
   if (auto it = watches.find(hostDir); it != watches.end()) {
     Folder& folder = folders.at(it->second);
     // The path may name another directory now (a folder above it was moved).
-    if (folder.status.st_dev == st.st_dev && folder.status.st_ino == st.st_ino) return &folder;
+    if (folder.device == st.st_dev && folder.inode == st.st_ino) return &folder;
     Drop(it->second, true);
   }
   if (onlyMade) return nullptr;
@@ -223,7 +159,7 @@ Folder* Listing(const std::string& hostDir, const struct stat* dirStatus, bool o
   // Watched before it is read, so that no change in between is missed.
   const int watch = ::inotify_add_watch(notifications, hostDir.c_str(), kWatched);
   if (watch < 0 || folders.count(watch)) return nullptr;  // another path of a watched one
-  Folder folder{hostDir, st, false, {}, false, {}};
+  Folder folder{hostDir, st.st_dev, st.st_ino, false, {}};
   DIR* d = ::opendir(hostDir.c_str());
   struct stat listed;
   if (!d || ::fstat(::dirfd(d), &listed) != 0 || listed.st_ino != st.st_ino || listed.st_dev != st.st_dev) {
@@ -234,8 +170,7 @@ Folder* Listing(const std::string& hostDir, const struct stat* dirStatus, bool o
   folder.local = IsLocalFileSystem(::dirfd(d));
   ReadDirectory(d, [&](const char* name) { folder.Add(name); });
   watches[hostDir] = watch;
-  Folder& made = folders.emplace(watch, std::move(folder)).first->second;
-  if (made.local) GuardFolder(made);
+  folders.emplace(watch, std::move(folder));
   Catch();  // what changed while it was read
   auto it = folders.find(watch);
   return it == folders.end() ? nullptr : &it->second;
@@ -262,21 +197,6 @@ bool FindInListing(const Folder& folder, const std::string& folded, const std::s
 }
 
 }  // namespace
-
-bool WatchedFolder(const std::string& hostDir, struct stat& status) {
-  std::lock_guard<std::mutex> lock(mutex);
-  const auto guarded = [&] {
-    auto it = watches.find(hostDir);
-    if (it == watches.end()) return false;
-    const Folder& folder = folders.at(it->second);
-    status = folder.status;
-    return folder.local && folder.guarded;
-  };
-  // Only a folder guarded already can be; the notifications then tell whether it still is.
-  if (!Available() || !guarded()) return false;
-  Catch();
-  return guarded();
-}
 
 void CatchFolderChanges() {
   std::lock_guard<std::mutex> lock(mutex);

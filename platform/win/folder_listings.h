@@ -20,12 +20,6 @@ std::string FoldedHostName(const std::string& hostName);
 // the notifications.
 void CatchFolderChanges();
 
-// Whether hostDir still is the directory it was listed as, known without a look at the
-// disk: its listing lies on a disk file system of this host, and the folder and every
-// folder above it are watched for being moved or removed. Brings the listings up to
-// date first (lookups after it may pass caughtUp); status: the directory's as listed.
-bool WatchedFolder(const std::string& hostDir, struct stat& status);
-
 // The host name of an entry of hostDir whose folded name is folded; false when there
 // is none or hostDir is no directory. dirStatus: hostDir's own status just read, which
 // spares reading it again; null when not at hand.

@@ -100,15 +100,14 @@ bool HostEntryExists(const std::string& path, struct stat* status = nullptr) {
 
 // The host name of the entry of hostDir that the Windows name denotes, or false.
 // resolved gets the entry's lstat when the name is the host name itself. dirStatus:
-// hostDir's lstat just read when it is a directory, or null. caughtUp: the folder
-// changes were caught just before.
+// hostDir's lstat just read when it is a directory, or null.
 bool FindEntry(const std::string& hostDir, const struct stat* dirStatus, const std::string& name,
-               std::string& hostName, HostPath& resolved, bool caughtUp) {
+               std::string& hostName, HostPath& resolved) {
   const std::string exact = ToHostName(name);
   const std::string folded = rtl::AnsiUpperCase(name);
   // A folder listed already answers first, so that a new name costs no look at the disk.
   const std::optional<bool> listed =
-      dirStatus ? FindListedEntry(hostDir, *dirStatus, folded, exact, hostName, caughtUp) : std::nullopt;
+      dirStatus ? FindListedEntry(hostDir, *dirStatus, folded, exact, hostName) : std::nullopt;
   if (listed == true) {
     resolved.entryKnown = hostName == exact && HostEntryExists(JoinHost(hostDir, exact), &resolved.entry);
     return true;
@@ -119,7 +118,7 @@ bool FindEntry(const std::string& hostDir, const struct stat* dirStatus, const s
       resolved.entryKnown = true;
       return true;
     }
-    if (FindFoldedEntry(hostDir, folded, hostName, dirStatus, caughtUp)) return true;
+    if (FindFoldedEntry(hostDir, folded, hostName, dirStatus)) return true;
   }
   // A short name of a generated alias's form may be one: an assigned one, or one that
   // an entry without an alias yet could be given. Any other alias is the folded name.
@@ -323,16 +322,13 @@ bool ResolvePath(const std::string& path, HostPath& out) {
   bool present = false;
   struct stat hostStatus;  // the lstat of host, when statusKnown
   bool statusKnown = false;
-  bool caughtUp = false;   // the folder changes were caught just now
-  // A new name in a known folder: only the last component is looked at. A folder
-  // watched is known to be there; another is looked at.
+  // A new name in a known folder: only the last component is looked at.
   if (const size_t slash = LastSeparatorOf(out.full); slash > 2 && slash != std::string::npos) {
     std::string last = out.full.substr(slash + 1);
     if (!valid(last)) return Fail(ERROR_INVALID_NAME);
     std::lock_guard<std::mutex> lock(cacheMutex);
     auto it = cache.find(key.substr(0, slash));
-    if (it != cache.end()) caughtUp = WatchedFolder(it->second.host, hostStatus);
-    if (it != cache.end() && (caughtUp || HostEntryExists(it->second.host, &hostStatus))) {
+    if (it != cache.end() && HostEntryExists(it->second.host, &hostStatus)) {
       host = it->second.host;
       out.names = it->second.names;
       present = statusKnown = true;
@@ -349,7 +345,7 @@ bool ResolvePath(const std::string& path, HostPath& out) {
     std::string name;
     out.entryKnown = false;  // only the last component's counts
     const struct stat* dirStatus = present && statusKnown && S_ISDIR(hostStatus.st_mode) ? &hostStatus : nullptr;
-    if (present && FindEntry(host, dirStatus, parts[i], name, out, caughtUp && i == 0)) {
+    if (present && FindEntry(host, dirStatus, parts[i], name, out)) {
       out.names.push_back(name);
       statusKnown = out.entryKnown;
       if (statusKnown) hostStatus = out.entry;

@@ -387,6 +387,22 @@ TEST_F(NetLocationTest, AFailedTransferReportsItsFirstError) {
   }
 }
 
+// A block that does not fit the local disk is the failure reported, though a read
+// fails after it.
+TEST_F(NetLocationTest, AFullLocalDiskIsReportedBeforeALaterReadFailure) {
+  Reconfigure({{"Drives", "D", "drive_d"}, {"Capacity", "D", "20000"}, {"Faults", "InternetReadFile", "4"}});
+  for (TInternetProtocol protocol : {ipHTTP, ipFTP}) {
+    LocationPtr loc = Location(protocol);
+    std::string failure;
+    try {
+      loc->GetFile("big.bin", "D:\\out.bin");
+    } catch (const rtl::Exception& e) {
+      failure = e.ClassName();
+    }
+    EXPECT_EQ(failure, "ENIL_WriteDestFile") << (protocol == ipFTP ? "FTP" : "HTTP");
+  }
+}
+
 TEST_F(NetLocationTest, ConnectionFailuresAndRetries) {
   int closedPort = ClosedPort();
   LocationPtr http = Location(ipHTTP, "", closedPort);

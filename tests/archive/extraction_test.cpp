@@ -354,6 +354,16 @@ TEST_F(SmallDrive, FullDiskHandlerThatMakesRoomLetsTheRestBeWritten) {
   EXPECT_EQ(std::vector<std::string>({"ballast"}), List("D:"));
 }
 
+// A handler that frees a little each time is called as often as the room runs out.
+TEST_F(SmallDrive, FullDiskHandlerIsCalledUntilTheRoomSuffices) {
+  for (int i = 0; i < 10; ++i) Put("D:\\ballast" + std::to_string(i), std::string(4000, 'x'));
+  int calls = 0;
+  vc_->OnFullDisk = [&](vcl::TObject*) { vcl::DeleteFile("D:\\ballast" + std::to_string(calls++)); };
+  Extract("C:\\out\\files.1", {"C:\\src\\data.bin"}, "D:\\");
+  EXPECT_EQ(3, calls);
+  EXPECT_EQ(Get("C:\\src\\data.bin"), Get("D:\\data.bin"));
+}
+
 class PlainCopy : public ArchiveTest {
 protected:
   void SetUp() override {

@@ -256,6 +256,21 @@ TEST(Files, ReadsWritesAndTheEndFollowTheFilePointer) {
   EXPECT_EQ(ReadAll("C:\\ten.bin"), "0ab34567");
 }
 
+// A pipe moves no pointer: a move fails and reading and writing go on.
+TEST(Files, APipeTakesNoMoveOfItsPointer) {
+  TempMachine machine;
+  ASSERT_EQ(::mkfifo((machine.Root() + "/drive_c/pipe").c_str(), 0666), 0);
+  HANDLE h = Open("C:\\pipe", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+  EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+  DWORD done = 0;
+  EXPECT_TRUE(WriteFile(h, "abc", 3, &done, nullptr)) << GetLastError();
+  char buffer[3] = {};
+  EXPECT_TRUE(ReadFile(h, buffer, 3, &done, nullptr)) << GetLastError();
+  EXPECT_EQ(std::string(buffer, done), "abc");
+  CloseHandle(h);
+}
+
 // A folder moved away and made again beside the machine, in other case, is the one
 // the path names.
 TEST(Files, AnUnnamedFileGoesToTheFolderThePathNamesNow) {

@@ -231,6 +231,12 @@ TEST(Paths, NewEntriesKeepTheAliasesOfTheOrderTheyWereMadeIn) {
   EXPECT_EQ(ShortPath("C:\\Dir\\Long Name F.txt"), "C:\\DIR\\LONGNA~4.TXT");
   EXPECT_EQ(win::GetFileAttributes("C:\\Dir\\Long Name D.txt") & win::FILE_ATTRIBUTE_READONLY, 0u);
   sqlite3_close(other);
+  // So do the entries of a folder reached through a link.
+  std::filesystem::create_directory(machine.Root() + "/drive_c/Real");
+  std::filesystem::create_directory_symlink("Real", machine.Root() + "/drive_c/Link");
+  MakeFile("C:\\Link\\Long Name B.txt");
+  MakeFile("C:\\Link\\Long Name A.txt");
+  EXPECT_EQ(ShortPath("C:\\Link\\Long Name A.txt"), "C:\\LINK\\LONGNA~2.TXT");
 }
 
 // A folder above a known one moved away and another put in its place: the path names
