@@ -257,10 +257,9 @@ void TCustomNetInstallLocation::DownloadToFile() {
   // The blocks go to the file together, eight a write; a failure still leaves the file
   // holding every block before it.
   TGatheredWrites writes;
-  writes.Start([&](const uint8_t* data, int64_t count) { return local->Write(data, count); },
-               [&](const uint8_t* data, int64_t count) {
-                 if (local->Write(data, count) < count) throw ENIL_WriteDestFile(Name(), LocalFileName);
-               });
+  writes.Start(*local, [&](const uint8_t* data, int64_t count) {
+    if (local->Write(data, count) < count) throw ENIL_WriteDestFile(Name(), LocalFileName);
+  });
   int total = 0;
   try {
     char buffer[kBlockSize];

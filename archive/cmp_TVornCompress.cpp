@@ -450,8 +450,7 @@ int64_t TVornCompress::InflateCurrent(vcl::TStream& target, int64_t position) {
     ProcessMessages();
   };
   // The inflated blocks go to the target together: most files take one write.
-  targetWrites_.Start([&](const uint8_t* data, int64_t count) { return target.Write(data, count); },
-                      [&](const uint8_t* data, int64_t count) { WriteToTarget(target, data, count); });
+  targetWrites_.Start(target, [&](const uint8_t* data, int64_t count) { WriteToTarget(target, data, count); });
   job.WriteOutput = [&](const uint8_t* data, int64_t count) {
     targetWrites_.Add(data, count);
     written += count;

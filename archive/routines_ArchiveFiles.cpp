@@ -96,8 +96,8 @@ void RemoveLeftTemporaries(const AnsiString& folder) {
   win::FindClose(find);
 }
 
-void TGatheredWrites::Start(TWrite write, TPiece piece) {
-  write_ = std::move(write);
+void TGatheredWrites::Start(vcl::TStream& target, TPiece piece) {
+  target_ = &target;
   piece_ = std::move(piece);
   block_.clear();
   block_.reserve(BlockSize);
@@ -125,7 +125,7 @@ void TGatheredWrites::Flush() {
       writes.pieces_.clear();
     }
   } emptied{*this};
-  const int64_t done = std::max<int64_t>(write_(block_.data(), static_cast<int64_t>(block_.size())), 0);
+  const int64_t done = std::max<int64_t>(target_->Write(block_.data(), static_cast<int64_t>(block_.size())), 0);
   int64_t at = 0;  // where the current piece starts
   for (const int64_t piece : pieces_) {
     const int64_t from = std::max(at, done);

@@ -50,22 +50,21 @@ AnsiString FileVersionText(const AnsiString& name);
 // written is open without sharing and stays.
 void RemoveLeftTemporaries(const AnsiString& folder);
 
-// Small pieces bound for a file, handed on together in writes of up to 64 KB, so that
+// Small pieces bound for a stream, written together in writes of up to 64 KB, so that
 // many of them cost one host write. Should such a write fall short, the rest goes on
 // piece by piece through the piece writer, from the piece that did not fit, as if it
 // had never been gathered. The buffer stays for the next file.
 class TGatheredWrites {
 public:
-  using TWrite = std::function<int64_t(const uint8_t* data, int64_t count)>;  // the bytes written
-  using TPiece = std::function<void(const uint8_t* data, int64_t count)>;     // all written or raises
+  using TPiece = std::function<void(const uint8_t* data, int64_t count)>;  // all written or raises
   static constexpr size_t BlockSize = 65536;
 
-  void Start(TWrite write, TPiece piece);  // for the next file
+  void Start(vcl::TStream& target, TPiece piece);  // for the next file
   void Add(const void* data, int64_t count);
-  void Flush();  // hands on what is gathered
+  void Flush();  // writes what is gathered
 
 private:
-  TWrite write_;
+  vcl::TStream* target_ = nullptr;
   TPiece piece_;
   std::vector<uint8_t> block_;
   std::vector<int64_t> pieces_;  // the sizes of the pieces gathered, in order
