@@ -191,39 +191,33 @@ bool IsWaiting(const std::string& hostDir, const std::string& hostName) {
                      [&](const WaitingRow& row) { return row.name == hostName && row.dir == hostDir; });
 }
 
-// Assigns an alias in its own transaction unless another process was quicker.
-std::string AssignAlias(const std::string& hostDir, const std::string& hostName) {
-  DbTransaction transaction;
-  std::string alias;
-  if (StoredAlias(hostDir, hostName, alias)) return alias;
-  alias = NewAlias(hostDir, hostName);
-  DbStatement insert("INSERT INTO file_entries(dir, name, short_name, made) VALUES(?, ?, ?, ?)");
-  insert.Bind(1, hostDir).Bind(2, hostName).Bind(3, alias).Bind(4, EntryClock()).Run();
-  transaction.Commit();
-  return alias;
-}
-
-// The row of a new entry that has none.
-void InsertRow(const std::string& hostDir, const std::string& hostName, const DWORD* attributes) {
-  DbStatement insert("INSERT INTO file_entries(dir, name, short_name, attributes, made) VALUES(?, ?, ?, ?, ?)");
-  insert.Bind(1, hostDir).Bind(2, hostName).Bind(3, NewAlias(hostDir, hostName));
+// The row of an entry with the first alias free, which it returns; "" when a row of
+// its name is there already (the alias stays free). caughtDir as for AliasTaken.
+std::string InsertRow(const std::string& hostDir, const std::string& hostName, const DWORD* attributes,
+                      const struct stat* caughtDir = nullptr) {
+  const std::string alias = NewAlias(hostDir, hostName, caughtDir);
+  DbStatement insert(
+      "INSERT INTO file_entries(dir, name, short_name, attributes, made) VALUES(?, ?, ?, ?, ?) "
+      "ON CONFLICT(dir, name) DO NOTHING");
+  insert.Bind(1, hostDir).Bind(2, hostName).Bind(3, alias);
   if (attributes)
     insert.Bind(4, static_cast<int64_t>(*attributes));
   else
     insert.BindNull(4);
   insert.Bind(5, EntryClock()).Run();
+  if (insert.Changes() > 0) return alias;
+  AliasFreed(hostDir, hostName, alias);
+  return "";
 }
 
-// The row of a new entry with the first alias free, unless a row of its name is there
-// (false: the alias stays free). caughtDir as for AliasTaken.
-bool InsertRowIfNone(const std::string& hostDir, const std::string& hostName, const struct stat& caughtDir) {
-  const std::string alias = NewAlias(hostDir, hostName, &caughtDir);
-  DbStatement insert(
-      "INSERT INTO file_entries(dir, name, short_name, made) VALUES(?, ?, ?, ?) ON CONFLICT(dir, name) DO NOTHING");
-  insert.Bind(1, hostDir).Bind(2, hostName).Bind(3, alias).Bind(4, EntryClock()).Run();
-  if (insert.Changes() > 0) return true;
-  AliasFreed(hostDir, hostName, alias);
-  return false;
+// Assigns an alias in its own transaction unless another process was quicker.
+std::string AssignAlias(const std::string& hostDir, const std::string& hostName) {
+  DbTransaction transaction;
+  std::string alias;
+  if (StoredAlias(hostDir, hostName, alias)) return alias;
+  alias = InsertRow(hostDir, hostName, nullptr);
+  transaction.Commit();
+  return alias;
 }
 
 // Whether the entry of a waiting row is there: as its folder's listing stands (caughtDir
@@ -436,7 +430,7 @@ void WriteNewEntries() {
       // Mostly no row of the name is there yet. A valid short name in ASCII is its own
       // alias in every code page: it gets a row only when something is stored, or to
       // replace an old entry's.
-      if (!IsAsciiShortName(row.name) && InsertRowIfNone(row.dir, row.name, dirStatus)) continue;
+      if (!IsAsciiShortName(row.name) && !InsertRow(row.dir, row.name, nullptr, &dirStatus).empty()) continue;
       bool older = false;
       {
         DbStatement q("SELECT made FROM file_entries WHERE dir = ? AND name = ?");
