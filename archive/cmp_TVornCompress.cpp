@@ -392,10 +392,7 @@ void TVornCompress::ExtractEntry(const AnsiString& line) {
 
   // The entries of one call that start on the disk file already open read on from it.
   const int firstDisk = header.StartDisk == 0 ? 1 : header.StartDisk;
-  if (!source_ || sourceDisk_ != firstDisk) {
-    OpenDiskFile(source_, firstDisk, TDiskOpenMode::Read, compressedFile_);
-    sourceDisk_ = firstDisk;
-  }
+  if (!source_ || sourceDisk_ != firstDisk) OpenSourceDisk(firstDisk);
   currentDisk_ = header.StartDisk;
   const AnsiString folder = vcl::ExtractFileDir(target);
   if (folder != forcedFolder_) {
@@ -405,7 +402,6 @@ void TVornCompress::ExtractEntry(const AnsiString& line) {
   TTargetFile out;
   if (!out.Create(target, targetExists)) throw EVornCompress(rtl::Format(SCannotCreate, {target}));
   const int64_t start = int64_t{Offset} + header.DataStart;
-  source_->SetPosition(start);
   const int64_t written = InflateCurrent(out.Stream(), start);
   stats_.FileFinished = true;
   if (OnStatus) OnStatus(this, stats_);
@@ -434,15 +430,12 @@ int64_t TVornCompress::InflateCurrent(vcl::TStream& target, int64_t position) {
       if (position > last) return 0;
       count = std::min(count, last - position + 1);
     }
-    const int64_t n = source_->Read(buffer, count);
+    const int64_t n = sourceAhead_.Read(*source_, position, buffer, count);
     if (n > 0) position += n;
     return n;
   };
   job.NextDisk = [&] {
-    ++currentDisk_;
-    OpenDiskFile(source_, currentDisk_, TDiskOpenMode::Read, compressedFile_);
-    sourceDisk_ = currentDisk_;
-    source_->SetPosition(0);
+    OpenSourceDisk(++currentDisk_);
     position = 0;
   };
   job.BlockDone = [&] {
@@ -542,6 +535,12 @@ void TVornCompress::CopyPlainFile(const AnsiString& source, const AnsiString& de
 }
 
 // Disk files and spanning
+
+void TVornCompress::OpenSourceDisk(int disk) {
+  OpenDiskFile(source_, disk, TDiskOpenMode::Read, compressedFile_);
+  sourceDisk_ = disk;
+  sourceAhead_.Reset();
+}
 
 void TVornCompress::OpenDiskFile(vcl::TStream*& stream, int disk, TDiskOpenMode mode, AnsiString& name) {
   const TFileAccess access = mode == TDiskOpenMode::Read ? TFileAccess::ReadShared : TFileAccess::ReadWriteShared;

@@ -53,6 +53,7 @@ public:
   // Closes stream, finds disk file `disk` of the archive called name (asking
   // OnNewDisk for it when missing), updates name to the path found and opens it.
   void OpenDiskFile(vcl::TStream*& stream, int disk, TDiskOpenMode mode, AnsiString& name);
+  void OpenSourceDisk(int disk);  // the disk file to extract from
 
   const AnsiString& CompressedFile() const { return compressedFile_; }
   void SetCompressedFile(const AnsiString& value);
@@ -116,6 +117,7 @@ private:
   TZlibState deflateState_;
   TZlibState inflateState_;
   TGatheredWrites targetWrites_;  // the inflated blocks of the current entry
+  TReadAhead sourceAhead_;        // the bytes of source_ read ahead
 };
 
 }  // namespace archive

@@ -134,6 +134,26 @@ void TGatheredWrites::Flush() {
   }
 }
 
+int64_t TReadAhead::Read(vcl::TStream& source, int64_t position, uint8_t* buffer, int64_t count) {
+  if (position < start_ || position >= start_ + size_) {
+    size_ = 0;
+    source.SetPosition(position);
+    if (count >= BlockSize) return source.Read(buffer, count);
+    block_.resize(BlockSize);
+    const int64_t n = source.Read(block_.data(), BlockSize);
+    if (n <= 0) {
+      // A failure may lie beyond the bytes asked for.
+      source.SetPosition(position);
+      return source.Read(buffer, count);
+    }
+    start_ = position;
+    size_ = n;
+  }
+  const int64_t n = std::min(count, start_ + size_ - position);
+  std::copy_n(block_.data() + (position - start_), n, buffer);
+  return n;
+}
+
 bool TTargetFile::Create(const AnsiString& target, bool exists) {
   target_ = target;
   if (exists) {

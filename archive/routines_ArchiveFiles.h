@@ -70,6 +70,25 @@ private:
   std::vector<int64_t> pieces_;  // the sizes of the pieces gathered, in order
 };
 
+// Reads of a stream served from blocks of up to 64 KB read ahead, so that the data of
+// many small entries costs one host read. A block that cannot be read whole is not
+// kept: the read is made as asked, as without the block. Reset whenever the stream is
+// another or its bytes may have changed.
+class TReadAhead {
+public:
+  static constexpr int64_t BlockSize = 65536;
+
+  void Reset() { size_ = 0; }
+  // Up to count bytes from position on, as the stream's Read gives them (fewer only
+  // at the end of a block or of the stream).
+  int64_t Read(vcl::TStream& source, int64_t position, uint8_t* buffer, int64_t count);
+
+private:
+  std::vector<uint8_t> block_;
+  int64_t start_ = 0;  // the stream position of the block's first byte
+  int64_t size_ = 0;
+};
+
 // An extraction or copy target. The bytes go to a file of its folder without a name
 // (where the machine has them) or under a temporary name, that Commit names or renames
 // over the target, so the target's name only ever shows a complete file. A target that

@@ -19,10 +19,11 @@ struct Schema {
 
 std::vector<Schema> registeredSchemas;  // filled at start-up
 
-// Prepared statements kept for reuse, by connection and SQL text. A statement in the
-// cache is reset: it holds no lock, read transaction or WAL snapshot. One in use is
-// out of the cache, so that the same text may run nested.
-using StatementsByText = std::map<std::string, sqlite3_stmt*, std::less<>>;
+// Prepared statements kept for reuse, by connection and SQL text (the statement's own,
+// which lives as long as it). A statement in the cache is reset: it holds no lock,
+// read transaction or WAL snapshot. One in use is out of the cache, so that the same
+// text may run nested.
+using StatementsByText = std::map<std::string_view, sqlite3_stmt*>;
 std::mutex cachedStatementsMutex;
 std::unordered_map<sqlite3*, StatementsByText> cachedStatements;
 constexpr size_t kCachedStatementsLimit = 256;  // per connection; texts built at run time stay bounded

@@ -197,20 +197,22 @@ std::string HostPath::HostDir() const {
 
 namespace {
 
-// Whether a path is a full one in normal form already, but for its drive letter's case:
-// no "." or ".." component, no empty one, no trailing dot or blank, no "/".
-bool IsNormalFullPath(const std::string& path) {
+// The length of a path's normal form when the path is a full one in that form already
+// (but for its drive letter's case and one separator at the end, which the form
+// drops); npos otherwise. In normal form: no "." or ".." component, no empty one, no
+// trailing dot or blank, no "/".
+size_t NormalFullPathLength(const std::string& path) {
   if (path.size() < 3 || path[1] != ':' || path[2] != '\\' || !std::isalpha(static_cast<unsigned char>(path[0])))
-    return false;
-  if (path.size() == 3) return true;
+    return std::string::npos;
+  if (path.size() == 3) return 3;
   size_t start = 3;  // of the current component
   for (size_t i = 3;; i = NextChar(path, i)) {
     if (i == path.size() || path[i] == '\\') {
-      if (i == start || path[i - 1] == '.' || path[i - 1] == ' ') return false;
-      if (i == path.size()) return true;
+      if (i == start || path[i - 1] == '.' || path[i - 1] == ' ') return std::string::npos;
+      if (i + 1 >= path.size()) return i;
       start = i + 1;
     } else if (path[i] == '/' || path[i] == ':') {
-      return false;
+      return std::string::npos;
     }
   }
 }
@@ -226,8 +228,8 @@ bool NormalizePath(const std::string& path, std::string& full) {
     if (c < 32 || c == '<' || c == '>' || c == '"' || c == '|') return Fail(ERROR_INVALID_NAME);
   }
   CurrentMachine();  // the current directory comes with the machine
-  if (IsNormalFullPath(path)) {
-    full = path;
+  if (const size_t length = NormalFullPathLength(path); length != std::string::npos) {
+    full.assign(path, 0, length);
     full[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(full[0])));
     return true;
   }

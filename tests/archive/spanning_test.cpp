@@ -115,6 +115,19 @@ TEST_F(Spanning, CompressSpanAndExtractGiveEveryFileBack) {
   EXPECT_EQ(std::vector<int>{2}, asked);  // the folder answered once holds for the later disks
   EXPECT_EQ("C:\\later\\files." + std::to_string(disks), reader->CompressedFile());
   EXPECT_EQ(11, reader->IndexOfID(9));
+
+  // Taken backwards, each entry reads its own disk's bytes, not those read on another.
+  Owned<TVornCompress> backwards(TVornCompress::Create(nullptr));
+  backwards->OnNewDisk = [](TVornCompress*, int disk, AnsiString& path) { path = disk == 1 ? "C:\\first" : "C:\\later"; };
+  backwards->SetCompressedFile("C:\\first\\files.1");
+  backwards->ExtractDirectory = "C:\\back";
+  list->Clear();
+  for (auto name = names.rbegin(); name != names.rend(); ++name) list->Add(*name);
+  backwards->SetFilesToProcess(list.get());
+  backwards->ExtractFiles();
+  EXPECT_FALSE(backwards->Abort);
+  for (const std::string& name : names)
+    EXPECT_EQ(Get(name), Get("C:\\back\\" + vcl::ExtractFileName(name))) << name;
 }
 
 TEST_F(Spanning, AnArchiveThatFitsStaysOnOneDisk) {

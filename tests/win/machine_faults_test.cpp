@@ -231,6 +231,11 @@ TEST(MachineFaults, DoubleByteNamesAreWholeCharacters) {
   char full[MAX_PATH], *filePart = nullptr;
   ASSERT_NE(0u, GetFullPathName((so + "\\" + po + ".txt").c_str(), MAX_PATH, full, &filePart));
   EXPECT_EQ(po + ".txt", filePart);
+  for (const std::string& folder : {"C:\\" + so, "C:\\" + so + "\\"}) {  // the trail byte stays, the separator goes
+    std::string normal;
+    ASSERT_TRUE(NormalizePath(folder, normal));
+    EXPECT_EQ("C:\\" + so, normal);
+  }
   char shortPath[MAX_PATH];
   ASSERT_NE(0u, GetShortPathName(file.c_str(), shortPath, MAX_PATH));
   EXPECT_EQ("C:\\" + so + "\\" + po + ".TXT", shortPath);  // each a valid short name of its own

@@ -61,6 +61,8 @@ TEST(Paths, NormalizesAgainstTheCurrentDirectory) {
       {"D:relative", "D:\\relative"},
       {"C:\\a\\..\\..\\..\\b", "C:\\b"},
       {"C:\\a\\\\b\\", "C:\\a\\b"},
+      {"c:\\a\\b\\", "C:\\a\\b"},
+      {"c:\\", "C:\\"},
       {"C:\\trailing. \\x", "C:\\trailing\\x"},
   };
   for (const Case& c : cases) {

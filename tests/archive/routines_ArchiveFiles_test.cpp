@@ -1,0 +1,78 @@
+#include "archive/routines_ArchiveFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+#include <string>
+
+#include "vcl/streams.h"
+
+namespace {
+
+using archive::TReadAhead;
+
+// A file whose bytes from BadFrom on cannot be read: a read that reaches them fails
+// whole, as on a damaged disk. Counts the reads made of it.
+class TDamagedStream : public vcl::TMemoryStream {
+  VCL_CLASS(TDamagedStream, vcl::TMemoryStream)
+public:
+  int64_t Read(void* buffer, int64_t count) override {
+    ++Reads;
+    if (Position() + count > BadFrom) return 0;
+    return inherited::Read(buffer, count);
+  }
+  int64_t BadFrom = INT64_MAX;
+  int Reads = 0;
+};
+VCL_CLASS_IMPLEMENT(TDamagedStream);
+
+class ReadAhead : public ::testing::Test {
+protected:
+  ReadAhead() : stream_(TDamagedStream::Create()) {
+    std::mt19937 random(7);
+    for (int i = 0; i < 200000; ++i) data_.push_back(static_cast<char>(random()));
+    stream_->WriteBuffer(data_.data(), static_cast<int64_t>(data_.size()));
+    stream_->Reads = 0;
+  }
+  ~ReadAhead() override { vcl::Free(stream_); }
+
+  // count bytes from position on, asked for as a reader of the archive asks: on until
+  // a read gives nothing.
+  std::string Take(int64_t position, int64_t count) {
+    std::string out;
+    while (count > 0) {
+      char buffer[4096];
+      const int64_t n = ahead_.Read(*stream_, position, reinterpret_cast<uint8_t*>(buffer), std::min<int64_t>(count, sizeof buffer));
+      if (n <= 0) break;
+      out.append(buffer, static_cast<size_t>(n));
+      position += n;
+      count -= n;
+    }
+    return out;
+  }
+
+  std::string data_;
+  TDamagedStream* stream_;
+  TReadAhead ahead_;
+};
+
+TEST_F(ReadAhead, SmallReadsInOrderShareTheReadsOfTheStream) {
+  for (int64_t at = 0; at < 100000; at += 1000) ASSERT_EQ(data_.substr(at, 1000), Take(at, 1000)) << at;
+  EXPECT_EQ(2, stream_->Reads);
+  EXPECT_EQ(data_.substr(5, 10), Take(5, 10));  // back before the block: read again
+  EXPECT_EQ(3, stream_->Reads);
+  EXPECT_EQ(data_.substr(199500), Take(199500, 1000));  // the end of the stream
+  EXPECT_EQ("", Take(200000, 10));
+}
+
+TEST_F(ReadAhead, AFailureBeyondTheBytesAskedForDoesNotFailTheRead) {
+  stream_->BadFrom = 30000;
+  EXPECT_EQ(data_.substr(0, 1000), Take(0, 1000));
+  EXPECT_EQ(data_.substr(28000, 2000), Take(28000, 2000));
+  EXPECT_EQ("", Take(29500, 1000));  // the bytes asked for are unreadable themselves
+  stream_->BadFrom = INT64_MAX;
+  EXPECT_EQ(data_.substr(29500, 1000), Take(29500, 1000));  // nothing of the failure was kept
+}
+
+}  // namespace
