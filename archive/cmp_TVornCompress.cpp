@@ -339,8 +339,7 @@ void TVornCompress::ExtractFiles() {
     currentDisk_ = 0;
     sourceDisk_ = 0;
     forcedFolder_.clear();
-    headers_->InitTotals(stats_);
-    headers_->SumTotals(stats_);
+    headers_->InitTotals(stats_);  // the totals of every entry, not only those extracted
     for (int i = 0; i < filesToProcess_->Count(); ++i) ExtractEntry(filesToProcess_->Get(i));
   } catch (...) {
     vcl::FreeAndNil(source_);
