@@ -53,7 +53,6 @@ public:
   // Closes stream, finds disk file `disk` of the archive called name (asking
   // OnNewDisk for it when missing), updates name to the path found and opens it.
   void OpenDiskFile(vcl::TStream*& stream, int disk, TDiskOpenMode mode, AnsiString& name);
-  void OpenSourceDisk(int disk);  // the disk file to extract from
 
   const AnsiString& CompressedFile() const { return compressedFile_; }
   void SetCompressedFile(const AnsiString& value);
@@ -93,7 +92,8 @@ private:
   void AddEntry();
   void CompressProgress(vcl::TObject* sender);
   void ExtractEntry(const AnsiString& line);
-  // The count of bytes written to target; the source stands at position, the entry's data.
+  void OpenSourceDisk(int disk);  // the disk file to extract from
+  // The count of bytes written to target; the entry's data starts at position in the source.
   int64_t InflateCurrent(vcl::TStream& target, int64_t position);
   // One block of the current entry; 0 at its end (sourceLast: its last byte in the source).
   int64_t CopySpanChunk(int64_t sourceLast, AnsiString& destDir, const AnsiString& destName);

@@ -71,9 +71,9 @@ private:
 };
 
 // Reads of a stream served from blocks of up to 64 KB read ahead, so that the data of
-// many small entries costs one host read. A block that cannot be read whole is not
-// kept: the read is made as asked, as without the block. Reset whenever the stream is
-// another or its bytes may have changed.
+// many small entries costs one host read. A block whose read fails is not kept: the
+// read is made as asked, as without the block. Reset whenever the stream is another or
+// its bytes may have changed.
 class TReadAhead {
 public:
   static constexpr int64_t BlockSize = 65536;

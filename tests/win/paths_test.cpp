@@ -63,6 +63,9 @@ TEST(Paths, NormalizesAgainstTheCurrentDirectory) {
       {"C:\\a\\\\b\\", "C:\\a\\b"},
       {"c:\\a\\b\\", "C:\\a\\b"},
       {"c:\\", "C:\\"},
+      {"C:\\a\\b. \\", "C:\\a\\b"},
+      {"C:\\a\\b.", "C:\\a\\b"},
+      {"C:\\a\\\\", "C:\\a"},
       {"C:\\trailing. \\x", "C:\\trailing\\x"},
   };
   for (const Case& c : cases) {
