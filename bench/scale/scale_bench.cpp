@@ -13,6 +13,8 @@
 #include <fstream>
 #include <string>
 
+#include <sqlite3.h>
+
 #include "rtl/module.h"
 #include "win/file_entries.h"
 #include "win/files.h"
@@ -59,20 +61,9 @@ double CreateFiles(int n) {
   return Seconds(start);
 }
 
-double ExportValues(int n) {
-  win::HKEY key = nullptr;
-  Check(win::RegCreateKeyEx(win::HKEY_LOCAL_MACHINE, "Software\\Many", 0, nullptr, 0, win::KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr) == win::ERROR_SUCCESS,
-        "RegCreateKeyEx");
-  for (int i = 0; i < n; ++i) {
-    const std::string name = Numbered("Value %05d", i), data = Numbered("C:\\Program Files\\Product\\file%05d.dll", i);
-    Check(win::RegSetValueEx(key, name.c_str(), 0, win::REG_SZ, reinterpret_cast<const win::BYTE*>(data.c_str()),
-                             static_cast<win::DWORD>(data.size() + 1)) == win::ERROR_SUCCESS,
-          "RegSetValueEx");
-  }
-  win::RegCloseKey(key);
-  // Into a file, as `machine reg export KEY > FILE` writes it; the fastest of three
-  // exports, so that the first one's preparation of its queries is no cost per value.
+// The fastest of three exports of the key into a file, as `machine reg export KEY >
+// FILE` writes it, so that the first one's preparation of its queries is no cost.
+double FastestExport() {
   double fastest = 1e9;
   for (int run = 0; run < 3; ++run) {
     std::ofstream out(win::CurrentMachine().Root() + "/export.reg", std::ios::binary);
@@ -81,6 +72,24 @@ double ExportValues(int n) {
     fastest = std::min(fastest, Seconds(start));
   }
   return fastest;
+}
+
+// Less what the export of the key costs with no value in it, a cost of each export and
+// not of each value.
+double ExportValues(int n) {
+  win::HKEY key = nullptr;
+  Check(win::RegCreateKeyEx(win::HKEY_LOCAL_MACHINE, "Software\\Many", 0, nullptr, 0, win::KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr) == win::ERROR_SUCCESS,
+        "RegCreateKeyEx");
+  const double empty = FastestExport();
+  for (int i = 0; i < n; ++i) {
+    const std::string name = Numbered("Value %05d", i), data = Numbered("C:\\Program Files\\Product\\file%05d.dll", i);
+    Check(win::RegSetValueEx(key, name.c_str(), 0, win::REG_SZ, reinterpret_cast<const win::BYTE*>(data.c_str()),
+                             static_cast<win::DWORD>(data.size() + 1)) == win::ERROR_SUCCESS,
+          "RegSetValueEx");
+  }
+  win::RegCloseKey(key);
+  return FastestExport() - empty;
 }
 
 double DelayedMoves(int n) {
@@ -115,9 +124,13 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(root);
         win::InitMachine(root, "nt4");
         win::FlushMachineDb();  // what the machine's making wrote is no cost of the step
+        // The database's checkpoints copy their pages but do not sync the disk: a sync
+        // costs the same whatever it holds, one per run at 100 items but one per few
+        // thousand items at 10,000, and would hide the growth per item looked for.
+        sqlite3_exec(win::MachineDb(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
         const double seconds = step.run(n);
         win::CloseMachine();
-        std::printf("%s %d %.1f\n", step.name, n, 1e6 * seconds / n);
+        std::printf("%s %d %.2f\n", step.name, n, 1e6 * seconds / n);
         std::fflush(stdout);
         std::filesystem::remove_all(root);
       }
