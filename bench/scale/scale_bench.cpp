@@ -124,9 +124,9 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(root);
         win::InitMachine(root, "nt4");
         win::FlushMachineDb();  // what the machine's making wrote is no cost of the step
-        // The database's checkpoints copy their pages but do not sync the disk: a sync
-        // costs the same whatever it holds, one per run at 100 items but one per few
-        // thousand items at 10,000, and would hide the growth per item looked for.
+        // The database's checkpoints copy their pages but do not sync the disk. A sync
+        // costs the same whatever it holds: one a run at 100 items, one every few
+        // thousand items at 10,000, it would show as a cost per item falling with size.
         sqlite3_exec(win::MachineDb(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
         const double seconds = step.run(n);
         win::CloseMachine();
