@@ -3,6 +3,8 @@
 // scheduling moves until reboot. Each is run at 100, 1,000 and 10,000 items on a new
 // NT machine under WORK_DIR and prints, one line each:
 //   <step> <items> <microseconds per item>
+// Costs of a run are left out: the machine's database does not sync the disk at its
+// checkpoints (in use it does), and an export counts less the export of the key empty.
 // Usage: scale_bench WORK_DIR [LARGEST [STEP]]  (LARGEST: 10000 unless given; STEP:
 // only the step of that name)
 #include <algorithm>
@@ -74,8 +76,8 @@ double FastestExport() {
   return fastest;
 }
 
-// Less what the export of the key costs with no value in it, a cost of each export and
-// not of each value.
+// The export of the key with n values less that of the key empty: a cost of each
+// export, not of each value.
 double ExportValues(int n) {
   win::HKEY key = nullptr;
   Check(win::RegCreateKeyEx(win::HKEY_LOCAL_MACHINE, "Software\\Many", 0, nullptr, 0, win::KEY_ALL_ACCESS, nullptr,
@@ -124,10 +126,11 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(root);
         win::InitMachine(root, "nt4");
         win::FlushMachineDb();  // what the machine's making wrote is no cost of the step
-        // The database's checkpoints copy their pages but do not sync the disk. A sync
-        // costs the same whatever it holds: one a run at 100 items, one every few
-        // thousand items at 10,000, it would show as a cost per item falling with size.
-        sqlite3_exec(win::MachineDb(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        // Unlike in use, checkpoints here copy their pages without syncing: a sync costs
+        // about the same whatever it holds, once a run at 100 items but once every few
+        // thousand at 10,000, and would show as a cost per item falling with size.
+        Check(sqlite3_exec(win::MachineDb(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) == SQLITE_OK,
+              "PRAGMA synchronous");
         const double seconds = step.run(n);
         win::CloseMachine();
         std::printf("%s %d %.2f\n", step.name, n, 1e6 * seconds / n);
