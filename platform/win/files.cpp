@@ -339,9 +339,9 @@ BOOL SetEndOfFile(HANDLE h) {
   if (!f) return FALSE;
   if (!(f->access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED);
   struct stat st;
-  if (!SyncPosition(f)) return FailErrno();
-  off_t position = ::lseek(f->fd, 0, SEEK_CUR);
-  if (::fstat(f->fd, &st) != 0) return FailErrno();
+  // The end goes where the pointer is; a pointer kept here is known without the host.
+  const off_t position = f->position >= 0 ? f->position : ::lseek(f->fd, 0, SEEK_CUR);
+  if (position < 0 || ::fstat(f->fd, &st) != 0) return FailErrno();
   const Drive* drive = CurrentMachine().FindDrive(f->drive);
   if (drive && drive->capacity >= 0 && position - st.st_size > DriveRoom(*drive))
     return Fail(ERROR_DISK_FULL);
