@@ -40,7 +40,7 @@ bool TApplication::HandleMessage() {
   bool pending = !queue_.empty();
   ProcessMessages();
   if (pending || terminated_) return true;
-  if (std::optional<std::string> action = win::TakeScriptAction()) {
+  if (std::optional<std::string> action = TakeReadyScriptAction(true)) {
     Dispatch([&action]() { PerformScriptAction(*action); }, this);
     return true;
   }
@@ -92,6 +92,8 @@ void TApplication::ProcessMessages() {
     queue_.pop_front();
     Dispatch(message, this);
   }
+  if (std::optional<std::string> action = TakeReadyScriptAction(false))
+    Dispatch([&action]() { PerformScriptAction(*action); }, this);
 }
 
 int ParamCount() {

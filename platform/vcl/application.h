@@ -48,7 +48,8 @@ public:
   // Queues a message for the next ProcessMessages.
   void PostMessage(std::function<void()> message);
   // Delivers the screen's pending events, then every posted message, those posted
-  // meanwhile included, each through Dispatch.
+  // meanwhile included, each through Dispatch; then a "during" action of the script
+  // that can be carried out now.
   void ProcessMessages();
 
   // Ends the program's loop and every running modal loop (with mrCancel).

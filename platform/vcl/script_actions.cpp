@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <optional>
+
 #include "rtl/format.h"
 #include "vcl/display.h"
 #include "vcl/ext_ctrls.h"
@@ -18,20 +20,56 @@ namespace {
                                       {what, AnsiString(line), AnsiString(win::ScriptPath())}));
 }
 
-// The control FORM.CONTROL names: a shown form and a control it owns.
-TControl* NamedControl(const std::string& target, const std::string& line) {
+// The control FORM.CONTROL names, shown and enabled on a shown form; otherwise
+// nullptr and why not.
+TControl* FindNamedControl(const std::string& target, AnsiString& whyNot) {
   size_t dot = target.find('.');
-  if (dot == std::string::npos) Fail(rtl::Format("\"%s\" names no FORM.CONTROL", {AnsiString(target)}), line);
+  if (dot == std::string::npos) {
+    whyNot = rtl::Format("\"%s\" names no FORM.CONTROL", {AnsiString(target)});
+    return nullptr;
+  }
   AnsiString formName = target.substr(0, dot), controlName = target.substr(dot + 1);
   TCustomForm* form = Screen ? Screen->FindForm(formName) : nullptr;
-  if (!form || !form->Showing()) Fail(rtl::Format("There is no shown form %s", {formName}), line);
+  if (!form || !form->Showing()) {
+    whyNot = rtl::Format("There is no shown form %s", {formName});
+    return nullptr;
+  }
   TComponent* component = form->FindComponent(controlName);
-  if (!component || !component->Is<TControl>())
-    Fail(rtl::Format("The form %s has no control %s", {formName, controlName}), line);
+  if (!component || !component->Is<TControl>()) {
+    whyNot = rtl::Format("The form %s has no control %s", {formName, controlName});
+    return nullptr;
+  }
   auto* control = static_cast<TControl*>(component);
-  if (!control->Showing() || !control->Enabled())
-    Fail(rtl::Format("The control %s.%s is hidden or disabled", {formName, controlName}), line);
+  if (!control->Showing() || !control->Enabled()) {
+    whyNot = rtl::Format("The control %s.%s is hidden or disabled", {formName, controlName});
+    return nullptr;
+  }
   return control;
+}
+
+TControl* NamedControl(const std::string& target, const std::string& line) {
+  AnsiString whyNot;
+  TControl* control = FindNamedControl(target, whyNot);
+  if (!control) Fail(whyNot, line);
+  return control;
+}
+
+std::string KeywordOf(const std::string& line) { return line.substr(0, line.find(' ')); }
+std::string RestOf(const std::string& line) {
+  size_t blank = line.find(' ');
+  return blank == std::string::npos ? "" : line.substr(blank + 1);
+}
+
+// Whether the action can be carried out now: its control is there to take it, or
+// for a screenshot a form is active.
+bool CanPerform(const std::string& action, const std::string& line) {
+  std::string keyword = KeywordOf(action);
+  if (keyword == "screenshot") return Screen && Screen->ActiveForm();
+  if (keyword != "click" && keyword != "set" && keyword != "select")
+    Fail("\"during\" needs one of the actions click, set, select or screenshot", line);
+  AnsiString whyNot;
+  std::string rest = RestOf(action);
+  return FindNamedControl(rest.substr(0, rest.find(' ')), whyNot) != nullptr;
 }
 
 // The index of the item of that text, or a failure listing the items.
@@ -58,10 +96,25 @@ void Select(TControl* control, const AnsiString& item, const AnsiString& target,
 
 }  // namespace
 
+std::optional<std::string> TakeReadyScriptAction(bool idle) {
+  std::optional<std::string> next = win::NextScriptAction();
+  if (!next) return std::nullopt;
+  if (KeywordOf(*next) == "during") {
+    if (!CanPerform(RestOf(*next), *next)) return std::nullopt;
+  } else if (!idle) {
+    return std::nullopt;
+  }
+  win::TakeScriptAction();
+  return next;
+}
+
 void PerformScriptAction(const std::string& line) {
-  size_t blank = line.find(' ');
-  std::string keyword = line.substr(0, blank);
-  std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
+  std::string keyword = KeywordOf(line);
+  std::string rest = RestOf(line);
+  if (keyword == "during") {
+    PerformScriptAction(rest);
+    return;
+  }
   if (keyword == "screenshot") {
     if (rest.empty()) Fail("A screenshot needs a name", line);
     TCustomForm* form = Screen ? Screen->ActiveForm() : nullptr;

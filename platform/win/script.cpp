@@ -14,7 +14,7 @@ namespace win {
 namespace {
 
 constexpr const char* kPromptKeywords[] = {"answer", "input", "browse", "disk"};
-constexpr const char* kActionKeywords[] = {"click", "set", "select", "screenshot"};
+constexpr const char* kActionKeywords[] = {"click", "set", "select", "screenshot", "during"};
 
 struct ScriptLines {
   std::string path;
@@ -74,6 +74,12 @@ std::optional<std::string> TakeScriptAnswer(const std::string& keyword) {
     lines.erase(it);
     return rest;
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> NextScriptAction() {
+  for (const std::string& line : Loaded().unread)
+    if (OneOf(KeywordOf(line), kActionKeywords)) return line;
   return std::nullopt;
 }
 

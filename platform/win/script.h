@@ -4,7 +4,8 @@
 // input prompt), "browse ..." (the folder browser) and "disk N" (a disk prompt), and
 // the actions on shown forms "click FORM.CONTROL", "set FORM.CONTROL TEXT",
 // "select FORM.CONTROL ITEM" and "screenshot NAME", which the message loop carries out
-// in order whenever it has nothing else to do. Each prompt reads the lines of its own
+// in order whenever it has nothing else to do, and "during ACTION", one of those
+// carried out in its turn while the program works (vcl/script_actions.h). Each prompt reads the lines of its own
 // keyword in order, each line once. The file is read on first use after start-up,
 // after ResetScriptAnswers, and whenever TAMBERLY_SCRIPT names another file; a missing
 // file or a line with another keyword is an EScriptError naming the file.
@@ -23,8 +24,9 @@ RTL_DECLARE_EXCEPTION(EScriptError, rtl::Exception);
 // alone, which gives ""); nothing when no such line is left or there is no script.
 std::optional<std::string> TakeScriptAnswer(const std::string& keyword);
 
-// The next unread action line (click, set, select, screenshot), whole; nothing when
-// none is left.
+// The next unread action line (click, set, select, screenshot, during), whole;
+// nothing when none is left. Next leaves it unread.
+std::optional<std::string> NextScriptAction();
 std::optional<std::string> TakeScriptAction();
 
 // The script file's name as TAMBERLY_SCRIPT gives it ("" without a script).

@@ -161,12 +161,47 @@ TEST_F(FormsTest, ScriptLinesNamingWhatIsNotThereFailNamingItAndTheScript) {
                         Case{"click Page", "\"Page\" names no FORM.CONTROL"},
                         Case{"click Page.Off", "The control Page.Off is hidden or disabled"},
                         Case{"set Page.OkBtn text", "Page.OkBtn is no edit"},
+                        Case{"during answer Yes",
+                             "\"during\" needs one of the actions click, set, select or screenshot"},
                         Case{"select Page.Choices Full",
                              "Page.Choices has no item \"Full\"; its items: Typical, Custom"}}) {
     Script(std::string(c.line) + "\n");
     EXPECT_EQ(ScriptError([&] { page->ShowModal(); }),
               c.message + " (line \"" + c.line + "\" of the script " + scriptPath + ")");
   }
+}
+
+// Work inside a handler that pumps the loop, as a copy does: a "during" line acts
+// there once its control is shown, a plain line waits for the idle loop.
+TEST_F(FormsTest, DuringActionsActWhileTheProgramWorksOnceTheirControlIsShown) {
+  TForm* page = Form("Page");
+  Button(page, "OkBtn", mrOk);
+  TForm* copy = Form("Copy");
+  bool cancelled = false;
+  Button(copy, "CancelBtn")->OnClick = [&](TObject*) {
+    seen.push_back("cancel");
+    cancelled = true;
+  };
+  Button(page, "StartBtn")->OnClick = [&](TObject*) {
+    Application->ProcessMessages();
+    seen.push_back("before the copy shows");
+    copy->Show();
+    for (int step = 0; step < 3 && !cancelled; ++step) {
+      seen.push_back("step " + std::to_string(step));
+      Application->ProcessMessages();
+      if (page->ModalResult != mrNone) seen.push_back("a plain click taken during the work");
+    }
+    copy->Hide();
+  };
+  Script("click Page.StartBtn\nduring click Copy.CancelBtn\nclick Page.OkBtn\n");
+  EXPECT_EQ(page->ShowModal(), mrOk);
+  EXPECT_EQ(seen, (std::vector<std::string>{"before the copy shows", "step 0", "cancel"}));
+
+  // A "during" line whose control never shows holds back the lines after it.
+  seen.clear();
+  Script("during click Copy.Missing\nclick Page.OkBtn\n");
+  EXPECT_EQ(ScriptError([&] { page->ShowModal(); }),
+            "No scripted action to close the form Page (script " + scriptPath + ")");
 }
 
 TEST_F(FormsTest, SetAndSelectChangeTheControlsAsTheUserWould) {
