@@ -15,7 +15,6 @@ namespace archive {
 TCustomNetInstallLocationList* GlobalNetLocationList = nullptr;
 TCustomNetInstallLocation* DefaultNetLocation = nullptr;
 TCustomNetInstallLocation* ConnectingNetLocation = nullptr;
-bool NetDownloadAborted = false;
 
 namespace {
 

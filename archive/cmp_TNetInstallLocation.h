@@ -117,7 +117,6 @@ public:
 extern TCustomNetInstallLocationList* GlobalNetLocationList;
 extern TCustomNetInstallLocation* DefaultNetLocation;     // the install driver's location
 extern TCustomNetInstallLocation* ConnectingNetLocation;  // the latest to start connecting
-extern bool NetDownloadAborted;                           // set by the copy page's cancel
 
 bool AnyLocationHoldsWinInet();
 void StartNetLocations();  // clears the abort flag, creates the list

@@ -353,7 +353,12 @@ void TVornCompress::ExtractFiles() {
   DestFileName.clear();
 }
 
+void TVornCompress::CheckAborted() {
+  if (Abort || NetDownloadAborted) throw EvcAborted(SAborted);
+}
+
 void TVornCompress::ExtractEntry(const AnsiString& line) {
+  CheckAborted();  // a cancel between files stops the next one
   SkipFile = false;
   const int index = headers_->IndexOfName(line);
   if (index < 0)
@@ -437,9 +442,12 @@ int64_t TVornCompress::InflateCurrent(vcl::TStream& target, int64_t position) {
     OpenSourceDisk(++currentDisk_);
     position = 0;
   };
+  // A cancel taken while the loop is pumped counts before the next block, or the
+  // end of the entry.
   job.BlockDone = [&] {
-    if (Abort) throw EvcAborted(SAborted);
+    CheckAborted();
     ProcessMessages();
+    CheckAborted();
   };
   // The inflated blocks go to the target together: most files take one write.
   targetWrites_.Start(target, [&](const uint8_t* data, int64_t count) { WriteToTarget(target, data, count); });
@@ -507,7 +515,7 @@ void TVornCompress::CopyPlainFile(const AnsiString& source, const AnsiString& de
     int64_t copied = 0;
     for (;;) {
       // A cancelled copy is an error: the partial target goes and the old one stays.
-      if (Abort) throw EvcAborted(SAborted);
+      CheckAborted();
       const int64_t n = input->Read(buffer, CopyBlock);
       if (n > 0) WriteToTarget(out.Stream(), buffer, n);
       copied += n;
@@ -516,6 +524,7 @@ void TVornCompress::CopyPlainFile(const AnsiString& source, const AnsiString& de
       stats.FilePercentDone = stats.TotalPercentDone = Percent(copied, size);
       if (OnStatus) OnStatus(this, stats);
       ProcessMessages();
+      CheckAborted();
       if (n < CopyBlock) {
         // A short block before the end is a failed read, not the end of the file.
         if (copied < size) throw rtl::EReadError("Stream read error");

@@ -92,6 +92,8 @@ private:
   void AddEntry();
   void CompressProgress(vcl::TObject* sender);
   void ExtractEntry(const AnsiString& line);
+  // Raises EvcAborted when Abort is set or the user cancelled the copy.
+  void CheckAborted();
   void OpenSourceDisk(int disk);  // the disk file to extract from
   // The count of bytes written to target; the entry's data starts at position in the source.
   int64_t InflateCurrent(vcl::TStream& target, int64_t position);

@@ -8,11 +8,14 @@
 
 #include "rtl/strings.h"
 #include "support/cmp_TVersion.h"
+#include "support/routines_API.h"
 #include "win/last_error.h"
 #include "win/files.h"
 #include "vcl/sysutils_files.h"
 
 namespace archive {
+
+bool NetDownloadAborted = false;
 
 bool Exists(const AnsiString& name) {
   const win::DWORD attributes = win::GetFileAttributes(name.c_str());
@@ -34,23 +37,7 @@ vcl::TFileStream* OpenFileStream(const AnsiString& name, TFileAccess access) {
   }
 }
 
-bool GetFileDate(win::HANDLE handle, rtl::TDateTime& date) {
-  win::FILETIME utc, local, earliest, latest;
-  if (!win::GetFileTime(handle, nullptr, nullptr, &utc) || !win::FileTimeToLocalFileTime(&utc, &local) ||
-      !win::DosDateTimeToFileTime(kEarliestDosDate, 0, &earliest) ||
-      !win::DosDateTimeToFileTime(kLatestDosDate, kLatestDosTime, &latest))
-    return false;
-  auto ticks = [](const win::FILETIME& t) { return static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime; };
-  // Files dated before 1980 (at the epoch, say) or after 2107 take the nearest time
-  // a DOS date-time holds.
-  if (ticks(local) < ticks(earliest)) local = earliest;
-  if (ticks(local) > ticks(latest)) local = latest;
-  win::WORD dosDate, dosTime;
-  return win::FileTimeToDosDateTime(&local, &dosDate, &dosTime) &&
-         rtl::TryFileDateToDateTime(static_cast<uint32_t>(dosDate) << 16 | dosTime, date);
-}
-
-bool GetFileDate(vcl::THandleStream& file, rtl::TDateTime& date) { return GetFileDate(file.Handle(), date); }
+bool GetFileDate(vcl::THandleStream& file, rtl::TDateTime& date) { return support::GetFileDate(file.Handle(), date); }
 
 bool SetFileDate(vcl::THandleStream& file, rtl::TDateTime date) {
   uint32_t age;

@@ -21,18 +21,16 @@ enum class TFileAccess {
   Rewrite,          // an existing file kept as it is, reading and writing, no sharing
 };
 
+// The user's cancel of the copy, set by the copy page's Cancel and cleared when an
+// install run starts: every download and extraction of the run stops at it, also one
+// that starts after the cancel.
+extern bool NetDownloadAborted;
+
 // Whether a file (not a folder) of that name exists; cheaper than a directory search.
 bool Exists(const AnsiString& name);
 // The file opened as asked; nullptr when it cannot be opened or created.
 vcl::TFileStream* OpenFileStream(const AnsiString& name, TFileAccess access);
-// The DOS date-times of the first and last moments a DOS date-time holds.
-inline constexpr uint16_t kEarliestDosDate = 0x0021;  // 1 January 1980
-inline constexpr uint16_t kLatestDosDate = 0xFF9F;    // 31 December 2107
-inline constexpr uint16_t kLatestDosTime = 0xBF7D;    // 23:59:58
-// The last-write time of an open file as local time at DOS resolution, moved to the
-// nearest time DOS holds when it lies outside 1980 to 2107; false when the system
-// refuses.
-bool GetFileDate(win::HANDLE handle, rtl::TDateTime& date);
+// The file's date as support::GetFileDate gives it.
 bool GetFileDate(vcl::THandleStream& file, rtl::TDateTime& date);
 bool SetFileDate(vcl::THandleStream& file, rtl::TDateTime date);
 

@@ -1,5 +1,6 @@
 #include "engine/cmp_TFileRelated.h"
 
+#include "archive/routines_ArchiveFiles.h"
 #include "engine/cmp_TFileContainer.h"
 #include "engine/cmp_TInstall.h"
 #include "engine/cmp_TInstallFile.h"

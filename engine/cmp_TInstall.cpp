@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "archive/routines_ArchiveFiles.h"
 #include "engine/cmp_TInstallFile.h"
 #include "engine/cmp_TPathSpecifier.h"
 #include "engine/routines_DigestList.h"
@@ -407,6 +408,7 @@ void TCustomInstall::Process() {
   if (FailedActiveX) FailedActiveX->Clear();
   UnfinishedCount = 0;
   CleanupBatchPending = false;
+  archive::NetDownloadAborted = false;
   Installing = true;
   if (useLoadingProgram_ && !Switches.Contains(swSourceDir))
     throw IEInstall::Create(
@@ -428,13 +430,16 @@ void TCustomInstall::Process() {
   Broadcast(this, evAfterInitialized, nullptr);
   Broadcast(this, evBeforeInstall, nullptr);
   if (Aborted) return;
-  auto afterObjects = [this] {
-    if (OnAfterInstallObjects) OnAfterInstallObjects(this, SharedCompressor && SharedCompressor->Abort);
+  auto cancelled = [] { return archive::NetDownloadAborted || (SharedCompressor && SharedCompressor->Abort); };
+  auto afterObjects = [&] {
+    if (OnAfterInstallObjects) OnAfterInstallObjects(this, cancelled());
   };
   try {
     TFileContainer::Process();
     for (int i = 0; FailedActiveX && i < FailedActiveX->Count(); ++i) FailedActiveX->Get(i)->RegisterActiveX();
     for (const TypedPass& pass : kTypedPasses) InstallObjectsOfType(pass.type, pass.status);
+    // A cancel the copy took after its last block still ends the run as cancelled.
+    if (cancelled()) throw support::EAIUserAbort();
   } catch (...) {
     afterObjects();
     throw;

@@ -527,7 +527,7 @@ void TCustomInstallFile::ReadInfoFromFile() {
     throw IECustomInstallFile::CreateFmt(
         "Could not open or find the following file when trying to read the Size, Date, and Version :%s", {path});
   try {
-    if (!archive::GetFileDate(handle, FileDate)) FileDate = 0;
+    if (!support::GetFileDate(handle, FileDate)) FileDate = 0;
     FileSize = static_cast<int>(vcl::FileSeek(handle, 0, 2));
   } catch (...) {
     vcl::FileClose(handle);
@@ -582,7 +582,10 @@ void TCustomInstallFile::ReadInfoFromArchive() {
 // --- the install side ---
 
 void TCustomInstallFile::Install() {
+  // A cancel taken between two files stops the run before the next one.
+  if (archive::NetDownloadAborted) throw support::EAIUserAbort();
   InUse = false;
+  readOnlyAttributes_ = 0;
   replacementName_.clear();
   skippedByHandler_ = false;
   try {
@@ -611,6 +614,15 @@ void TCustomInstallFile::Install() {
     TFileRelated::Install();
     return;
   }
+  try {
+    InstallNewCopy();
+  } catch (...) {
+    RestoreReadOnly();
+    throw;
+  }
+}
+
+void TCustomInstallFile::InstallNewCopy() {
   AnsiString memorised;
   if (ReadLocalFile(memorised)) LocalArchive = memorised;
   bool own = true;
@@ -677,7 +689,8 @@ void TCustomInstallFile::DoInstall(archive::TVornCompress* compressor) {
     compressor->SetCompressedFile(archivePath);
     compressor->ExtractDirectory = destDir;
     compressor->DestFileName = InUse ? replacementName_ : destName_;
-    compressor->Overwrite = OverwriteMode;
+    // The decision is taken: the component replaces what stands there without asking again.
+    compressor->Overwrite = support::owAlways;
     compressor->OnAborted = [this](vcl::TObject* sender) { DoAborted(sender); };
     compressor->OnNewDisk = [this](archive::TVornCompress* sender, int disk, AnsiString& path) {
       NewDiskHandler(sender, disk, path);
@@ -688,6 +701,7 @@ void TCustomInstallFile::DoInstall(archive::TVornCompress* compressor) {
     compressor->FilesToProcess()->Clear();
     compressor->FilesToProcess()->Add(GetSourcePath());
     compressor->ExtractFiles();
+    readOnlyAttributes_ = 0;  // the old copy is gone, or stays until the restart
     if (InUse) ScheduleReplacement();
     AfterInstall();
     if (OnAfterInstall) OnAfterInstall(this);
@@ -853,15 +867,49 @@ AnsiString TCustomInstallFile::FirstFreeName(const std::function<AnsiString(int)
   }
 }
 
+namespace {
+
+// Whether nobody holds the file and it may be written: the new copy's rename over it
+// would succeed now.
+bool Replaceable(const AnsiString& path) {
+  win::HANDLE probe = win::CreateFile(path.c_str(), win::GENERIC_WRITE, 0, nullptr, win::OPEN_EXISTING, 0, nullptr);
+  if (probe == win::INVALID_HANDLE_VALUE) return false;
+  win::CloseHandle(probe);
+  return true;
+}
+
+}  // namespace
+
 void TCustomInstallFile::PrepareDestination() {
   AnnounceReplacing();
   AnsiString oldPath = GetFullDestPath();
   if (!vcl::FileExists(oldPath)) return;
-  if (vcl::DeleteFile(oldPath)) return;
+  // The old copy stays until the new one is whole: the extraction renames the new
+  // copy over it. A read-only copy that nobody uses (copied from a CD, say) loses the
+  // flag now, so that the rename can replace it; the flag comes back if the step fails.
+  if (Replaceable(oldPath)) return;
+  win::DWORD attributes = win::GetFileAttributes(oldPath.c_str());
+  if (attributes != win::INVALID_FILE_ATTRIBUTES && (attributes & win::FILE_ATTRIBUTE_READONLY) &&
+      win::SetFileAttributes(oldPath.c_str(), attributes & ~win::FILE_ATTRIBUTE_READONLY)) {
+    if (Replaceable(oldPath)) {
+      readOnlyAttributes_ = attributes;
+      return;
+    }
+    win::SetFileAttributes(oldPath.c_str(), attributes);
+  }
   // The old copy is in use: the new one goes beside it under a numbered name and
   // takes its place at the next restart, scheduled once it exists.
   InUse = true;
   replacementName_ = FirstFreeName([this](int n) { return vcl::ChangeFileExt(destName_, "." + rtl::IntToStr(n)); });
+}
+
+void TCustomInstallFile::RestoreReadOnly() {
+  if (!readOnlyAttributes_) return;
+  AnsiString oldPath = GetFullDestPath();
+  // Only an old copy that is still there: a new one keeps normal attributes.
+  if (win::GetFileAttributes(oldPath.c_str()) != win::INVALID_FILE_ATTRIBUTES)
+    win::SetFileAttributes(oldPath.c_str(), readOnlyAttributes_);
+  readOnlyAttributes_ = 0;
 }
 
 void TCustomInstallFile::ScheduleReplacement() {

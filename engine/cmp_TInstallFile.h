@@ -50,8 +50,9 @@ public:
   AnsiString GetFullArchiveFile() override;
 
   virtual void DoAborted(vcl::TObject* sender);  // raises EAIUserAbort
-  // Makes room at the destination: deletes the old copy, or, when it is in use,
-  // picks the first free numbered name for the new copy (ReplacementName).
+  // Learns whether the old copy can be replaced now, without touching it (a read-only
+  // copy nobody uses loses its flag), or, when it is in use, picks the first free
+  // numbered name for the new copy (ReplacementName).
   virtual void PrepareDestination();
   virtual void DoInstall(archive::TVornCompress* compressor);
   // Registrations after the extraction or after a skip.
@@ -157,9 +158,14 @@ private:
   // system refuses it, a move batch run from RunOnce. A failure removes the new copy.
   void ScheduleReplacement();
   void WriteMoveBatch(const AnsiString& shortNew, const AnsiString& shortOld);
+  // Download and extraction, once the file is to be installed.
+  void InstallNewCopy();
+  // A failed step gives the old copy back the read-only flag PrepareDestination took.
+  void RestoreReadOnly();
 
   AnsiString replacementName_;
   bool skippedByHandler_;  // OnBeforeInstall skipped the file in its last install step
+  win::DWORD readOnlyAttributes_;  // the old copy's attributes while its flag is taken away
 
   bool ownsID_;  // the id's flag in UniqueIDTable was set for this file
   bool activeX_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "rtl/strings.h"
+#include "support/routines_API.h"
 #include "support/routines_Strings.h"
 #include "win/files.h"
 #include "win/handles.h"
@@ -119,16 +120,8 @@ public:
   OpenedFile& operator=(const OpenedFile&) = delete;
 
   bool IsOpen() const { return handle_ != win::INVALID_HANDLE_VALUE; }
-  // The last-write time in local time at the resolution of a DOS date-time; false
-  // when it cannot be had or held.
-  bool Date(rtl::TDateTime& date) const {
-    win::FILETIME written, local;
-    win::WORD dosDate = 0, dosTime = 0;
-    return win::GetFileTime(handle_, nullptr, nullptr, &written) &&
-           win::FileTimeToLocalFileTime(&written, &local) &&
-           win::FileTimeToDosDateTime(&local, &dosDate, &dosTime) &&
-           rtl::TryFileDateToDateTime(uint32_t{dosDate} << 16 | dosTime, date);
-  }
+  // The last-write time as GetFileDate gives it, clamped to what DOS holds.
+  bool Date(rtl::TDateTime& date) const { return GetFileDate(handle_, date); }
 
 private:
   win::HANDLE handle_;

@@ -90,4 +90,20 @@ AnsiString GetWindowsDir() {
   return AnsiString(buffer, n);
 }
 
+bool GetFileDate(win::HANDLE handle, rtl::TDateTime& date) {
+  win::FILETIME utc, local, earliest, latest;
+  if (!win::GetFileTime(handle, nullptr, nullptr, &utc) || !win::FileTimeToLocalFileTime(&utc, &local) ||
+      !win::DosDateTimeToFileTime(kEarliestDosDate, 0, &earliest) ||
+      !win::DosDateTimeToFileTime(kLatestDosDate, kLatestDosTime, &latest))
+    return false;
+  auto ticks = [](const win::FILETIME& t) { return static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime; };
+  // Files dated before 1980 (at the epoch, say) or after 2107 take the nearest time
+  // a DOS date-time holds.
+  if (ticks(local) < ticks(earliest)) local = earliest;
+  if (ticks(local) > ticks(latest)) local = latest;
+  win::WORD dosDate, dosTime;
+  return win::FileTimeToDosDateTime(&local, &dosDate, &dosTime) &&
+         rtl::TryFileDateToDateTime(static_cast<uint32_t>(dosDate) << 16 | dosTime, date);
+}
+
 }  // namespace support

@@ -1,7 +1,11 @@
 // The few Windows system calls the installation needs, as plain routines that
 // return texts and raise EAPIRoutines when the system fails.
 #pragma once
+#include <cstdint>
+
+#include "rtl/datetime.h"
 #include "rtl/exceptions.h"
+#include "win/types.h"
 
 namespace support {
 
@@ -22,5 +26,14 @@ AnsiString TempFileName(bool keep);
 AnsiString NewTempFileWithExt(const AnsiString& ext);
 AnsiString GetSystemDir();
 AnsiString GetWindowsDir();
+
+// The DOS date-times of the first and last moments a DOS date-time holds.
+inline constexpr uint16_t kEarliestDosDate = 0x0021;  // 1 January 1980
+inline constexpr uint16_t kLatestDosDate = 0xFF9F;    // 31 December 2107
+inline constexpr uint16_t kLatestDosTime = 0xBF7D;    // 23:59:58
+// The last-write time of an open file as local time at DOS resolution, moved to the
+// nearest time DOS holds when it lies outside 1980 to 2107; false when the system
+// refuses.
+bool GetFileDate(win::HANDLE handle, rtl::TDateTime& date);
 
 }  // namespace support

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "archive/routines_ArchiveFiles.h"
 #include "engine/cmp_TInstall.h"
 #include "engine/cmp_TInstallFile.h"
 #include "engine/routines_InstallState.h"

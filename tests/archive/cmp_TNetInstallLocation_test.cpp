@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/routines_ArchiveFiles.h"
 #include "tests/common/local_servers.h"
 #include "tests/common/temp_machine.h"
 #include "vcl/file_stream.h"

@@ -252,6 +252,29 @@ TEST_F(SampleInstallation, AProgramFileInUseIsReplacedWhenTheMachineBootsAndTheR
   EXPECT_EQ(Messages(), "");
 }
 
+// Cancelled in the copy, an upgrade keeps the file being replaced and every file
+// after it as they were, and ends on the bad-installation page: each file is its old
+// copy or, when its extraction had ended before the cancel, the whole new one.
+TEST_F(SampleInstallation, AnUpgradeCancelledDuringTheCopyKeepsTheOldFiles) {
+  BuildDistribution();
+  ASSERT_TRUE(Install(kDefaultAnswers)) << Messages();
+  for (const std::string& name : SampleFiles())
+    std::ofstream(Host(kProductDir + "\\" + name), std::ios::binary | std::ios::trunc) << "an older " << name;
+  ASSERT_TRUE(Install("click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\n"
+                      "click SelectDestinationForm.ProceedBtn\nclick SelectFolderForm.ProceedBtn\n"
+                      "during click CopyFileForm.CancelBtn\nclick BadInstallForm.FinishBtn\n"))
+      << Messages();
+  EXPECT_EQ(Messages(), "");
+  size_t kept = 0;
+  for (const std::string& name : SampleFiles()) {
+    const std::string content = HostText(Host(kProductDir + "\\" + name));
+    kept += content == "an older " + name;
+    EXPECT_TRUE(content == "an older " + name || content == HostText(std::string(SAMPLE_FILES_DIR) + "/" + name))
+        << name;
+  }
+  EXPECT_GE(kept + 1, SampleFiles().size()) << "the copy stops at the file it is extracting";
+}
+
 TEST_F(SampleInstallation, AsAWebDistributionItInstallsFromAServer) {
   tests::TemporaryDirectory served;
   auto server = tests::StartHttpServer(served.Path());

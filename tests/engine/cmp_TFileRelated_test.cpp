@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "archive/cmp_TNetInstallLocation.h"
+#include "archive/routines_ArchiveFiles.h"
 #include "engine/cmp_TInstallFile.h"
 #include "engine/cmp_TInstallGroup.h"
 #include "engine/cmp_TPathSpecifier.h"

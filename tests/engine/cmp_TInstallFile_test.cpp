@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/routines_ArchiveFiles.h"
 #include "engine/cmp_TFileContainer.h"
 #include "engine/cmp_TInstallFile.h"
 #include "engine/cmp_TPathSpecifier.h"
@@ -348,13 +349,14 @@ protected:
     InstallFileTest::TearDown();
   }
   // A file of the main archive holding content, to be installed to C:\dest\<name>.
-  TRegisteringFile* Archived(const std::string& name, const std::string& content) {
+  TRegisteringFile* Archived(const std::string& name, const std::string& content,
+                             const AnsiString& archiveFile = "C:\\build\\main.1") {
     Put("C:\\src\\" + name, content);
     auto* file = static_cast<TRegisteringFile*>(TCustomInstallFile::CreateInContainer(
         TRegisteringFile::StaticClass(), Form, "C:\\src\\" + name, dir));
     file->SetName("F" + std::to_string(++count));
     file->SetArchiveFileType(nullptr);
-    file->SetArchiveFile("C:\\build\\main.1");
+    file->SetArchiveFile(archiveFile);
     file->SetDestDirType(nullptr);
     file->SetDestDir("C:\\dest");
     file->AddToArchive = archive::lzcOnlyAdd;
@@ -444,6 +446,76 @@ const RestartCase kRestartCases[] = {
 
 constexpr const char* kRunOnceKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 constexpr const char* kRecordKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Product";
+
+// Incompressible bytes, so that an entry takes many blocks.
+std::string Noise(size_t size) {
+  std::string noise(size, '\0');
+  uint32_t seed = 1;
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+  return noise;
+}
+
+// What the copy page's Cancel does.
+void CancelTheCopy() {
+  SharedCompressor->Abort = true;
+  archive::NetDownloadAborted = true;
+}
+
+// The old copy stays as it was, read-only flag included, until its replacement is
+// whole: whether the archive is damaged or the user cancels before or during the
+// file's extraction, by the main archive's component or a file's own.
+TEST_F(InstallStepTest, AFailedOrCancelledReplacementLeavesTheOldCopyAsItWas) {
+  struct Case {
+    const char* name;
+    const char* archive;
+    bool readOnly;
+    bool cancelBefore, cancelDuring, damage;
+  };
+  for (const Case& c : {Case{"damaged archive", "C:\\build\\main.1", false, false, false, true},
+                        Case{"damaged archive, read-only copy", "C:\\build\\main.1", true, false, false, true},
+                        Case{"cancel during, main archive", "C:\\build\\main.1", false, false, true, false},
+                        Case{"cancel during, own archive", "C:\\build\\own.1", true, false, true, false},
+                        Case{"cancel before the file", "C:\\build\\own.1", false, true, false, false}}) {
+    SCOPED_TRACE(c.name);
+    TRegisteringFile* file = Archived("big.bin", Noise(256 * 1024), c.archive);
+    Put("C:\\dest\\big.bin", "old");
+    if (c.readOnly) {
+      ASSERT_TRUE(win::SetFileAttributes("C:\\dest\\big.bin", win::FILE_ATTRIBUTE_READONLY));
+    }
+    if (c.damage) {
+      win::HANDLE h = vcl::FileOpen(c.archive, vcl::fmOpenReadWrite);
+      vcl::FileSeek(h, 4096, 0);
+      std::string zeros(8192, '\0');
+      vcl::FileWrite(h, zeros.data(), static_cast<int>(zeros.size()));
+      vcl::FileClose(h);
+    }
+    if (c.cancelBefore) CancelTheCopy();
+    if (c.cancelDuring) file->OnStatus = [](TCustomInstallFile*, int, int) { CancelTheCopy(); };
+    EXPECT_ANY_THROW(file->Install());
+    EXPECT_EQ(tests::FileContent("C:\\dest\\big.bin"), "old");
+    EXPECT_EQ(win::GetFileAttributes("C:\\dest\\big.bin") & win::FILE_ATTRIBUTE_READONLY,
+              c.readOnly ? win::FILE_ATTRIBUTE_READONLY : 0u);
+    EXPECT_EQ(support::RegReadString(support::hkLocalMachine, AnsiString(kRecordKey) + "\\Files", "File1", "<none>"),
+              "<none>");
+    SharedCompressor->Abort = false;
+    archive::NetDownloadAborted = false;
+    win::SetFileAttributes("C:\\dest\\big.bin", 0);
+    file->Free();
+    vcl::DeleteFile(c.archive);
+  }
+}
+
+// A read-only old copy that nobody uses is replaced now, and the new one is writable.
+TEST_F(InstallStepTest, AReadOnlyOldCopyIsReplacedAtOnce) {
+  TRegisteringFile* file = Archived("a.txt", "new");
+  Put("C:\\dest\\a.txt", "old");
+  ASSERT_TRUE(win::SetFileAttributes("C:\\dest\\a.txt", win::FILE_ATTRIBUTE_READONLY));
+  file->Install();
+  EXPECT_EQ(tests::FileContent("C:\\dest\\a.txt"), "new");
+  EXPECT_FALSE(file->InUse);
+  EXPECT_FALSE(driver->Reboot);
+  EXPECT_EQ(win::GetFileAttributes("C:\\dest\\a.txt") & win::FILE_ATTRIBUTE_READONLY, 0u);
+}
 
 // Two files in use in one run, one with a blank in its name and counted, registered as
 // help and recorded; after the boot each new copy stands under its final name.

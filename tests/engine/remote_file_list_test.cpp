@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "archive/cmp_TNetInstallLocation.h"
+#include "archive/routines_ArchiveFiles.h"
 #include "engine/cmp_TInstallFile.h"
 #include "engine/routines_DigestList.h"
 #include "support/exceptions_Tamberly.h"

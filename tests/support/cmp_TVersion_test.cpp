@@ -52,6 +52,17 @@ protected:
     win::CloseHandle(file);
   }
 
+  // Dates a file at a UTC time DOS cannot hold (seconds since 1970).
+  static void Redate(const std::string& name, int64_t unixSeconds) {
+    const win::HANDLE file = win::CreateFile(name.c_str(), win::GENERIC_WRITE, 0, nullptr, win::OPEN_EXISTING, 0,
+                                             nullptr);
+    ASSERT_NE(win::INVALID_HANDLE_VALUE, file) << name;
+    const uint64_t ticks = static_cast<uint64_t>(unixSeconds + 11644473600LL) * 10000000ULL;
+    win::FILETIME utc{static_cast<win::DWORD>(ticks), static_cast<win::DWORD>(ticks >> 32)};
+    ASSERT_TRUE(win::SetFileTime(file, nullptr, nullptr, &utc));
+    win::CloseHandle(file);
+  }
+
   static std::string Pe(std::array<uint16_t, 4> version) {
     VersionResourceSpec spec;
     spec.fileVersion = version;
@@ -247,6 +258,11 @@ TEST_F(VersionTest, DecisionTable) {
   Write("C:\\Fix\\sameversion_older.dll", Pe({2, 0, 0, 0}), kEarlier);
   Write("C:\\Fix\\sameversion_newer.dll", Pe({2, 0, 0, 0}), kLater);
   Write("C:\\Fix\\locked.dll", Pe({1, 0, 0, 0}), kEarlier);
+  // Dates before 1980 and after 2107 count as the nearest time DOS holds.
+  Write("C:\\Fix\\sameversion_1975.dll", Pe({2, 0, 0, 0}));
+  Redate("C:\\Fix\\sameversion_1975.dll", 173059200);
+  Write("C:\\Fix\\sameversion_2110.dll", Pe({2, 0, 0, 0}));
+  Redate("C:\\Fix\\sameversion_2110.dll", 4418236800);
   const win::HANDLE lock = win::CreateFile("C:\\Fix\\locked.dll", win::GENERIC_READ, 0, nullptr,
                                            win::OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(win::INVALID_HANDLE_VALUE, lock);
@@ -266,6 +282,8 @@ TEST_F(VersionTest, DecisionTable) {
       {"C:\\Fix\\sameversion_older.dll", {2, 3, 1, 2, 2}},
       {"C:\\Fix\\sameversion_newer.dll", {2, 3, 1, 3, 3}},
       {"C:\\Fix\\locked.dll", {2, 3, 2, 0, 2}},
+      {"C:\\Fix\\sameversion_1975.dll", {2, 3, 1, 2, 2}},
+      {"C:\\Fix\\sameversion_2110.dll", {2, 3, 1, 3, 3}},
   };
   const rtl::TDateTime sourceDate = rtl::FileDateToDateTime(kDate);
   for (const Row& row : rows)

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "archive/cmp_TNetInstallLocation.h"
+#include "archive/routines_ArchiveFiles.h"
 #include "engine/cmp_TInstall.h"
 #include "engine/routines_InstallState.h"
 #include "support/exceptions_Tamberly.h"
