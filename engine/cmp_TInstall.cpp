@@ -20,6 +20,7 @@
 #include "support/routines_Registry.h"
 #include "support/routines_Strings.h"
 #include "translator/cmp_TTranslator.h"
+#include "vcl/application.h"
 #include "vcl/data_module.h"
 #include "vcl/dialogs.h"
 #include "vcl/file_stream.h"
@@ -29,6 +30,7 @@
 #include "win/last_error.h"
 #include "win/processes.h"
 #include "win/restart.h"
+#include "win/script.h"
 #include "win/system_info.h"
 
 namespace engine {
@@ -330,7 +332,23 @@ void TCustomInstall::StartOnActivate(vcl::TObject*) {
   if (HostForm && !Owner()->ComponentState().Contains(vcl::csDestroying) && SavedOnActivate &&
       HostForm->Is<vcl::TForm>())
     HostForm->OnActivate = SavedOnActivate;
-  Process();
+  try {
+    Process();
+  } catch (const win::EScriptError&) {
+    CleanUpBrokenRun();
+    throw;
+  }
+}
+
+void TCustomInstall::CleanUpBrokenRun() {
+  vcl::ExitCode = 1;
+  Installing = false;
+  if (CleanupBatchPending) return;
+  try {
+    Cleanup();
+  } catch (const rtl::Exception&) {
+    // the program ends on the script's error; the copy stays
+  }
 }
 
 AnsiString TCustomInstall::ModuleFileName() const {
@@ -544,6 +562,7 @@ void TCustomInstall::HandleException(vcl::TObject*, rtl::Exception& e) {
   }
   Installing = false;
   Aborted = true;
+  vcl::ExitCode = 1;
   try {
     if (dynamic_cast<support::EAIUserAbort*>(&e)) {
       NotifyBadInstall();
@@ -551,10 +570,19 @@ void TCustomInstall::HandleException(vcl::TObject*, rtl::Exception& e) {
       RemoveInstallRecord();
       if (RunAutomatic) Shutdown();
     } else {
+      // The install record stays; the temporary copy of this program goes.
       NotifyBadInstall();
       if (vcl::Application) vcl::Application->ShowException(e);
+      Cleanup();
       Shutdown();
     }
+  } catch (const win::EScriptError&) {
+    CleanUpBrokenRun();
+    throw;  // the script is broken: it ends the program, naming itself
+  } catch (const rtl::Exception& failure) {
+    // What failed while the ending was shown is reported, not swallowed.
+    if (vcl::Application) vcl::Application->ShowException(failure);
+    if (RunAutomatic) TerminateApplication();
   } catch (...) {
     if (RunAutomatic) TerminateApplication();
   }
@@ -709,6 +737,7 @@ void TCustomInstall::BuildFromBuildInf() {
     lines->Free();
     Build(vcl::ParamStr(0), buildDir, true);
   } catch (const rtl::Exception& e) {
+    vcl::ExitCode = 1;
     vcl::ShowMessage(e.Message());
   }
   TerminateApplication();
@@ -942,6 +971,13 @@ void TCustomInstall::TransferToFloppies(const AnsiString& drive) {
       }
       clear();
     }
+  } catch (const rtl::Exception& e) {
+    vcl::ExitCode = 1;
+    vcl::ShowMessage(e.Message());
+  }
+  // The temporary copy goes as after an install run.
+  try {
+    Cleanup();
   } catch (const rtl::Exception& e) {
     vcl::ShowMessage(e.Message());
   }

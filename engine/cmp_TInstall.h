@@ -114,6 +114,9 @@ public:
   // Removes the temporary copy of the program (with "-c"): the presetup files, and
   // a batch started when the program ends for the program and its directory.
   virtual void Cleanup();
+  // A broken test script ends the run: it fails, and the temporary copy goes as
+  // after a failed run.
+  void CleanUpBrokenRun();
   // setup.1 in buildDir: the program, the presetup files and (added by Build) the
   // digest list.
   virtual void BuildSetupArchive(const AnsiString& buildDir, const AnsiString& exeName);

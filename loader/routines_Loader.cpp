@@ -118,8 +118,12 @@ int RunLoader(const AnsiString& setupPath, const std::vector<AnsiString>& argume
                             &process))
       throw rtl::Exception(rtl::Format("Cannot start %s: %s", {program, win::SysErrorMessage(win::GetLastError())}));
     win::CloseHandle(process.hThread);
+    // setup.exe ends with the installation and reports how it went.
+    win::WaitForSingleObject(process.hProcess, win::INFINITE);
+    win::DWORD status = 1;
+    if (!win::GetExitCodeProcess(process.hProcess, &status)) status = 1;
     win::CloseHandle(process.hProcess);
-    return 0;
+    return static_cast<int>(status);
   } catch (const rtl::Exception& e) {
     vcl::ShowMessage(e.Message());
     return 1;

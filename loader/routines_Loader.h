@@ -37,7 +37,8 @@ std::vector<AnsiString> UnpackArchive(const AnsiString& archivePath, int32_t off
 AnsiString InstallCommandLine(const AnsiString& program, const AnsiString& setupDir, const AnsiString& setupName,
                               bool floppies);
 // The whole loader: setupPath is its own file, arguments its command-line arguments.
-// Returns the exit code; errors are shown in a message box.
+// Waits for the installation program and returns its exit status (1 when the
+// loader itself fails; its errors are shown in a message box).
 int RunLoader(const AnsiString& setupPath, const std::vector<AnsiString>& arguments);
 
 }  // namespace loader

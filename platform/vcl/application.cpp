@@ -16,6 +16,12 @@ namespace vcl {
 VCL_CLASS_IMPLEMENT(TApplication);
 
 TApplication* Application = nullptr;
+int ExitCode = 0;
+
+int EndWithScriptError(const rtl::Exception& e) {
+  std::fprintf(stderr, "%s\n", e.Message().c_str());
+  return kScriptErrorExitCode;
+}
 
 void TApplication::Destroy() {
   if (!helpFile_.empty()) win::WinHelp(nullptr, helpFile_.c_str(), win::HELP_QUIT, 0);

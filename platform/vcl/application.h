@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "vcl/component.h"
+#include "win/script.h"
 
 namespace vcl {
 
@@ -75,24 +76,43 @@ private:
 // The one application object, made at the library's start-up.
 extern TApplication* Application;
 
+// The program's exit status, as the runtime's ExitCode: 0 until the program's job
+// fails and sets it.
+extern int ExitCode;
+// The exit status of a broken test script (win::EScriptError).
+inline constexpr int kScriptErrorExitCode = 2;
+
+// A broken script ends the program: it shows nothing and writes its one line to
+// standard error. Returns kScriptErrorExitCode.
+int EndWithScriptError(const rtl::Exception& e);
+
 // The main of a program whose main form, of class T, is made from its stored
 // definition: a failure while the definition loads is shown and ends the program
 // with 1; otherwise prepare gets the form, the loop runs, and the form goes before
-// the libraries its components use. Returns the exit code.
+// the libraries its components use. Returns ExitCode, or kScriptErrorExitCode when
+// the script broke (the form is freed all the same, so that its components clean up).
 template <class T> int RunStoredMainForm(const std::function<void(T*)>& prepare = nullptr) {
   RegisterClass(T::StaticClass());
   T* form = nullptr;
+  int status = 0;
   try {
-    Application->CreateForm(form);
-  } catch (const rtl::Exception& e) {
-    Application->ShowException(e);
-    return 1;
+    try {
+      Application->CreateForm(form);
+    } catch (const win::EScriptError&) {
+      throw;
+    } catch (const rtl::Exception& e) {
+      Application->ShowException(e);
+      return 1;
+    }
+    if (prepare) prepare(form);
+    Application->Run();
+    status = ExitCode;
+  } catch (const win::EScriptError& e) {
+    status = EndWithScriptError(e);
   }
-  if (prepare) prepare(form);
-  Application->Run();
   Free(form);
   UnregisterClass(T::StaticClass());
-  return 0;
+  return status;
 }
 
 // The program's parameters as Delphi gives them: ParamStr(0) is the program's file,

@@ -243,6 +243,15 @@ BOOL CreateProcess(const char* applicationName, const char* commandLine, void*, 
     }
     // The interpreter holds nothing of this program: no claim on its running file.
     if (batch) CloseInheritedDescriptors(report[1]);
+    // A program started hidden writes into a console nobody sees.
+    if (show == SW_HIDE) {
+      int nowhere = ::open("/dev/null", O_WRONLY);
+      if (nowhere >= 0) {
+        ::dup2(nowhere, 1);
+        ::dup2(nowhere, 2);
+        if (nowhere > 2) ::close(nowhere);
+      }
+    }
     ::execve(executable.c_str(), argv.data(), envp.data());
     int error = errno;
     ssize_t ignored = ::write(report[1], &error, sizeof error);

@@ -88,16 +88,17 @@ protected:
 
   // setup.exe through the machine with the script; true once the installation
   // program it starts has ended (its cleanup batch started, its install record gone).
-  bool Install(const std::string& script) {
+  // status: the exit status setup.exe reports, the installation's.
+  bool Install(const std::string& script, int status = 0) {
     const size_t cleanups = Cleanups();
-    return Start(script) && WaitFor([&] { return Cleanups() > cleanups && !InstallRecordExists(); });
+    return Start(script, status) && WaitFor([&] { return Cleanups() > cleanups && !InstallRecordExists(); });
   }
-  bool Start(const std::string& script) {
+  bool Start(const std::string& script, int expected = 0) {
     ::setenv("TAMBERLY_SCRIPT", files_.Write("script.txt", script).c_str(), 1);
     std::string output;
     const int status = Machine("run 'C:\\Kelbonar\\Dist\\setup.exe'", &output);
-    EXPECT_EQ(status, 0) << output;
-    return status == 0;
+    EXPECT_EQ(status, expected) << output;
+    return status == expected;
   }
   template <class F> bool WaitFor(F condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -135,6 +136,13 @@ protected:
     return support::RegReadString(support::hkLocalMachine, "SOFTWARE\\Tamberly\\Install\\Install0", "Path", "") != "";
   }
   std::string Messages() { return HostText(machine_.Root() + "/messages.log"); }
+  // The loader's temporary copies of the installation program.
+  int TemporaryCopies() {
+    int copies = 0;
+    for (const auto& entry : fs::directory_iterator(Host("C:\\WINDOWS\\TEMP")))
+      copies += entry.is_directory() && entry.path().filename().string().rfind("TLD", 0) == 0;
+    return copies;
+  }
   std::string Record(const std::string& subkey, const std::string& ident) {
     return support::RegReadString(support::hkLocalMachine, kRecordKey + subkey, ident, "<none>");
   }
@@ -191,9 +199,40 @@ TEST_F(SampleInstallation, CancelOnAnyPageLeavesNothingInstalled) {
   BuildDistribution();
   for (const char* script : {"click WelcomeForm.CancelBtn\nclick BadInstallForm.FinishBtn\n",
                              "click WelcomeForm.ProceedBtn\nclick LicenseForm.CancelBtn\nclick BadInstallForm.FinishBtn\n"}) {
-    ASSERT_TRUE(Install(script)) << script << Messages();
+    ASSERT_TRUE(Install(script, 1)) << script << Messages();
     ExpectNothingInstalled();
   }
+}
+
+// A broken test script, a page left without an answer, and a script that breaks on
+// the bad-installation page each end the program with status 2 and one line on
+// standard error; nothing is installed and the temporary copy goes.
+TEST_F(SampleInstallation, ABrokenScriptEndsTheRunWithStatusTwoAndRemovesTheTemporaryCopy) {
+  BuildDistribution();
+  const std::string headless = ::getenv("TAMBERLY_HEADLESS") ? ::getenv("TAMBERLY_HEADLESS") : "";
+  ::setenv("TAMBERLY_HEADLESS", "1", 1);  // with no display nobody answers a page
+  struct Case {
+    const char* script;  // nullptr: no script at all
+    const char* message;
+  };
+  for (const Case& c : {Case{"click WelcomeForm.NoSuchBtn\n", "The form WelcomeForm has no control NoSuchBtn"},
+                        Case{"click WelcomeForm.CancelBtn\nclick BadInstallForm.NoSuchBtn\n",
+                             "The form BadInstallForm has no control NoSuchBtn"},
+                        Case{nullptr, "No scripted action to close the form"}}) {
+    SCOPED_TRACE(c.message);
+    if (c.script)
+      ::setenv("TAMBERLY_SCRIPT", files_.Write("script.txt", c.script).c_str(), 1);
+    else
+      ::unsetenv("TAMBERLY_SCRIPT");
+    std::string output;
+    EXPECT_EQ(Machine("run 'C:\\Kelbonar\\Dist\\setup.exe'", &output), 2) << output;
+    EXPECT_EQ(output.find(c.message), 0u) << output;
+    EXPECT_EQ(output.find('\n'), output.size() - 1) << "one line: " << output;
+    EXPECT_EQ(Messages(), "");
+    EXPECT_TRUE(WaitFor([&] { return TemporaryCopies() == 0; })) << "the cleanup batch removes the copy";
+    ExpectNothingInstalled();
+  }
+  ::setenv("TAMBERLY_HEADLESS", headless.c_str(), 1);
 }
 
 TEST_F(SampleInstallation, OnAScreenEveryPageIsShownAndSaved) {
@@ -262,7 +301,8 @@ TEST_F(SampleInstallation, AnUpgradeCancelledDuringTheCopyKeepsTheOldFiles) {
     std::ofstream(Host(kProductDir + "\\" + name), std::ios::binary | std::ios::trunc) << "an older " << name;
   ASSERT_TRUE(Install("click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\n"
                       "click SelectDestinationForm.ProceedBtn\nclick SelectFolderForm.ProceedBtn\n"
-                      "during click CopyFileForm.CancelBtn\nclick BadInstallForm.FinishBtn\n"))
+                      "during click CopyFileForm.CancelBtn\nclick BadInstallForm.FinishBtn\n",
+                      1))
       << Messages();
   EXPECT_EQ(Messages(), "");
   size_t kept = 0;

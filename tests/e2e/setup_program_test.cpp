@@ -59,7 +59,7 @@ TEST_P(SetupProgramOnScreen, EveryPageIsShownAndSaved) {
       output);
   ASSERT_EQ(status, 0) << output;
   status = Start("click WelcomeForm.CancelBtn\nscreenshot bad\nclick BadInstallForm.FinishBtn\n", output);
-  ASSERT_EQ(status, 0) << output;
+  ASSERT_EQ(status, 1) << "a cancelled installation fails: " << output;
   // The frame's client area (outer 478 x 395 less its dialog frame and caption).
   Picture welcome = Shot("welcome");
   EXPECT_GT(welcome.width, 400);
@@ -93,7 +93,7 @@ TEST(SetupProgramLanguages, ThePolishPagesDifferFromTheEnglishOnes) {
     ::unsetenv("TAMBERLY_SCREENSHOTS");
     ::unsetenv("TEST_SETUP_LANGUAGE");
     ::unsetenv("TAMBERLY_SCRIPT");
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(WEXITSTATUS(status), 1) << "cancelled";
     int w = 0, h = 0;
     ASSERT_TRUE(vcl::ReadPng(shots.Path() + "/welcome.png", w, h, pictures[i]));
   }

@@ -95,7 +95,7 @@ TEST_F(UninstallerProgram, StartRemovesTheProductAndTheRestartRemovesTheUninstal
 TEST_F(UninstallerProgram, AScriptNamingAButtonThatIsNotThereFailsAndRemovesNothing) {
   Script("click Form1.RemoveBtn\n");
   Result run = Machine("run 'C:\\Prod\\uninstall.exe' Prod");
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 2) << "a broken script";
   EXPECT_NE(run.output.find("The form Form1 has no control RemoveBtn"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find(shots.Path() + "/script.txt"), std::string::npos) << run.output;
   EXPECT_TRUE(std::filesystem::exists(machine.Host("C:\\Prod\\data") + "/a.txt"));

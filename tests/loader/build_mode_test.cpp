@@ -166,12 +166,12 @@ protected:
     EXPECT_EQ(Messages(), "") << "the build reported a failure";
   }
 
-  // `machine run`, as a user starts setup.exe.
-  void MachineRun(const std::vector<std::string>& words) {
+  // `machine run`, as a user starts setup.exe; its status is the installation's.
+  void MachineRun(const std::vector<std::string>& words, int status = 0) {
     std::vector<std::string> args{"run"};
     args.insert(args.end(), words.begin(), words.end());
     std::ostringstream out, err;
-    EXPECT_EQ(machine_tool::RunMachineCommand(args, out, err), 0) << err.str();
+    EXPECT_EQ(machine_tool::RunMachineCommand(args, out, err), status) << err.str();
   }
 
   std::string Messages() { return HostText(machine_.Root() + "/messages.log"); }
@@ -296,7 +296,7 @@ TEST_F(BuildModeTest, AWebBuildListsItsFilesAndTheInstallationRefusesAChangedArc
   changed[changed.size() / 2] ^= 1;
   served.Write("filelist.lst", list);
   served.Write("Install1.1", changed);
-  MachineRun({"C:\\Dist\\setup.exe"});
+  MachineRun({"C:\\Dist\\setup.exe"}, 1);
   ASSERT_TRUE(WaitFor([&] { return Messages().find("does not match its digest") != std::string::npos; })) << Messages();
   EXPECT_NE(Messages().find("The download Install1.1 does not match its digest in"), std::string::npos) << Messages();
   EXPECT_FALSE(fs::exists(machine_.Host("C:\\Program Files\\Test Product\\readme.txt")));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -513,3 +515,40 @@ TEST(Files, TemporaryNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a batch started with the show flag writes to this process's standard output
+// and error, which the batch inherits.
+std::string BatchOutput(UINT show) {
+  TempMachine machine;
+  MakeFile("C:\\talk.bat", "ECHO seen\r\nERASE C:\\missing.txt\r\n");
+  std::string captured = machine.Root() + "/captured.txt";
+  std::fflush(stdout);
+  std::fflush(stderr);
+  int saved[2] = {::dup(1), ::dup(2)};
+  int file = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ::dup2(file, 1);
+  ::dup2(file, 2);
+  ::close(file);
+  STARTUPINFO startup{sizeof(STARTUPINFO), STARTF_USESHOWWINDOW, static_cast<WORD>(show)};
+  PROCESS_INFORMATION pi{};
+  BOOL started = CreateProcess(nullptr, "C:\\talk.bat", nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &pi);
+  ::dup2(saved[0], 1);
+  ::dup2(saved[1], 2);
+  ::close(saved[0]);
+  ::close(saved[1]);
+  if (!started) return "<not started>";
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  std::ifstream in(captured);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(Processes, AProgramStartedHiddenWritesIntoNoConsole) {
+  EXPECT_NE(BatchOutput(SW_SHOWNORMAL).find("seen"), std::string::npos);
+  EXPECT_EQ(BatchOutput(SW_HIDE), "");
+}

@@ -70,7 +70,7 @@ TEST_F(SetupProgram, TheDestinationPageRefusesAnEmptyDestinationAndGoesOnWithAFu
 
 TEST_F(SetupProgram, CancelConfirmedEndsWithTheBadInstallationPage) {
   ProgramRun run = Start("click WelcomeForm.ProceedBtn\nclick LicenseForm.CancelBtn\nclick BadInstallForm.FinishBtn\n");
-  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_EQ(run.status, 1) << "the installation did not take place: " << run.output;
   EXPECT_FALSE(RecordExists()) << "the cancelled run cleans up its record";
 }
 
@@ -86,10 +86,14 @@ TEST_F(SetupProgram, ButtonsThatThePagesHideCannotBePressed) {
       {"click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\nclick SelectDestinationForm.ProceedBtn\nclick GoodInstallForm.CancelBtn\n",
        "The form GoodInstallForm has no control CancelBtn"},
   };
+  // A broken script shows nothing: one line on standard error, and exit status 2.
   for (const Case& c : cases) {
     ProgramRun run = Start(c.script);
-    EXPECT_EQ(run.status, 1) << c.script;
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_EQ(run.status, 2) << c.script;
+    EXPECT_EQ(run.output.find(c.message), 0u) << run.output;
+    EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
+    std::ifstream log(machine.Root() + "/messages.log");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}), "") << "no message box";
   }
 }
 

@@ -18,7 +18,9 @@ int main() {
     vcl::Application->Initialize();
     vcl::Application->CreateForm(uninstaller::Form1);
     vcl::Application->Run();
-    return 0;
+    return vcl::ExitCode;
+  } catch (const win::EScriptError& e) {
+    return vcl::EndWithScriptError(e);
   } catch (const rtl::Exception& e) {
     std::fprintf(stderr, "%s\n", e.Message().c_str());
     return 1;

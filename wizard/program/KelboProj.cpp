@@ -1,6 +1,8 @@
 // The installation program: the units' start-up in their order, the application, the
 // main form with the whole installation definition, then the message loop. The
 // install driver decides in the form's loading what the run does.
+#include <cstdio>
+
 #include "archive/module.h"
 #include "engine/module.h"
 #include "inet/module.h"
@@ -16,10 +18,16 @@
 
 int main() {
   RegisterProgramResources();
-  rtl::ModuleChain modules({rtl::Module(), win::Module(), inet::Module(), vcl::Module(), support::Module(),
-                            archive::Module(), translator::Module(), engine::Module(), wizard::Module()});
-  vcl::Application->Initialize();
-  // Build mode and the floppy transfer report their own failures; anything else
-  // raised while the definition loads ends the program.
-  return vcl::RunStoredMainForm<wizard::TInstalator>();
+  try {
+    rtl::ModuleChain modules({rtl::Module(), win::Module(), inet::Module(), vcl::Module(), support::Module(),
+                              archive::Module(), translator::Module(), engine::Module(), wizard::Module()});
+    vcl::Application->Initialize();
+    // Build mode and the floppy transfer report their own failures; anything else
+    // raised while the definition loads ends the program.
+    return vcl::RunStoredMainForm<wizard::TInstalator>();
+  } catch (const rtl::Exception& e) {
+    // No machine to run on, or a library that cannot start.
+    std::fprintf(stderr, "%s\n", e.Message().c_str());
+    return 1;
+  }
 }

@@ -11,10 +11,10 @@
 #include "support/module.h"
 #include "translator/cmp_TTranslator.h"
 #include "translator/module.h"
+#include "vcl/application.h"
 #include "vcl/module.h"
 #include "vcl/resources.h"
 #include "win/module.h"
-#include "win/script.h"
 #include "wizard/module.h"
 
 class TSetupProgramForm : public vcl::TForm {
@@ -26,28 +26,11 @@ int main() {
   RegisterProgramResources();
   rtl::ModuleChain chain({rtl::Module(), win::Module(), inet::Module(), vcl::Module(), support::Module(),
                           archive::Module(), translator::Module(), engine::Module(), wizard::Module()});
-  vcl::RegisterClass(TSetupProgramForm::StaticClass());
-  TSetupProgramForm* form = nullptr;
-  try {
-    vcl::Application->CreateForm(form);
+  return vcl::RunStoredMainForm<TSetupProgramForm>([](TSetupProgramForm* form) {
     if (const char* language = std::getenv("TEST_SETUP_LANGUAGE"))
       form->FindComponent("MainTranslator")
           ->As<translator::TTranslator>()
           ->SetTranslateIntoLanguage(static_cast<translator::TVornLanguage>(
               translator::TVornLanguage_TypeInfo.ValueOf(language)));
-  } catch (const rtl::Exception& e) {
-    vcl::Application->ShowException(e);
-    return 1;
-  }
-  int status = 0;
-  try {
-    vcl::Application->Run();
-  } catch (const win::EScriptError& e) {
-    vcl::Application->ShowException(e);
-    status = 1;
-  }
-  // The definition goes before the libraries that its components use.
-  vcl::Free(form);
-  vcl::UnregisterClass(TSetupProgramForm::StaticClass());
-  return status;
+  });
 }
