@@ -405,11 +405,17 @@ TEST_F(NetLocationTest, AFullLocalDiskIsReportedBeforeALaterReadFailure) {
 
 TEST_F(NetLocationTest, ConnectionFailuresAndRetries) {
   int closedPort = ClosedPort();
+  LocationPtr served404 = Location(ipHTTP);
+  std::string missing = Failure(*served404, "missing.bin");
+  EXPECT_NE(missing.find("Response from server HTTP/1.1 404"), std::string::npos) << missing;
   LocationPtr http = Location(ipHTTP, "", closedPort);
   EXPECT_EQ(Failure(*http, "big.bin").substr(0, 98),
             "ENIL_HTTPSendRequest: Cannot send request for file big.bin to the server. Error message "
             "ERROR_INTE");
-  EXPECT_NE(Failure(*http, "big.bin").find("ERROR_INTERNET_CANNOT_CONNECT. Server 127.0.0.1:"), std::string::npos);
+  // The server gave no answer, so the message quotes none (not the earlier 404).
+  std::string refused = Failure(*http, "big.bin");
+  EXPECT_NE(refused.find("ERROR_INTERNET_CANNOT_CONNECT. Server 127.0.0.1:"), std::string::npos);
+  EXPECT_EQ(refused.substr(refused.size() - 21), "Response from server ") << refused;
 
   LocationPtr ftp = Location(ipFTP, "", closedPort);
   EXPECT_EQ(Failure(*ftp, "big.bin").substr(0, 33), "ENIL_OpenService: Cannot connect ");

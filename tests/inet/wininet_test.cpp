@@ -445,6 +445,30 @@ TEST_F(WinInetTest, FaultSwitchesFailReadsAndCloses) {
   }
 }
 
+// The last response is the failing request's own answer, empty when the server gave
+// none, never the answer to an earlier request.
+TEST_F(WinInetTest, LastResponseIsTheAnswerToTheLatestRequest) {
+  HINTERNET http = Http();
+  ASSERT_NE(Get(http, "/missing.bin"), nullptr);
+  EXPECT_EQ(LastResponse().substr(0, 12), "HTTP/1.1 404");
+  HINTERNET closed = InternetConnectA(session, Host(ClosedPort()).c_str(), 0, "", "", INTERNET_SERVICE_HTTP, 0, 0);
+  EXPECT_EQ(Get(closed, "/big.bin"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INTERNET_CANNOT_CONNECT);
+  EXPECT_EQ(LastResponse(), "");
+
+  HINTERNET ftp = Ftp();
+  EXPECT_EQ(FtpOpenFileA(ftp, "missing.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0), nullptr);
+  EXPECT_EQ(LastResponse().substr(0, 3), "550");
+  EXPECT_EQ(InternetConnectA(session, Host(ClosedPort()).c_str(), 0, nullptr, nullptr, INTERNET_SERVICE_FTP, 0, 0),
+            nullptr);
+  EXPECT_EQ(LastResponse(), "");
+  HINTERNET f = FtpOpenFileA(ftp, "big.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(FtpOpenFileA(ftp, "small.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FTP_TRANSFER_IN_PROGRESS);  // refused here: no answer at all
+  EXPECT_EQ(LastResponse(), "");
+}
+
 TEST_F(WinInetTest, LastResponseNeedsRoomForTheWholeText) {
   ASSERT_NE(Get(Http(), "/small.bin"), nullptr);
   char buf[4];
