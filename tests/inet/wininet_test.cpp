@@ -374,6 +374,20 @@ TEST_F(WinInetTest, FtpReadsExactBlocksAndKeepsItsConnection) {
   EXPECT_EQ(ReadAll(empty), "");
 }
 
+TEST_F(WinInetTest, FtpFileSizeIsTheServersAnswer) {
+  HINTERNET f = FtpOpenFileA(Ftp(), "big.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0);
+  ASSERT_NE(f, nullptr) << GetLastError();
+  DWORD high = 7;
+  EXPECT_EQ(FtpGetFileSize(f, &high), served->big.size());
+  EXPECT_EQ(high, 0u);
+  EXPECT_TRUE(ReadAll(f) == served->big);
+  EXPECT_EQ(FtpGetFileSize(f, nullptr), served->big.size());  // also once it has all arrived
+  HINTERNET r = Get(Http(), "/big.bin");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(FtpGetFileSize(r, &high), INVALID_FILE_SIZE);
+  EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+}
+
 TEST_F(WinInetTest, FtpDirectoryChangesFromTheCurrentDirectory) {
   HINTERNET c = Ftp(kServerUser, kServerPassword);
   ASSERT_NE(c, nullptr) << GetLastError();
