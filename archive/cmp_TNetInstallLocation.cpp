@@ -1,5 +1,6 @@
 #include "archive/cmp_TNetInstallLocation.h"
 
+#include <climits>
 #include <cstring>
 
 #include "archive/routines_ArchiveFiles.h"
@@ -129,6 +130,9 @@ void TCustomNetInstallLocation::LoadWinInet() {
     std::memcpy(e.slot, &proc, sizeof proc);
     if (e.slot == &response) SetLastResponseEntry(response);
   }
+  // Optional: without it an FTP download has no size to show its progress against.
+  win::FARPROC size = win::GetProcAddress(winInet_, "FtpGetFileSize");
+  std::memcpy(&FtpGetFileSize_, &size, sizeof size);
   WinInetLoaded = true;
 }
 
@@ -297,7 +301,13 @@ int TCustomNetInstallLocation::QueryFileSize() {
   if (LoginInformation->Protocol == ipFTP) {
     inet::DWORD available = 0;
     if (!InternetQueryDataAvailable_(remoteFile_, &available, 0, 0)) throw ENIL_FailDataQuery(RemoteName);
-    return static_cast<int>(available);
+    // What is available is only what has arrived so far; the size is what the server
+    // reports, and none (no percentage) without the entry point, when the server
+    // reports none (INVALID_FILE_SIZE) or when it is too large.
+    if (!FtpGetFileSize_) return 0;
+    inet::DWORD high = 0;
+    inet::DWORD low = FtpGetFileSize_(remoteFile_, &high);
+    return high == 0 && low <= static_cast<inet::DWORD>(INT_MAX) ? static_cast<int>(low) : 0;
   }
   char text[33];
   inet::DWORD length = sizeof text;

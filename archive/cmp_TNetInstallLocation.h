@@ -104,6 +104,7 @@ private:
   decltype(&inet::HttpSendRequestA) HttpSendRequestA_;
   decltype(&inet::HttpQueryInfoA) HttpQueryInfoA_;
   decltype(&inet::FtpGetCurrentDirectoryA) FtpGetCurrentDirectoryA_;
+  decltype(&inet::FtpGetFileSize) FtpGetFileSize_;  // optional: null when WININET lacks it
 };
 
 // The live locations; adding an empty reference raises IENetList.

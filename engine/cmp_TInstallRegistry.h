@@ -21,6 +21,7 @@ namespace engine {
 TRANSLATOR_DECLARE_IEXCEPTION(IERegistryEntry, translator::IException);
 TRANSLATOR_DECLARE_IEXCEPTION(IERegistryEntries, translator::IException);
 TRANSLATOR_DECLARE_IEXCEPTION(IEInstallRegistry, translator::IException);
+TRANSLATOR_DECLARE_IEXCEPTION(IEInstallRegistryList, translator::IException);  // raised by nothing yet
 
 VCL_ENUM(TRegistryEntryType, retText, retInteger, retBoolean)
 VCL_ENUM(TKeySpecifier, ksAbsolute, ksCompanyName, ksProductName, ksVersion)

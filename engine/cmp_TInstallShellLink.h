@@ -13,6 +13,7 @@ namespace engine {
 
 TRANSLATOR_DECLARE_IEXCEPTION(IEShellLinkGroup, translator::IException);
 TRANSLATOR_DECLARE_IEXCEPTION(IEInstallShellLink, translator::IException);
+TRANSLATOR_DECLARE_IEXCEPTION(IEInstallShellLinkList, translator::IException);  // raised by nothing yet
 
 VCL_ENUM(TMethodType, mtAutoDetect, mtShellLinkInterface, mtProgramManager)
 

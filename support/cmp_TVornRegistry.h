@@ -1,7 +1,8 @@
 // TvornRegistry: the class library's registry class asking for as little access as
 // will do, so that HKEY_LOCAL_MACHINE works for as many users as the system allows:
 // existing keys are opened for reading and writing only, full access is asked for
-// only to create a key, and existence is tested with read access alone. It also
+// only to create a key, and existence is tested with read access alone; a key that
+// is only read is opened with the inherited OpenKeyReadOnly (KEY_READ). It also
 // deletes whole key trees.
 #pragma once
 #include "vcl/registry.h"

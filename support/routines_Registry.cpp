@@ -39,11 +39,12 @@ Owned<TvornRegistry> NewRegistry(int root) {
   return registry;
 }
 
+// Reads ask for read access alone, so that a key the user may only read reads.
 template <class T, class Read>
 T ReadValue(int root, const AnsiString& key, const AnsiString& ident, const T& fallback, Read read) {
   try {
     auto registry = NewRegistry(root);
-    if (registry->KeyExistsReadOnly(key) && registry->OpenKey(key, false) && registry->ValueExists(ident))
+    if (registry->KeyExistsReadOnly(key) && registry->OpenKeyReadOnly(key) && registry->ValueExists(ident))
       return read(*registry.get());
   } catch (...) {
   }

@@ -45,15 +45,18 @@ void TLangFormatStrings::Reparse() {
 }
 
 template <class F> void TLangFormatStrings::WithOneParse(F operation) {
-  if (!Language) return operation();
+  if (!Language || inOneParse_) return operation();
   Language->AutoParse = false;
+  inOneParse_ = true;
   try {
     operation();
   } catch (...) {
     Language->AutoParse = true;
+    inOneParse_ = false;
     throw;
   }
   Language->AutoParse = true;
+  inOneParse_ = false;
   Language->Parse();
 }
 
@@ -95,9 +98,12 @@ void TLangFormatStrings::Insert(int index, const AnsiString& s) {
   Reparse();
 }
 
+void TLangFormatStrings::LoadFromFile(const AnsiString& fileName) {
+  WithOneParse([&]() { vcl::TStringList::LoadFromFile(fileName); });
+}
+
 void TLangFormatStrings::LoadFromStream(vcl::TStream& stream) {
-  vcl::TStringList::LoadFromStream(stream);
-  Reparse();
+  WithOneParse([&]() { vcl::TStringList::LoadFromStream(stream); });
 }
 
 void TLangFormatStrings::Move(int curIndex, int newIndex) {

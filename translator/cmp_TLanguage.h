@@ -54,15 +54,18 @@ public:
   void Clear() override;
   void Delete(int index) override;
   void Insert(int index, const AnsiString& s) override;
-  void LoadFromStream(vcl::TStream& stream);
+  void LoadFromFile(const AnsiString& fileName) override;
+  void LoadFromStream(vcl::TStream& stream) override;
   void Move(int curIndex, int newIndex) override;
 
   TLanguage* Language;
 
 private:
   void Reparse();
-  // Runs operation with the owner's AutoParse off, then parses once.
+  // Runs operation with the owner's AutoParse off, then parses once; an operation
+  // inside another leaves the parse to the outer one.
   template <class F> void WithOneParse(F operation);
+  bool inOneParse_ = false;
 };
 
 class TLanguage : public vcl::TPersistent {

@@ -4,30 +4,30 @@ namespace translator {
 
 namespace {
 
-// The Chinese name is seven bytes: three Big5 characters and the lead byte of a
-// fourth, as the table has always stored it.
-constexpr const char* kChineseFont = "\xB7\x73\xB2\xD3\xA9\xFA\xC5";
+// Each name is in the code page of its language's character set.
+constexpr const char* kSimplifiedChineseFont = "\xCB\xCE\xCC\xE5";              // code page 936
+constexpr const char* kTraditionalChineseFont = "\xB7\x73\xB2\xD3\xA9\xFA\xC5\xE9";  // code page 950
 constexpr const char* kJapaneseFont = "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E";
 constexpr const char* kKoreanFont = "\xB9\xD9\xC5\xC1";
 
 constexpr TLanguageInfo kLanguages[VornLanguageCount] = {
-    {134, kChineseFont, 9, "BM_LANG_SIMPCHINESE", "vrniChineseSimplified.txt"},
-    {136, kChineseFont, 9, "BM_LANG_CHINESE_TRADITIONAL", "vrniChineseTraditional.txt"},
+    {134, kSimplifiedChineseFont, 9, "BM_LANG_SIMPCHINESE", "vrniChineseSimplified.txt"},
+    {136, kTraditionalChineseFont, 9, "BM_LANG_CHINESE_TRADITIONAL", "vrniChineseTraditional.txt"},
     {238, "Arial", 8, "BM_LANG_CZECH", "vrniCzech.txt"},
     {0, "Arial", 8, "BM_LANG_DANISH", "vrniDanish.txt"},
     {0, "Arial", 8, "BM_LANG_DUTCH", "vrniDutch.txt"},
     {0, "Arial", 8, "BM_LANG_ENGLISH", "vrniEnglish.txt"},
     {0, "Arial", 8, "BM_LANG_FRENCH", "vrniFrench.txt"},
     {0, "MS Sans Serif", 8, "BM_LANG_GERMAN", "vrniGerman.txt"},
-    {0, "SGreek", 8, "BM_LANG_GREEK", "vrniGreek.txt"},
-    {177, nullptr, 0, "BM_LANG_HEBREW", "vrniHebrew.txt"},
+    {161, "Arial", 8, "BM_LANG_GREEK", "vrniGreek.txt"},
+    {177, "Arial", 8, "BM_LANG_HEBREW", "vrniHebrew.txt"},
     {0, "Arial", 8, "BM_LANG_ITALIAN", "vrniItalian.txt"},
     {128, kJapaneseFont, 9, "BM_LANG_JAPANESE", "vrniJapanese.txt"},
     {129, kKoreanFont, 9, "BM_LANG_KOREAN", "vrniKorean.txt"},
     {0, "Arial", 8, "BM_LANG_NORWEGIAN_BOKMAL", "vrniNorwegianBokmal.txt"},
     {0, "Arial", 8, "BM_LANG_NORWEGIAN_NYNORSK", "vrniNorwegianNynorsk.txt"},
     {238, "Arial", 8, "BM_LANG_POLISH", "vrniPolish.txt"},
-    {238, "Arial", 8, "BM_LANG_PORTUGESE", "vrniPortugese.txt"},  // the Central European set
+    {0, "Arial", 8, "BM_LANG_PORTUGESE", "vrniPortugese.txt"},
     {204, "Arial", 8, "BM_LANG_RUSSIAN", "vrniRussian.txt"},
     {0, "Arial", 8, "BM_LANG_SPANISH", "vrniSpanish.txt"},
     {0, nullptr, 0, nullptr, nullptr},  // vlUser
@@ -77,7 +77,6 @@ void ApplyLanguageFont(vcl::TControl* control, TLanguage* language) {
   } else {
     font->SetCharset(LanguageCharset(language->LanguageIdent()));
     const TLanguageInfo& info = LanguageInfo(language->LanguageIdent());
-    if (!info.FontName) Unrecognized();
     font->SetName(info.FontName);
     if (font->Size() < info.MinimumSize) font->SetSize(info.MinimumSize);
   }

@@ -12,7 +12,7 @@ namespace translator {
 
 struct TLanguageInfo {
   uint8_t Charset;
-  const char* FontName;  // bytes in the language's code page; nullptr: none
+  const char* FontName;  // bytes in the code page of the language's character set
   int MinimumSize;
   const char* BitmapName;
   const char* TextFileName;
@@ -31,8 +31,7 @@ uint8_t LanguageCharset(TVornLanguage language);
 
 // Sets the font of control and of every control it parents, recursively: a copy of
 // the language's font when FontOverride is set, else its character set, default
-// name and minimum size. "Unrecognized language" for a language without a default
-// font (Hebrew), after the character set was set.
+// name and minimum size.
 void ApplyLanguageFont(vcl::TControl* control, TLanguage* language);
 
 }  // namespace translator

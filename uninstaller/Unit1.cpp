@@ -121,7 +121,7 @@ TStringList* MachineFolders() {
         support::GetSystemDir(), TempDir()})
     folders->Add(rtl::AnsiUpperCase(dir));
   Registry shell(support::hkCurrentUser);
-  if (shell->OpenKey(support::kShellFoldersKey, false)) {
+  if (shell->OpenKeyReadOnly(support::kShellFoldersKey)) {
     Strings names;
     shell->GetValueNames(names.get());
     for (int i = 0; i < names->Count(); ++i)
@@ -513,13 +513,13 @@ std::vector<AnsiString> TextValueNames(support::TvornRegistry* key) {
 void TForm1::RemoveINIEntries() {
   AnsiString filesKey = FUninstallKey + "\\INIFiles";
   Registry record;
-  if (!record->OpenKey(filesKey, false)) return;
+  if (!record->OpenKeyReadOnly(filesKey)) return;
   Strings files;
   record->GetKeyNames(files.get());
   for (int f = 0; f < files->Count(); ++f) {
     AnsiString fileKey = filesKey + "\\" + files->Strings(f);
     Registry file;
-    if (!file->OpenKey(fileKey, false)) continue;
+    if (!file->OpenKeyReadOnly(fileKey)) continue;
     AnsiString path;
     try {
       path = file->ReadString("FilePath");
@@ -528,13 +528,13 @@ void TForm1::RemoveINIEntries() {
     }
     Registry sections;
     AnsiString entriesKey = fileKey + "\\Entries";
-    if (!sections->OpenKey(entriesKey, false) || !FileExists(path)) continue;
+    if (!sections->OpenKeyReadOnly(entriesKey) || !FileExists(path)) continue;
     std::vector<TIniSectionEntries> remove;
     Strings names;
     sections->GetKeyNames(names.get());
     for (int s = 0; s < names->Count(); ++s) {
       Registry entries;
-      if (entries->OpenKey(entriesKey + "\\" + names->Strings(s), false))
+      if (entries->OpenKeyReadOnly(entriesKey + "\\" + names->Strings(s)))
         remove.push_back({names->Strings(s), TextValueNames(entries.operator->())});
     }
     RemoveIniFileEntries(path, remove);
@@ -598,7 +598,7 @@ void TForm1::RemoveBDE() {
   support::RegDeleteKeyTree(support::hkLocalMachine, kBDEKey);
   support::RegDeleteKeyTree(support::hkLocalMachine, kBLW32Key);
   Registry borland;
-  if (borland->OpenKey(kBorlandKey, false) && !borland->HasSubKeys()) {
+  if (borland->OpenKeyReadOnly(kBorlandKey) && !borland->HasSubKeys()) {
     borland->CloseKey();
     support::RegDeleteKeyTree(support::hkLocalMachine, kBorlandKey);
   }
@@ -619,7 +619,7 @@ bool TForm1::RemoveRegistryKeys() {
         Registry item;
         int root = -1;
         AnsiString path;
-        bool usable = item->OpenKey(recordPath, false) && item->GetDataType("Key") == rdString &&
+        bool usable = item->OpenKeyReadOnly(recordPath) && item->GetDataType("Key") == rdString &&
                       !(path = item->ReadString("Key")).empty() && ReadDWord(item.operator->(), "Root", root) &&
                       root >= 0 && root <= 5;
         if (!usable) {
@@ -659,7 +659,7 @@ bool RemoveRegistryEntries(TSortableStringList* records) {
       Registry target(info->RootIndex);
       if (!target->OpenKey(records->Strings(i), false)) continue;
       Registry entries;
-      if (entries->OpenKey(info->RecordPath + "\\Entries", false)) {
+      if (entries->OpenKeyReadOnly(info->RecordPath + "\\Entries")) {
         Strings names;
         entries->GetValueNames(names.get());
         for (int n = 0; n < names->Count(); ++n) target->DeleteValue(names->Strings(n));

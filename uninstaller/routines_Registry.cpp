@@ -4,12 +4,15 @@ namespace uninstaller {
 
 namespace {
 
-// Runs body with a registry object opened at key under root, when the key opens.
-template <class F> void WithKey(int root, const AnsiString& key, F body) {
+// Runs body with a registry object opened at key under root, when the key opens:
+// for writing with write, else for reading alone.
+template <class F> void WithKey(int root, const AnsiString& key, bool write, F body) {
   support::TvornRegistry* registry = support::TvornRegistry::Create();
   try {
     support::SetRootKeyIndex(registry, root);
-    if (registry->KeyExistsReadOnly(key) && registry->OpenKey(key, false)) body(registry);
+    if (registry->KeyExistsReadOnly(key) &&
+        (write ? registry->OpenKey(key, false) : registry->OpenKeyReadOnly(key)))
+      body(registry);
   } catch (const rtl::Exception&) {
   }
   registry->Free();
@@ -18,12 +21,12 @@ template <class F> void WithKey(int root, const AnsiString& key, F body) {
 }  // namespace
 
 void DeleteRegistryValue(int root, const AnsiString& key, const AnsiString& name) {
-  WithKey(root, key, [&](support::TvornRegistry* registry) { registry->DeleteValue(name); });
+  WithKey(root, key, true, [&](support::TvornRegistry* registry) { registry->DeleteValue(name); });
 }
 
 void GetRegistryKeyNames(int root, const AnsiString& key, vcl::TStrings* list) {
   list->Clear();
-  WithKey(root, key, [&](support::TvornRegistry* registry) { registry->GetKeyNames(list); });
+  WithKey(root, key, false, [&](support::TvornRegistry* registry) { registry->GetKeyNames(list); });
 }
 
 }  // namespace uninstaller

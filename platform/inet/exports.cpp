@@ -16,6 +16,7 @@ void RegisterWinInetModule() {
       win::Export("FtpSetCurrentDirectoryA", &FtpSetCurrentDirectoryA),
       win::Export("FtpGetCurrentDirectoryA", &FtpGetCurrentDirectoryA),
       win::Export("FtpOpenFileA", &FtpOpenFileA),
+      win::Export("FtpGetFileSize", &FtpGetFileSize),
       win::Export("HttpOpenRequestA", &HttpOpenRequestA),
       win::Export("HttpSendRequestA", &HttpSendRequestA),
       win::Export("HttpQueryInfoA", &HttpQueryInfoA),

@@ -171,6 +171,15 @@ bool Bypassed(const std::string& bypass, const std::string& host) {
   return false;
 }
 
+// A request's failure quotes the server's answer to that request, or nothing when
+// the server gave none: an earlier request's answer is forgotten when the next starts.
+void ForgetLastResponse() {
+  State& state = CurrentState();
+  state.lastResponse.clear();
+  state.responseCode.clear();
+  state.responseComplete = true;
+}
+
 }  // namespace
 
 Connection::Connection(Session* session, bool ftp, std::string host, long port,
@@ -317,6 +326,7 @@ void Connection::Detach() {
 
 bool Connection::Run(Exchange& ex, const std::string& url,
                      const std::vector<std::string>& postQuote, DWORD& error) {
+  ForgetLastResponse();
   if (active_) {
     error = ERROR_FTP_TRANSFER_IN_PROGRESS;
     return false;
@@ -336,6 +346,7 @@ bool Connection::Run(Exchange& ex, const std::string& url,
 }
 
 bool Connection::Start(Transfer& transfer, const std::string& url, DWORD& error) {
+  ForgetLastResponse();
   if (active_ && active_ != &transfer) {
     error = Ftp() ? ERROR_FTP_TRANSFER_IN_PROGRESS : ERROR_INTERNET_INCORRECT_HANDLE_STATE;
     return false;

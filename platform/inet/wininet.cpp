@@ -208,6 +208,18 @@ HINTERNET FtpOpenFileA(HINTERNET connect, const char* fileName, DWORD access, DW
   return Fail(error, HINTERNET{});
 }
 
+DWORD FtpGetFileSize(HINTERNET file, DWORD* fileSizeHigh) {
+  auto* t = static_cast<Transfer*>(Lookup(file, {HandleKind::FtpFile}));
+  if (!t) return INVALID_FILE_SIZE;
+  // libcurl asks the server with SIZE before it fetches a file and keeps the answer
+  // on the connection's handle, which the open file holds until it is closed.
+  curl_off_t size = -1;
+  if (curl_easy_getinfo(t->ex.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) != CURLE_OK || size < 0)
+    return Fail(ERROR_INTERNET_ITEM_NOT_FOUND, INVALID_FILE_SIZE);
+  if (fileSizeHigh) *fileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(size) >> 32);
+  return static_cast<DWORD>(size);
+}
+
 HINTERNET HttpOpenRequestA(HINTERNET connect, const char* verb, const char* objectName,
                            const char* /*version*/, const char* referrer,
                            const char** acceptTypes, DWORD flags, DWORD_PTR /*context*/) {

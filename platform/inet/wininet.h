@@ -29,6 +29,7 @@ constexpr DWORD INTERNET_SERVICE_FTP = 1;
 constexpr DWORD INTERNET_SERVICE_HTTP = 3;
 
 using win::GENERIC_READ;
+using win::INVALID_FILE_SIZE;
 constexpr DWORD FTP_TRANSFER_TYPE_ASCII = 1;
 constexpr DWORD FTP_TRANSFER_TYPE_BINARY = 2;
 
@@ -55,6 +56,7 @@ constexpr DWORD ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
 constexpr DWORD ERROR_INTERNET_LOGIN_FAILURE = 12015;
 constexpr DWORD ERROR_INTERNET_INCORRECT_HANDLE_TYPE = 12018;
 constexpr DWORD ERROR_INTERNET_INCORRECT_HANDLE_STATE = 12019;
+constexpr DWORD ERROR_INTERNET_ITEM_NOT_FOUND = 12028;
 constexpr DWORD ERROR_INTERNET_CANNOT_CONNECT = 12029;
 constexpr DWORD ERROR_INTERNET_CONNECTION_ABORTED = 12030;
 constexpr DWORD ERROR_INTERNET_CONNECTION_RESET = 12031;
@@ -76,6 +78,10 @@ BOOL FtpSetCurrentDirectoryA(HINTERNET connect, const char* directory);
 BOOL FtpGetCurrentDirectoryA(HINTERNET connect, char* directory, DWORD* length);
 HINTERNET FtpOpenFileA(HINTERNET connect, const char* fileName, DWORD access, DWORD flags,
                        DWORD_PTR context);
+// The size of an open FTP file as the server reported it (its answer to SIZE, or
+// the size it announced when it started sending): the low 32 bits, the high ones in
+// *fileSizeHigh. INVALID_FILE_SIZE with the last error when it reported none.
+DWORD FtpGetFileSize(HINTERNET file, DWORD* fileSizeHigh);
 HINTERNET HttpOpenRequestA(HINTERNET connect, const char* verb, const char* objectName,
                            const char* version, const char* referrer,
                            const char** acceptTypes, DWORD flags, DWORD_PTR context);

@@ -47,9 +47,9 @@ public:
   AnsiString CommaText() const;
   void SetCommaText(const AnsiString& text);
 
-  void LoadFromStream(TStream& stream);  // from the position to the end
+  virtual void LoadFromStream(TStream& stream);  // from the position to the end
   void SaveToStream(TStream& stream) const;
-  void LoadFromFile(const AnsiString& fileName);  // EFOpenError when it cannot be read
+  virtual void LoadFromFile(const AnsiString& fileName);  // EFOpenError when it cannot be read
 
   void BeginUpdate();
   void EndUpdate();

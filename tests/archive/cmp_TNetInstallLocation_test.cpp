@@ -28,6 +28,7 @@ constexpr size_t kBlock = TCustomNetInstallLocation::kBlockSize;
 struct Served {
   std::string big = PatternBytes(12 * kBlock + 1000, 7);
   std::string small = PatternBytes(5000, 8);
+  std::string large = PatternBytes(3 << 20, 10);  // far more than the layer buffers at once
   std::string has404 = "PK\x03\x04" "404" + PatternBytes(3000, 9);
   std::string late404 = "<html>" + std::string(40, ' ') + "<p>Error 404</p></html>";
   TemporaryDirectory dir;
@@ -42,6 +43,7 @@ struct Served {
       dir.Write(r + "/empty.bin", "");
     }
     dir.Write("http/nolength.bin", big);
+    dir.Write("anon/large.bin", large);
     dir.Write("http/word/name.1", small);
     dir.Write("http/a/b/small.bin", small);
     dir.Write("user/files/small.bin", small);
@@ -246,12 +248,7 @@ TEST_F(NetLocationTest, DownloadsGiveTheFileInBlocksWithTheirEvents) {
         total += expected;
         EXPECT_EQ(r.blocks[i].bytes, expected) << i;
         EXPECT_EQ(r.blocks[i].total, total) << i;
-        if (protocol == ipHTTP) {
-          EXPECT_EQ(r.blocks[i].fileSize, static_cast<int>(served->big.size()));
-        } else {  // what the server had sent when asked
-          EXPECT_GT(r.blocks[i].fileSize, 0);
-          EXPECT_LE(r.blocks[i].fileSize, static_cast<int>(served->big.size()));
-        }
+        EXPECT_EQ(r.blocks[i].fileSize, static_cast<int>(served->big.size()));
       }
     }
     EXPECT_EQ(r.related, 26);
@@ -353,6 +350,22 @@ TEST_F(NetLocationTest, HttpDirectoriesFormTheObjectPath) {
   }
 }
 
+// An FTP download's size is the one the server reports, not what has arrived so
+// far; without WININET's entry point for it there is no size, and no failure.
+TEST_F(NetLocationTest, FtpProgressIsMeasuredAgainstTheSizeTheServerReports) {
+  for (int fileSize : {static_cast<int>(served->large.size()), 0}) {
+    SCOPED_TRACE(fileSize);
+    if (!fileSize) Reconfigure({{"Faults", "MissingExport.WININET.DLL.FtpGetFileSize", "1"}});
+    LocationPtr loc = Location(ipFTP);
+    Recorder r;
+    r.Hook(*loc);
+    ASSERT_EQ(Failure(*loc, "large.bin"), "");
+    EXPECT_TRUE(HostText(Local()) == served->large);
+    ASSERT_EQ(r.blocks.size(), served->large.size() / kBlock);
+    for (const Block& b : r.blocks) ASSERT_EQ(b.fileSize, fileSize) << b.total;
+  }
+}
+
 TEST_F(NetLocationTest, HttpWithoutContentLengthReportsSizeZero) {
   LocationPtr loc = Location(ipHTTP);
   Recorder r;
@@ -406,11 +419,17 @@ TEST_F(NetLocationTest, AFullLocalDiskIsReportedBeforeALaterReadFailure) {
 
 TEST_F(NetLocationTest, ConnectionFailuresAndRetries) {
   int closedPort = ClosedPort();
+  LocationPtr served404 = Location(ipHTTP);
+  std::string missing = Failure(*served404, "missing.bin");
+  EXPECT_NE(missing.find("Response from server HTTP/1.1 404"), std::string::npos) << missing;
   LocationPtr http = Location(ipHTTP, "", closedPort);
   EXPECT_EQ(Failure(*http, "big.bin").substr(0, 98),
             "ENIL_HTTPSendRequest: Cannot send request for file big.bin to the server. Error message "
             "ERROR_INTE");
-  EXPECT_NE(Failure(*http, "big.bin").find("ERROR_INTERNET_CANNOT_CONNECT. Server 127.0.0.1:"), std::string::npos);
+  // The server gave no answer, so the message quotes none (not the earlier 404).
+  std::string refused = Failure(*http, "big.bin");
+  EXPECT_NE(refused.find("ERROR_INTERNET_CANNOT_CONNECT. Server 127.0.0.1:"), std::string::npos);
+  EXPECT_EQ(refused.substr(refused.size() - 21), "Response from server ") << refused;
 
   LocationPtr ftp = Location(ipFTP, "", closedPort);
   EXPECT_EQ(Failure(*ftp, "big.bin").substr(0, 33), "ENIL_OpenService: Cannot connect ");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/cmp_TInstallRegistry.h"
+#include "engine/cmp_TInstallShellLink.h"
 #include "support/routines_Registry.h"
 #include "tests/engine/engine_fixture.h"
 #include "vcl/sysutils_files.h"
@@ -50,6 +52,21 @@ TEST(InstallStateLists, RefuseNil) {
   } catch (const IECustomInstallFileList& e) {
     EXPECT_EQ(e.Message(), "Cannot add a blank entry to the TCustomInstallFileList object");
   }
+}
+
+// The lists of shortcuts and registry components have exception classes of their
+// own, translated exceptions like the others.
+TEST(InstallStateLists, ShortcutAndRegistryListsHaveTheirOwnExceptions) {
+  auto check = [](auto raise, const char* name) {
+    try {
+      raise();
+    } catch (const translator::IException& e) {
+      EXPECT_STREQ(e.ClassName(), name);
+      EXPECT_EQ(e.Message(), "list failure");
+    }
+  };
+  check([] { throw IEInstallShellLinkList::Create("list failure"); }, "IEInstallShellLinkList");
+  check([] { throw IEInstallRegistryList::Create("list failure"); }, "IEInstallRegistryList");
 }
 
 class ToolkitDirectory : public ::testing::Test {

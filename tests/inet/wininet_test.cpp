@@ -374,6 +374,20 @@ TEST_F(WinInetTest, FtpReadsExactBlocksAndKeepsItsConnection) {
   EXPECT_EQ(ReadAll(empty), "");
 }
 
+TEST_F(WinInetTest, FtpFileSizeIsTheServersAnswer) {
+  HINTERNET f = FtpOpenFileA(Ftp(), "big.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0);
+  ASSERT_NE(f, nullptr) << GetLastError();
+  DWORD high = 7;
+  EXPECT_EQ(FtpGetFileSize(f, &high), served->big.size());
+  EXPECT_EQ(high, 0u);
+  EXPECT_TRUE(ReadAll(f) == served->big);
+  EXPECT_EQ(FtpGetFileSize(f, nullptr), served->big.size());  // also once it has all arrived
+  HINTERNET r = Get(Http(), "/big.bin");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(FtpGetFileSize(r, &high), INVALID_FILE_SIZE);
+  EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+}
+
 TEST_F(WinInetTest, FtpDirectoryChangesFromTheCurrentDirectory) {
   HINTERNET c = Ftp(kServerUser, kServerPassword);
   ASSERT_NE(c, nullptr) << GetLastError();
@@ -443,6 +457,30 @@ TEST_F(WinInetTest, FaultSwitchesFailReadsAndCloses) {
     EXPECT_FALSE(InternetCloseHandle(file));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);  // the failed close still let it go
   }
+}
+
+// The last response is the failing request's own answer, empty when the server gave
+// none, never the answer to an earlier request.
+TEST_F(WinInetTest, LastResponseIsTheAnswerToTheLatestRequest) {
+  HINTERNET http = Http();
+  ASSERT_NE(Get(http, "/missing.bin"), nullptr);
+  EXPECT_EQ(LastResponse().substr(0, 12), "HTTP/1.1 404");
+  HINTERNET closed = InternetConnectA(session, Host(ClosedPort()).c_str(), 0, "", "", INTERNET_SERVICE_HTTP, 0, 0);
+  EXPECT_EQ(Get(closed, "/big.bin"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INTERNET_CANNOT_CONNECT);
+  EXPECT_EQ(LastResponse(), "");
+
+  HINTERNET ftp = Ftp();
+  EXPECT_EQ(FtpOpenFileA(ftp, "missing.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0), nullptr);
+  EXPECT_EQ(LastResponse().substr(0, 3), "550");
+  EXPECT_EQ(InternetConnectA(session, Host(ClosedPort()).c_str(), 0, nullptr, nullptr, INTERNET_SERVICE_FTP, 0, 0),
+            nullptr);
+  EXPECT_EQ(LastResponse(), "");
+  HINTERNET f = FtpOpenFileA(ftp, "big.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(FtpOpenFileA(ftp, "small.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FTP_TRANSFER_IN_PROGRESS);  // refused here: no answer at all
+  EXPECT_EQ(LastResponse(), "");
 }
 
 TEST_F(WinInetTest, LastResponseNeedsRoomForTheWholeText) {

@@ -80,7 +80,7 @@ TEST(RoutinesRegistry, RootIndexes) {
   EXPECT_EQ(9, RootKeyIndexOf(win::HKEY_PERFORMANCE_DATA, 9));
 }
 
-TEST(RoutinesRegistry, ReadsGiveTheDefaultUnlessTheKeyOpensForWriting) {
+TEST(RoutinesRegistry, ReadsAskForReadAccessAlone) {
   tests::TempMachine machine;
   RegWriteString(hkLocalMachine, "\\Software\\Fjord", "Dir", "C:\\Fjord");
   RegWriteInteger(hkLocalMachine, "\\Software\\Fjord", "Count", 3);
@@ -94,9 +94,12 @@ TEST(RoutinesRegistry, ReadsGiveTheDefaultUnlessTheKeyOpensForWriting) {
   EXPECT_EQ("none", RegReadString(hkLocalMachine, "\\Software\\Nothing", "Dir", "none"));
   EXPECT_FALSE(Exists("Software\\Nothing"));
 
+  // A key the user may only read reads; one the user may not even read gives the default.
   ASSERT_TRUE(win::SetRegistryKeyRights(HKEY_LOCAL_MACHINE, "Software\\Fjord", win::KEY_READ));
-  EXPECT_EQ("none", RegReadString(hkLocalMachine, "\\Software\\Fjord", "Dir", "none"));
-  EXPECT_EQ(-1, RegReadInteger(hkLocalMachine, "\\Software\\Fjord", "Count", -1));
+  Masks();
+  EXPECT_EQ("C:\\Fjord", RegReadString(hkLocalMachine, "\\Software\\Fjord", "Dir", "none"));
+  EXPECT_EQ(3, RegReadInteger(hkLocalMachine, "\\Software\\Fjord", "Count", -1));
+  for (win::REGSAM mask : Masks()) EXPECT_EQ(mask, win::KEY_READ);
   ASSERT_TRUE(win::SetRegistryKeyRights(HKEY_LOCAL_MACHINE, "Software\\Fjord", 0));
   EXPECT_EQ("none", RegReadString(hkLocalMachine, "\\Software\\Fjord", "Dir", "none"));
 }

@@ -22,7 +22,7 @@ TEST(LanguageTableTest, LanguageFromLangIDReadsPrimaryAndSubLanguage) {
 
 TEST(LanguageTableTest, CharsetsAndUnrecognizedLanguages) {
   EXPECT_EQ(LanguageCharset(vlPolish), 238);
-  EXPECT_EQ(LanguageCharset(vlPortugese), 238);
+  EXPECT_EQ(LanguageCharset(vlPortugese), 0);
   EXPECT_EQ(LanguageCharset(vlRussian), 204);
   EXPECT_EQ(LanguageCharset(vlHebrew), 177);
   EXPECT_EQ(LanguageCharset(vlEnglish), 0);
@@ -36,7 +36,6 @@ TEST(LanguageTableTest, CharsetsAndUnrecognizedLanguages) {
     }
   }
   EXPECT_STREQ(LanguageInfo(vlNorwegianNynorsk).TextFileName, "vrniNorwegianNynorsk.txt");
-  EXPECT_EQ(AnsiString(LanguageInfo(vlChineseSimplified).FontName).size(), 7u);
 }
 
 class ApplyFontTest : public testing::Test {
@@ -91,24 +90,45 @@ TEST_F(ApplyFontTest, SetsCharsetNameAndMinimumSizeDownTheParents) {
   EXPECT_EQ(form->Font()->Style(), vcl::TFontStyles{});
 }
 
-TEST_F(ApplyFontTest, HebrewNeedsAnOverrideFont) {
-  TLanguage* hebrew = Language(vlHebrew);
-  try {
-    ApplyLanguageFont(form, hebrew);
-    FAIL() << "Hebrew without an override font was applied";
-  } catch (const rtl::Exception& e) {
-    EXPECT_EQ(e.Message(), "Unrecognized language");
+// A phrase written in the code page of its language reaches the screen as the
+// language's own letters, and so does the name of the font it is shown in.
+TEST_F(ApplyFontTest, TextsInTheirCodePageShowTheirOwnLetters) {
+  struct Case {
+    TVornLanguage language;
+    int charset;
+    const char* phrase;  // in the language's code page
+    const char* shown;
+    const char* fontName;
+  } cases[] = {
+      {vlPortugese, 0, "Instala\xE7\xE3o conclu\xED" "da, \xE0 espera", "Instalação concluída, à espera", "Arial"},
+      {vlGreek, 161, "\xC7 \xE5\xE3\xEA\xE1\xF4\xDC\xF3\xF4\xE1\xF3\xE7 \xEF\xEB\xEF\xEA\xEB\xE7\xF1\xFE\xE8\xE7\xEA\xE5",
+       "Η εγκατάσταση ολοκληρώθηκε", "Arial"},
+      {vlHebrew, 177, "\xE4\xE4\xFA\xF7\xF0\xE4 \xE4\xE5\xF9\xEC\xEE\xE4", "ההתקנה הושלמה", "Arial"},
+      {vlChineseSimplified, 134, "\xB0\xB2\xD7\xB0\xCD\xEA\xB3\xC9", "安装完成", "宋体"},
+      {vlChineseTraditional, 136, "\xA6\x77\xB8\xCB\xA7\xB9\xA6\xA8", "安裝完成", "新細明體"},
+  };
+  label->SetCaption("");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(LanguageInfo(c.language).TextFileName);
+    ApplyLanguageFont(form, Language(c.language));
+    label->SetCaption(c.phrase);
+    label->Canvas()->ClearOperations();
+    label->Repaint();
+    ASSERT_EQ(label->Canvas()->Drawn().size(), 2u);  // the background, then the caption
+    EXPECT_EQ(label->Canvas()->Drawn()[1].Text, c.shown);
+    EXPECT_EQ(label->Font()->Charset(), c.charset);
+    EXPECT_EQ(label->Font()->ScreenText(label->Font()->Name()), c.fontName);
   }
-  EXPECT_EQ(form->Font()->Charset(), 177);
-  EXPECT_EQ(form->Font()->Name(), "MS Sans Serif");
-  EXPECT_EQ(edit->Font()->Charset(), 1);  // children are not reached
+}
 
+TEST_F(ApplyFontTest, AnOverrideFontIsCopiedWhole) {
+  TLanguage* hebrew = Language(vlHebrew);
   hebrew->FontOverride = true;
   hebrew->Font()->SetName("David");
   hebrew->Font()->SetCharset(177);
   hebrew->Font()->SetSize(12);
   hebrew->Font()->SetColor(vcl::clNavy);
-  EXPECT_NO_THROW(ApplyLanguageFont(form, hebrew));
+  ApplyLanguageFont(form, hebrew);
   for (vcl::TControl* c : std::initializer_list<vcl::TControl*>{form, label, edit}) {
     EXPECT_EQ(c->Font()->Name(), "David");
     EXPECT_EQ(c->Font()->Size(), 12);

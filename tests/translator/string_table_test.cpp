@@ -2,9 +2,14 @@
 // that re-parse and the lookups.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include "rtl/format.h"
 #include "rtl/strings.h"
+#include "tests/common/temp_machine.h"
 #include "translator/cmp_TLanguage.h"
+#include "vcl/streams.h"
 
 namespace translator {
 namespace {
@@ -98,6 +103,41 @@ TEST_F(StringTableTest, AnErrorLeavesTheLinesButNoElements) {
   EXPECT_EQ(language->FindStringByGLID(1), nullptr);  // deleting does not parse
   language->Strings()->Add("3;mended");
   EXPECT_NE(language->FindStringByGLID(1), nullptr);
+}
+
+// A table loaded from a file or a stream, also through the string list's own
+// interface, keeps every line and is parsed once at the end, so the error names the
+// line that is wrong.
+TEST_F(StringTableTest, LoadingKeepsAllLinesAndParsesOnce) {
+  const AnsiString text = "1;one\r\nbad\r\n3;three\r\n4;four\r\n";
+  tests::TempMachine machine;
+  std::ofstream(machine.Host("C:\\table.txt"), std::ios::binary) << text;
+  vcl::TMemoryStream* stream = vcl::TMemoryStream::Create();
+  stream->Write(text.data(), static_cast<int64_t>(text.size()));
+  vcl::TStrings* lines = language->Strings();
+  const std::function<void()> loads[] = {
+      [&]() { lines->LoadFromFile("C:\\table.txt"); },
+      [&]() {
+        stream->SetPosition(0);
+        lines->LoadFromStream(*stream);
+      },
+  };
+  for (const auto& load : loads) {
+    lines->Clear();
+    try {
+      load();
+      ADD_FAILURE() << "a table with an invalid line loaded";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(e.Message(), "The 1'th string (bad) does not have the proper format of GLID;Text or .GLID;");
+    }
+    EXPECT_EQ(lines->Count(), 4);
+    EXPECT_EQ(language->StringCount(), 0);
+    EXPECT_TRUE(language->AutoParse);
+    lines->Delete(1);
+    lines->Add("5;five");  // parses again, now without the bad line
+    EXPECT_EQ(language->StringCount(), 4);
+  }
+  stream->Free();
 }
 
 TEST_F(StringTableTest, LongTextsAreCutTo255Characters) {

@@ -323,7 +323,9 @@ TEST_F(TranslatorTest, EmptyTargetTableChangesNothingAndFontsFallBackToEnglish) 
   EXPECT_EQ(translator->TranslateIntoLanguage(), vlKorean);
 
   translator->SetTranslateIntoLanguage(vlHebrew);
-  EXPECT_THROW(translator->ApplyFont(page, true), rtl::Exception);
+  translator->ApplyFont(page, true);
+  EXPECT_EQ(page->Font()->Charset(), 177);
+  EXPECT_EQ(page->Font()->Name(), "Arial");
 }
 
 TEST_F(TranslatorTest, LanguageChangeEventFiresFromTheSetterOnly) {
@@ -362,7 +364,7 @@ TEST_F(TranslatorTest, TranslateIntoRestoresTheTargetWhenASetterRaises) {
   EXPECT_THROW(translator->TranslateComponentInto(vlEnglish, vlPolish, page), rtl::EInvalidOperation);
   EXPECT_EQ(translator->TranslateIntoLanguage(), vlFrench);
   EXPECT_FALSE(label->Visible());  // the walk stopped with it hidden
-  EXPECT_THROW(translator->ApplyFontInto(vlHebrew, page, true), rtl::Exception);
+  translator->ApplyFontInto(vlHebrew, page, true);
   EXPECT_EQ(translator->TranslateIntoLanguage(), vlFrench);
 }
 

@@ -308,6 +308,10 @@ TEST(RegistryRoutines, DeleteValueAndKeyNamesIgnoreMissingKeys) {
   EXPECT_EQ(names->CommaText(), "One,Two");
   uninstaller::GetRegistryKeyNames(HKLM, "\\Software\\None", names);
   EXPECT_EQ(names->Count(), 0);
+  ASSERT_TRUE(win::SetRegistryKeyRights(win::HKEY_LOCAL_MACHINE, "Software\\R", win::KEY_READ));
+  uninstaller::GetRegistryKeyNames(HKLM, "\\Software\\R", names);  // listing needs no write access
+  EXPECT_EQ(names->CommaText(), "One,Two");
+  ASSERT_TRUE(win::SetRegistryKeyRights(win::HKEY_LOCAL_MACHINE, "Software\\R", win::KEY_ALL_ACCESS));
   names->Free();
   uninstaller::DeleteRegistryValue(HKLM, "\\Software\\R", "v");
   uninstaller::DeleteRegistryValue(HKLM, "\\Software\\None", "v");

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "support/routines_API.h"
+#include "support/routines_ExpandPaths.h"
 #include "win/files.h"
 #include "win/registry.h"
 
@@ -129,6 +130,19 @@ TEST_F(Files, EmptiedDirectoriesGoUpToTheMachinesFolders) {
   for (const char* kept : {"C:\\Program Files", "C:\\WINDOWS\\Start Menu\\Programs", "C:\\WINDOWS\\Desktop",
                            "C:\\WINDOWS\\SYSTEM", "C:\\Data\\Keep", "C:\\"})
     EXPECT_TRUE(vcl::DirectoryExists(kept)) << kept;
+}
+
+// A folder of the user's shell folders stays, also when the user may only read them.
+TEST_F(Files, ShellFoldersTheUserMayOnlyReadAreKept) {
+  win::WriteProfileRegistry();
+  support::RegWriteString(support::hkCurrentUser, support::kShellFoldersKey, "Personal", "C:\\My Documents");
+  ASSERT_TRUE(win::SetRegistryKeyRights(win::HKEY_CURRENT_USER, support::kShellFoldersKey + 1, win::KEY_READ));
+  const std::string file = MakeFile("C:\\My Documents\\demo.dat");
+  support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File1", file);
+  form_->RemoveFiles();
+  form_->RemoveDirectories();
+  EXPECT_FALSE(vcl::FileExists(file));
+  EXPECT_TRUE(vcl::DirectoryExists("C:\\My Documents"));
 }
 
 // Before value i of n the bar stands at i / (n - 1) x 100, halves to even.
