@@ -344,7 +344,8 @@ AnsiString TCustomInstall::ProgramDirectory() const {
 
 AnsiString TCustomInstall::InstallSourcePath() {
   if (Switches.Contains(swSelfExtractor)) return GetFullArchiveFile();
-  if (useLoadingProgram_) return support::AddTrailingBackslash(SourceDir) + vcl::ParamStr(2);
+  // Every argument of this program is a switch, so no file name follows SourceDir.
+  if (useLoadingProgram_) return support::AddTrailingBackslash(SourceDir);
   return vcl::ParamStr(0);
 }
 

@@ -31,7 +31,8 @@ bool ReadTrailer(const AnsiString& path, TExtractionInfo& info);
 // file; returns its path without a trailing backslash.
 AnsiString MakePrivateDirectory();
 // Extracts every entry of the archive that starts at offset in the file into dir;
-// returns the entries' file names in archive order.
+// returns the names the entries were written under, in archive order. Two entries
+// written under one name are refused.
 std::vector<AnsiString> UnpackArchive(const AnsiString& archivePath, int32_t offset, const AnsiString& dir);
 // The installation program's command line.
 AnsiString InstallCommandLine(const AnsiString& program, const AnsiString& setupDir, const AnsiString& setupName,

@@ -17,10 +17,13 @@
 #include "tests/common/local_servers.h"
 #include "tests/common/temp_machine.h"
 #include "tools/machine/machine_commands.h"
+#include "engine/cmp_TInstall.h"
+#include "support/routines_Registry.h"
 #include "tools/machine/toolkit.h"
 #include "vcl/sysutils_files.h"
 #include "win/handles.h"
 #include "win/processes.h"
+#include "win/restart.h"
 
 namespace {
 
@@ -124,8 +127,9 @@ protected:
   }
 
   // The definition: two files in the driver's archive, distributed as asked; with
-  // netData the data file is a net file.
-  void Define(const std::string& distributeType, const std::string& netHost = "", bool netData = false) {
+  // netData the data file is a net file; driverLines go to the driver.
+  void Define(const std::string& distributeType, const std::string& netHost = "", bool netData = false,
+              const std::string& driverLines = "") {
     std::string text =
         "object SetupProgramForm: TSetupProgramForm\n"
         "  object Install1: TInstall\n"
@@ -133,7 +137,7 @@ protected:
         "    DestDirType = psProgramFiles\n"
         "    DistributeType = " + distributeType + "\n" +
         (netHost.empty() ? "" : "    NetLocation = Location1\n") +
-        "    Information.ProductName = 'Test Product'\n"
+        "    Information.ProductName = 'Test Product'\n" + driverLines +
         "    PresetupFiles.Strings = (\n"
         "      'C:\\Product\\data.bin'\n"
         "      'C:\\Product\\readme.txt')\n"
@@ -197,6 +201,13 @@ protected:
 
   std::string Installed(const std::string& name) {
     return HostText(Host("C:\\Program Files\\Test Product\\" + name));
+  }
+
+  // The net sub-folder of the build directory, where filelist.lst lies.
+  std::string NetFolder() {
+    for (const auto& entry : fs::directory_iterator(Host("C:\\Dist")))
+      if (entry.is_directory()) return entry.path().string() + "/HTTP Root directory";
+    return "";
   }
 
   tests::TempMachine machine_;
@@ -380,6 +391,35 @@ TEST_F(BuildModeTest, ATraditionalNetBuildKeepsLocalFilesInSetupExeAndFetchesNet
       << Messages();
   EXPECT_TRUE(Installed("data.bin") == data_);
   EXPECT_EQ(Installed("readme.txt"), readme_);
+  EXPECT_EQ(Messages(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BuildModeTest, ADebugRunOfAWebBuildChecksItsDownloadsAndFinishesAfterTheRestartFromTheBuild) {
+  tests::TemporaryDirectory served;
+  auto server = tests::StartHttpServer(served.Path());
+  Define("dtWeb", "127.0.0.1:" + std::to_string(server->Port()), false, "    Reboot = True\n");
+  BuildDistribution();
+  for (const auto& entry : fs::directory_iterator(NetFolder()))
+    served.Write(entry.path().filename().string(), HostText(entry.path().string()));
+
+  // The developer runs the program where it was built, with the build directory.
+  tests::RunToEnd("\"C:\\Dev\\setup_program.exe\" -d \"-sC:\\Dist\"");
+  win::CloseMachine();  // see what the program wrote
+  EXPECT_EQ(Messages(), "");
+  EXPECT_TRUE(Installed("data.bin") == data_);
+  EXPECT_EQ(Installed("readme.txt"), readme_);
+  EXPECT_TRUE(win::RebootRequested());
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, engine::kRunOnceKey, "TamberlyUnfinished", ""),
+            "\"C:\\Dev\\setup_program.exe\" -r \"-sC:\\Dist\"");
+
+  // The restart finishes the run from the build directory.
+  std::ostringstream out, err;
+  EXPECT_EQ(machine_tool::RunMachineCommand({"boot"}, out, err), 0) << err.str();
+  EXPECT_TRUE(InstallEnded()) << Messages();
   EXPECT_EQ(Messages(), "");
 }
 
