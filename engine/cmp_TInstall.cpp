@@ -670,7 +670,8 @@ void MoveFolderContents(const AnsiString& from, const AnsiString& to) {
   if (find == win::INVALID_HANDLE_VALUE) return;
   do {
     const AnsiString name = found.cFileName;
-    if (name != "." && name != "..") entries.emplace_back(name, (found.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0);
+    if (name != "." && name != "..")
+      entries.emplace_back(name, (found.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0);
   } while (win::FindNextFile(find, &found));
   win::FindClose(find);
   for (const auto& [name, folder] : entries) {

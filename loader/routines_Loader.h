@@ -3,9 +3,10 @@
 // itself on a floppy set, whose setup.exe is the loader alone), unpacks its entries
 // into a new directory of its own below the machine's temporary folder, marks that
 // directory as made by it, and starts the first entry (the installation program)
-// there with "-s" (the setup file's directory), "-e" (the setup file's name, only
-// when the archives are inside it), "-c" (the copy may be removed by the cleanup) and
-// "-f" when it was given "*TODISK".
+// there, by the name it was written under, with "-s" (the setup file's directory),
+// "-e" (the setup file's name, only when the archives are inside it), "-c" (the copy
+// may be removed by the cleanup) and "-f" when it was given "*TODISK". When
+// unpacking or starting fails, the directory goes again.
 #pragma once
 #include <cstdint>
 #include <vector>
