@@ -753,16 +753,19 @@ void TCustomInstall::Build(const AnsiString& exeName, const AnsiString& buildDir
   const AnsiString target =
       buildDir.empty() ? vcl::GetCurrentDir() : support::RemoveTrailingBackslash(vcl::ExpandFileName(buildDir));
   if (vcl::FileExists(target)) throw IEInstall::CreateFmt("The build directory %s is a file", {target});
+  const bool existed = vcl::DirectoryExists(target);
   if (!vcl::ForceDirectories(target) || !vcl::DirectoryExists(target))
     throw IEInstall::CreateFmt("Cannot create the build directory %s", {target});
   // The distribution is written into a folder of its own and moved into place once
   // it is whole, so that a failed build leaves the build directory as it was.
-  const AnsiString staging = support::CreateUniqueFolder(target, kStagingPrefix);
+  AnsiString staging;
   try {
+    staging = support::CreateUniqueFolder(target, kStagingPrefix);
     WriteDistribution(exeName, staging, makeSelfExtractor);
     MoveFolderContents(staging, target);
   } catch (...) {
-    support::DeleteFolderTree(staging);
+    if (!staging.empty()) support::DeleteFolderTree(staging);
+    if (!existed) vcl::RemoveDir(target);
     throw;
   }
   support::DeleteFolderTree(staging);
