@@ -406,7 +406,7 @@ TEST_F(BuildModeTest, ATraditionalNetBuildKeepsLocalFilesInSetupExeAndFetchesNet
   EXPECT_EQ(Messages(), "");
 }
 
-TEST_F(BuildModeTest, ADebugRunOfAWebBuildChecksItsDownloadsAndFinishesAfterTheRestartFromTheBuild) {
+TEST_F(BuildModeTest, ADebugRunOfAWebBuildTakesTheDigestListFromTheBuildAndRestartsWithIt) {
   tests::TemporaryDirectory served;
   auto server = tests::StartHttpServer(served.Path());
   Define("dtWeb", "127.0.0.1:" + std::to_string(server->Port()), false, "    Reboot = True\n");
