@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "archive/routines_ArchiveFiles.h"
 #include "engine/cmp_TInstallFile.h"
@@ -133,6 +134,9 @@ const TypedPass kTypedPasses[] = {{rtODBCDrivers, "Installing ODBC drivers..."},
 
 AnsiString Quoted(const AnsiString& text) { return "\"" + text + "\""; }
 
+// The size the default picture of the wizard pages is cut to.
+constexpr int kThemeWidth = 117, kThemeHeight = 290;
+
 // The registry class on HKEY_LOCAL_MACHINE; freed by the caller.
 support::TvornRegistry* MachineRegistry() {
   support::TvornRegistry* registry = support::TvornRegistry::Create();
@@ -185,6 +189,8 @@ void TCustomInstall::Construct(vcl::TComponent* owner) {
   buildInfo_ = TBuildInfo::Create();
   dialogThemeBitmap_ = vcl::TPicture::Create();
   dialogThemeBitmap_->Bitmap()->LoadFromResourceName("INSTALLTHEME1");
+  dialogThemeBitmap_->Bitmap()->SetWidth(kThemeWidth);
+  dialogThemeBitmap_->Bitmap()->SetHeight(kThemeHeight);
   information_ = support::TInstallInformation::Create();
   presetupFiles_ = vcl::TStringList::Create();
   RunAutomatic = true;
@@ -363,7 +369,8 @@ AnsiString TCustomInstall::ProgramDirectory() const {
 
 AnsiString TCustomInstall::InstallSourcePath() {
   if (Switches.Contains(swSelfExtractor)) return GetFullArchiveFile();
-  if (useLoadingProgram_) return support::AddTrailingBackslash(SourceDir) + vcl::ParamStr(2);
+  // Every argument of this program is a switch, so no file name follows SourceDir.
+  if (useLoadingProgram_) return support::AddTrailingBackslash(SourceDir);
   return vcl::ParamStr(0);
 }
 
@@ -683,6 +690,34 @@ AnsiString BuildPrefix(const AnsiString& buildDir) {
   return buildDir.empty() ? buildDir : support::AddTrailingBackslash(buildDir);
 }
 
+// The folder of a build in progress, inside the build directory.
+const char* const kStagingPrefix = "~BLD";
+
+// Moves every file below from to the same place below to, replacing what is there.
+void MoveFolderContents(const AnsiString& from, const AnsiString& to) {
+  if (!vcl::ForceDirectories(to) || !vcl::DirectoryExists(to))
+    throw IEInstall::CreateFmt("Cannot create the build directory %s", {to});
+  std::vector<std::pair<AnsiString, bool>> entries;  // name, is a folder
+  win::WIN32_FIND_DATA found{};
+  const win::HANDLE find = win::FindFirstFile((from + "\\*").c_str(), &found);
+  if (find == win::INVALID_HANDLE_VALUE) return;
+  do {
+    const AnsiString name = found.cFileName;
+    if (name != "." && name != "..")
+      entries.emplace_back(name, (found.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY) != 0);
+  } while (win::FindNextFile(find, &found));
+  win::FindClose(find);
+  for (const auto& [name, folder] : entries) {
+    const AnsiString source = from + "\\" + name;
+    const AnsiString dest = support::AddTrailingBackslash(to) + name;
+    if (folder)
+      MoveFolderContents(source, dest);
+    else if (!win::MoveFileEx(source.c_str(), dest.c_str(), win::MOVEFILE_REPLACE_EXISTING))
+      throw IEInstall::CreateFmt("Cannot move the built file %s to %s: %s",
+                                 {source, dest, win::SysErrorMessage(win::GetLastError())});
+  }
+}
+
 // Compresses one file into setup.1 through a temporary install file of no owner.
 void CompressSetupEntry(const AnsiString& path, const AnsiString& setup1, archive::TlzhCommand command, bool net) {
   TInstallFile* file = TInstallFile::Create(nullptr);
@@ -747,6 +782,51 @@ void TCustomInstall::Build(const AnsiString& exeName, const AnsiString& buildDir
   if (makeSelfExtractor && !useLoadingProgram_)
     throw IEInstall::Create(
         "Cannot build a stand alone executable if the UseLoadingProgram property of the TInstall is set to False");
+  CheckBuildDefinition();
+  // An empty build directory is the current one.
+  const AnsiString target =
+      buildDir.empty() ? vcl::GetCurrentDir() : support::RemoveTrailingBackslash(vcl::ExpandFileName(buildDir));
+  if (vcl::FileExists(target)) throw IEInstall::CreateFmt("The build directory %s is a file", {target});
+  const bool existed = vcl::DirectoryExists(target);
+  if (!vcl::ForceDirectories(target) || !vcl::DirectoryExists(target))
+    throw IEInstall::CreateFmt("Cannot create the build directory %s", {target});
+  // The distribution is written into a folder of its own and moved into place once
+  // it is whole, so that a failed build leaves the build directory as it was.
+  AnsiString staging;
+  try {
+    staging = support::CreateUniqueFolder(target, kStagingPrefix);
+    WriteDistribution(exeName, staging, makeSelfExtractor);
+    MoveFolderContents(staging, target);
+  } catch (...) {
+    if (!staging.empty()) support::DeleteFolderTree(staging);
+    if (!existed) vcl::RemoveDir(target);
+    throw;
+  }
+  support::DeleteFolderTree(staging);
+}
+
+void TCustomInstall::CheckBuildDefinition() {
+  std::map<int, TCustomInstallFile*> ids;
+  std::map<AnsiString, TCustomInstallFile*> listedNames;
+  const bool listed = DistributeType != dtTraditional;
+  for (int i = 0; i < AllInstallFiles->Count(); ++i) {
+    TCustomInstallFile* file = AllInstallFiles->Get(i);
+    auto [id, fresh] = ids.emplace(file->UniqueID, file);
+    if (!fresh)
+      throw IEInstall::CreateFmt("The install files %s and %s share the unique id %d",
+                                 {id->second->Name(), file->Name(), file->UniqueID});
+    if (!listed) continue;
+    auto [name, unlisted] =
+        listedNames.emplace(rtl::AnsiUpperCase(file->Name().substr(0, kFileListNameLength)), file);
+    if (!unlisted)
+      throw IEInstall::CreateFmt(
+          "The install files %s and %s have names that agree in their first %d characters, all of a name that the "
+          "remote file list holds",
+          {name->second->Name(), file->Name(), static_cast<int>(kFileListNameLength)});
+  }
+}
+
+void TCustomInstall::WriteDistribution(const AnsiString& exeName, const AnsiString& buildDir, bool makeSelfExtractor) {
   const AnsiString prefix = BuildPrefix(buildDir);
   const AnsiString setupExe = prefix + kSetupExeName;
   const AnsiString setup1 = prefix + kSetupArchiveName;
@@ -1067,7 +1147,9 @@ void TCustomInstall::ApplyFileListRecord(const AnsiString& name, const AnsiStrin
                                          rtl::TDateTime fileDate) {
   for (int i = 0; i < AllInstallFiles->Count(); ++i) {
     TCustomInstallFile* file = AllInstallFiles->Get(i);
-    if (!rtl::AnsiSameText(file->Name(), name)) continue;
+    // The list keeps the first characters of a name; a build refuses two files they
+    // do not tell apart.
+    if (!rtl::AnsiSameText(file->Name().substr(0, kFileListNameLength), name)) continue;
     file->FileSize = fileSize;
     file->FileDate = fileDate;
     file->Version = version.substr(0, TCustomInstallFile::kVersionLength);

@@ -109,7 +109,9 @@ public:
   virtual void RegisterRunOnce();
   // The application's exception event while the driver exists.
   virtual void HandleException(vcl::TObject* sender, rtl::Exception& e);
-  // Writes the distribution into buildDir (build mode).
+  // Writes the distribution into buildDir (build mode; empty: the current directory).
+  // The definition is checked first; the files are moved into buildDir only when all
+  // are written, so a failed build leaves buildDir as it was.
   virtual void Build(const AnsiString& exeName, const AnsiString& buildDir, bool makeSelfExtractor);
   // Removes the temporary copy of the program (with "-c"): the presetup files, and
   // a batch started when the program ends for the program and its directory.
@@ -213,6 +215,12 @@ private:
   // The good ending's steps; they run whatever the final page does.
   void GoodEnding();
   void TerminateApplication();
+  // Refuses a definition whose distribution would not install: install files that
+  // share a unique id, and (with a remote file list) names that the list would not
+  // tell apart.
+  void CheckBuildDefinition();
+  // The steps of Build, writing into buildDir.
+  void WriteDistribution(const AnsiString& exeName, const AnsiString& buildDir, bool makeSelfExtractor);
   // Where filelist.lst goes in the build directory.
   AnsiString FileListPath();
   // The digest list of this build's net archives and filelist.lst, added to setup.1.

@@ -57,7 +57,11 @@ void WriteDigestList(const AnsiString& listPath, const std::vector<AnsiString>& 
 
 void VerifyDownload(const AnsiString& remoteName, const AnsiString& localPath) {
   if (!TheInstall || !TheInstall->Installing) return;
-  const AnsiString listPath = support::AddTrailingBackslash(TheInstall->ProgramDirectory()) + kDigestListName;
+  // A debug run starts the program where it was built: the list is in the build
+  // directory that -s names, where build mode wrote it.
+  const AnsiString listDir =
+      TheInstall->Switches.Contains(swDebug) ? TheInstall->SourceDir : TheInstall->ProgramDirectory();
+  const AnsiString listPath = support::AddTrailingBackslash(listDir) + kDigestListName;
   auto fail = [&](const char* format, const rtl::FormatArgs& args) {
     vcl::DeleteFile(localPath);
     throw IEDigestList::CreateFmt(format, args);

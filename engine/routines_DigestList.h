@@ -1,7 +1,8 @@
 // The digest list: build mode records the SHA-256 digest of every net archive and of
 // filelist.lst in "digests.lst", which travels as the last entry of setup.1 and so
 // reaches the user inside setup.exe. During the install run every download is
-// checked against the list in the program's directory before anything reads it.
+// checked against the list in the program's directory (in a debug run, the build
+// directory) before anything reads it.
 #pragma once
 #include <vector>
 
@@ -21,7 +22,7 @@ AnsiString FileDigest(const AnsiString& path);
 // directory, as a download asks for it.
 void WriteDigestList(const AnsiString& listPath, const std::vector<AnsiString>& files);
 // During the install run: the downloaded file localPath, fetched as remoteName, must
-// have the digest the program's list gives that name. Otherwise the file is deleted
+// have the digest the list gives that name. Otherwise the file is deleted
 // and IEDigestList raised. Outside an install run nothing is checked.
 void VerifyDownload(const AnsiString& remoteName, const AnsiString& localPath);
 

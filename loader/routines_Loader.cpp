@@ -1,11 +1,10 @@
 #include "loader/routines_Loader.h"
 
-#include <random>
-
 #include "archive/cmp_TVornCompress.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
 #include "rtl/strings.h"
+#include "support/routines_API.h"
 #include "vcl/dialogs.h"
 #include "vcl/file_stream.h"
 #include "vcl/string_list.h"
@@ -40,17 +39,9 @@ bool ReadTrailer(const AnsiString& path, TExtractionInfo& info) {
 AnsiString MakePrivateDirectory() {
   char temp[win::MAX_PATH + 1] = {};
   if (win::GetTempPath(sizeof temp, temp) == 0) throw rtl::Exception(win::SysErrorMessage(win::GetLastError()));
-  // A name is taken only by the CreateDirectory that made it, so no two loaders share one.
-  for (unsigned n = std::random_device{}(), tries = 0; tries < 0x10000; ++n, ++tries) {
-    const AnsiString dir = AnsiString(temp) + "TLD" + rtl::IntToHex(static_cast<int>(n & 0xFFFF), 4);
-    if (win::CreateDirectory(dir.c_str(), nullptr)) {
-      vcl::TFileStream::Create(dir + "\\" + kLoaderMarkerFile, vcl::fmCreate)->Free();
-      return dir;
-    }
-    if (win::GetLastError() != win::ERROR_ALREADY_EXISTS)
-      throw rtl::Exception(rtl::Format("Cannot create the folder %s: %s", {dir, win::SysErrorMessage(win::GetLastError())}));
-  }
-  throw rtl::Exception(rtl::Format("No free folder name is left in %s", {AnsiString(temp)}));
+  const AnsiString dir = support::CreateUniqueFolder(temp, "TLD");
+  vcl::TFileStream::Create(dir + "\\" + kLoaderMarkerFile, vcl::fmCreate)->Free();
+  return dir;
 }
 
 std::vector<AnsiString> UnpackArchive(const AnsiString& archivePath, int32_t offset, const AnsiString& dir) {
@@ -66,9 +57,17 @@ std::vector<AnsiString> UnpackArchive(const AnsiString& archivePath, int32_t off
     for (int i = 0; i < compressor->FileCount(); ++i) {
       archive::TlzhFileStats stats;
       compressor->GetFileStats(i, stats);
-      names.push_back(stats.FileName);
       entries->Add(stats.FileName);
     }
+    // Each entry's last report comes with the name it is written under. Two entries
+    // under one name would put the later one in place of the program.
+    compressor->OnStatus = [&](archive::TVornCompress* sender, const archive::TlzhFileStats& stats) {
+      if (!stats.FileFinished) return;
+      for (const AnsiString& name : names)
+        if (rtl::SameText(name, sender->DestFileName))
+          throw rtl::Exception(rtl::Format("The archive %s holds two entries named %s", {archivePath, name}));
+      names.push_back(sender->DestFileName);
+    };
     compressor->SetFilesToProcess(entries);
     compressor->ExtractFiles();
     if (compressor->Abort) throw rtl::Exception(rtl::Format("Unpacking %s was cancelled", {archivePath}));
@@ -108,15 +107,21 @@ int RunLoader(const AnsiString& setupPath, const std::vector<AnsiString>& argume
         throw rtl::Exception(rtl::Format("%s holds no installation and no %s lies beside it", {setupPath, AnsiString(kSetupArchiveName)}));
     }
     const AnsiString dir = MakePrivateDirectory();
-    const std::vector<AnsiString> names = UnpackArchive(archivePath, info.Setup1Start, dir);
-    if (names.empty()) throw rtl::Exception(rtl::Format("The archive %s is empty", {archivePath}));
-    const AnsiString program = dir + "\\" + vcl::ExtractFileName(names.front());
-    const AnsiString command = InstallCommandLine(program, setupDir, setupName, floppies);
-    win::STARTUPINFO startup{sizeof(win::STARTUPINFO), 0, 0};
     win::PROCESS_INFORMATION process{};
-    if (!win::CreateProcess(nullptr, command.c_str(), nullptr, nullptr, win::FALSE, 0, nullptr, dir.c_str(), &startup,
-                            &process))
-      throw rtl::Exception(rtl::Format("Cannot start %s: %s", {program, win::SysErrorMessage(win::GetLastError())}));
+    try {
+      const std::vector<AnsiString> names = UnpackArchive(archivePath, info.Setup1Start, dir);
+      if (names.empty()) throw rtl::Exception(rtl::Format("The archive %s is empty", {archivePath}));
+      const AnsiString program = dir + "\\" + names.front();
+      const AnsiString command = InstallCommandLine(program, setupDir, setupName, floppies);
+      win::STARTUPINFO startup{sizeof(win::STARTUPINFO), 0, 0};
+      if (!win::CreateProcess(nullptr, command.c_str(), nullptr, nullptr, win::FALSE, 0, nullptr, dir.c_str(),
+                              &startup, &process))
+        throw rtl::Exception(rtl::Format("Cannot start %s: %s", {program, win::SysErrorMessage(win::GetLastError())}));
+    } catch (...) {
+      // Nothing runs from the folder: it goes, with whatever was unpacked into it.
+      support::DeleteFolderTree(dir);
+      throw;
+    }
     win::CloseHandle(process.hThread);
     // setup.exe ends with the installation and reports how it went.
     win::WaitForSingleObject(process.hProcess, win::INFINITE);

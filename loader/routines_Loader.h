@@ -3,9 +3,10 @@
 // itself on a floppy set, whose setup.exe is the loader alone), unpacks its entries
 // into a new directory of its own below the machine's temporary folder, marks that
 // directory as made by it, and starts the first entry (the installation program)
-// there with "-s" (the setup file's directory), "-e" (the setup file's name, only
-// when the archives are inside it), "-c" (the copy may be removed by the cleanup) and
-// "-f" when it was given "*TODISK".
+// there, by the name it was written under, with "-s" (the setup file's directory),
+// "-e" (the setup file's name, only when the archives are inside it), "-c" (the copy
+// may be removed by the cleanup) and "-f" when it was given "*TODISK". When
+// unpacking or starting fails, the directory goes again.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -31,7 +32,8 @@ bool ReadTrailer(const AnsiString& path, TExtractionInfo& info);
 // file; returns its path without a trailing backslash.
 AnsiString MakePrivateDirectory();
 // Extracts every entry of the archive that starts at offset in the file into dir;
-// returns the entries' file names in archive order.
+// returns the names the entries were written under, in archive order. Two entries
+// written under one name are refused.
 std::vector<AnsiString> UnpackArchive(const AnsiString& archivePath, int32_t offset, const AnsiString& dir);
 // The installation program's command line.
 AnsiString InstallCommandLine(const AnsiString& program, const AnsiString& setupDir, const AnsiString& setupName,

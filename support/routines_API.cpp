@@ -1,9 +1,12 @@
 #include "support/routines_API.h"
 
+#include <random>
 #include <vector>
 
 #include "rtl/format.h"
+#include "rtl/strings.h"
 #include "support/exceptions_Tamberly.h"
+#include "support/routines_Strings.h"
 #include "win/files.h"
 #include "win/last_error.h"
 #include "win/paths.h"
@@ -74,6 +77,37 @@ AnsiString NewTempFileWithExt(const AnsiString& ext) {
     release();
     throw;
   }
+}
+
+AnsiString CreateUniqueFolder(const AnsiString& parent, const AnsiString& prefix) {
+  const AnsiString start = AddTrailingBackslash(parent) + prefix;
+  for (unsigned n = std::random_device{}(), tries = 0; tries < 0x10000; ++n, ++tries) {
+    const AnsiString dir = start + rtl::IntToHex(static_cast<int>(n & 0xFFFF), 4);
+    if (win::CreateDirectory(dir.c_str(), nullptr)) return dir;
+    if (win::GetLastError() != win::ERROR_ALREADY_EXISTS)
+      throw EAPIRoutines(
+          rtl::Format("Cannot create the folder %s: %s", {dir, win::SysErrorMessage(win::GetLastError())}));
+  }
+  throw EAPIRoutines(rtl::Format("No free folder name is left in %s", {parent}));
+}
+
+bool DeleteFolderTree(const AnsiString& dir) {
+  const AnsiString prefix = AddTrailingBackslash(dir);
+  win::WIN32_FIND_DATA found{};
+  const win::HANDLE find = win::FindFirstFile((prefix + "*").c_str(), &found);
+  bool whole = true;
+  if (find != win::INVALID_HANDLE_VALUE) {
+    do {
+      const AnsiString name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      if (found.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY)
+        whole = DeleteFolderTree(prefix + name) && whole;
+      else
+        whole = win::DeleteFile((prefix + name).c_str()) && whole;
+    } while (win::FindNextFile(find, &found));
+    win::FindClose(find);
+  }
+  return win::RemoveDirectory(dir.c_str()) && whole;
 }
 
 AnsiString GetSystemDir() {

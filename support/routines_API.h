@@ -24,6 +24,11 @@ AnsiString TempFileName(bool keep);
 // directory, created exclusively: its name stays reserved for as long as the file
 // exists, and no other file is left behind.
 AnsiString NewTempFileWithExt(const AnsiString& ext);
+// A new folder parent\prefixXXXX (four hex digits), made by this call alone, so that
+// no two callers share one; its path without a trailing backslash.
+AnsiString CreateUniqueFolder(const AnsiString& parent, const AnsiString& prefix);
+// Deletes the folder with everything below it; false when anything stays.
+bool DeleteFolderTree(const AnsiString& dir);
 AnsiString GetSystemDir();
 AnsiString GetWindowsDir();
 

@@ -1,5 +1,7 @@
 #include "vcl/picture.h"
 
+#include <algorithm>
+
 #include "rtl/format.h"
 #include "vcl/reader.h"
 #include "vcl/resources.h"
@@ -117,6 +119,38 @@ bool TBitmap::Pixels(std::vector<uint8_t>& rgb) const {
     }
   }
   return true;
+}
+
+void TBitmap::SetWidth(int width) { Resize(width, Height()); }
+void TBitmap::SetHeight(int height) { Resize(Width(), height); }
+
+void TBitmap::Resize(int width, int height) {
+  if (width < 0 || height < 0) throw EInvalidGraphic("Invalid TBitmap size");
+  std::vector<uint8_t> rgb;
+  if (Width() > 0 && Height() > 0 && !Pixels(rgb)) throw EInvalidGraphic("Cannot resize this TBitmap");
+  // A bottom-up 24-bit bitmap, its rows padded to four bytes.
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+  const uint32_t pixels = static_cast<uint32_t>(stride * height);
+  AnsiString b(54 + pixels, '\0');
+  auto put = [&b](size_t at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<char>(value >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  put(2, 54 + pixels, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<uint32_t>(width), 4);
+  put(22, static_cast<uint32_t>(height), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  put(34, pixels, 4);
+  for (int y = 0; y < std::min(height, Height()); ++y)
+    for (int x = 0; x < std::min(width, Width()); ++x) {
+      const uint8_t* in = &rgb[(static_cast<size_t>(y) * Width() + x) * 3];
+      const size_t out = 54 + stride * (height - 1 - y) + static_cast<size_t>(x) * 3;
+      b[out] = static_cast<char>(in[2]), b[out + 1] = static_cast<char>(in[1]), b[out + 2] = static_cast<char>(in[0]);
+    }
+  LoadFromData(b);
 }
 
 void TBitmap::ReadData(TStream& stream) {

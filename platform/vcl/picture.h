@@ -51,9 +51,16 @@ public:
   // The picture as rows of RGB bytes, top row first: uncompressed bitmaps of 1, 4,
   // 8, 24 or 32 bits a pixel; false for any other.
   bool Pixels(std::vector<uint8_t>& rgb) const;
+  // A new size keeps the picture's top-left part; what it adds is black. The picture
+  // becomes a 24-bit bitmap; EInvalidGraphic for one Pixels cannot read.
+  void SetWidth(int width);
+  void SetHeight(int height);
 
 protected:
   bool Parse(const AnsiString& bytes, int& width, int& height) const override;
+
+private:
+  void Resize(int width, int height);
 };
 
 class TIcon : public TGraphic {

@@ -348,4 +348,19 @@ TEST_F(SampleInstallation, AsAWebDistributionItInstallsFromAServer) {
   EXPECT_EQ(Record("", "DisplayName"), "Kelbonar 2000 Demo");
 }
 
+TEST_F(SampleInstallation, ABuildMissingASourceFileWritesNothingAndBuildsOnceTheFileIsBack) {
+  const std::string source = Host("C:\\Kelbonar\\Demo") + "/Kelbonar.exe";
+  const std::string kept = files_.Path() + "/Kelbonar.exe";
+  fs::rename(source, kept);
+  ::setenv("TAMBERLY_SCRIPT", files_.Write("script.txt", "answer OK\n").c_str(), 1);
+  std::string output;
+  Machine("run 'C:\\Kelbonar\\Dev\\KelboProj.exe' -b", &output);
+  EXPECT_NE(Messages().find("Kelbonar.exe"), std::string::npos) << Messages() << output;
+  EXPECT_FALSE(fs::exists(machine_.Host("C:\\Kelbonar\\Dist"))) << "no setup.exe, setup.1 or files.1";
+
+  fs::rename(kept, source);
+  fs::remove(machine_.Root() + "/messages.log");
+  BuildDistribution();
+}
+
 }  // namespace

@@ -4,12 +4,14 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/common/local_servers.h"
 #include "tests/common/temp_machine.h"
+#include "vcl/picture.h"
 #include "vcl/png_file.h"
 
 namespace {
@@ -98,6 +100,54 @@ TEST(SetupProgramLanguages, ThePolishPagesDifferFromTheEnglishOnes) {
     ASSERT_TRUE(vcl::ReadPng(shots.Path() + "/welcome.png", w, h, pictures[i]));
   }
   EXPECT_NE(pictures[0], pictures[1]);
+}
+
+TEST(SetupProgramPicture, APageWithoutAPictureOfItsOwnShowsTheDefaultCutTo117By290) {
+  // The program's default picture is larger than that.
+  vcl::TBitmap* theme = vcl::TBitmap::Create();
+  std::vector<uint8_t> picture;
+  theme->LoadFromData(tests::HostText(DEFAULT_THEME_PICTURE));
+  const int width = theme->Width(), height = theme->Height();
+  const bool read = theme->Pixels(picture);
+  theme->Free();
+  ASSERT_TRUE(read);
+  ASSERT_GT(width, 117);
+  ASSERT_GT(height, 290);
+
+  tests::TempMachine machine;
+  tests::TemporaryDirectory shots;
+  std::filesystem::create_directories(machine.Host("C:\\Setup"));
+  std::filesystem::copy_file(SETUP_PROGRAM_PATH, machine.Host("C:\\Setup") + "/setup.exe");
+  ::setenv("TAMBERLY_SCREENSHOTS", shots.Path().c_str(), 1);
+  ::setenv("TAMBERLY_SCRIPT", shots.Write("script.txt", "screenshot welcome\nclick WelcomeForm.CancelBtn\n"
+                                                        "click BadInstallForm.FinishBtn\n").c_str(), 1);
+  int status = ::system((std::string(MACHINE_PROGRAM) + " run 'C:\\Setup\\setup.exe' '-sC:\\Setup'").c_str());
+  ::unsetenv("TAMBERLY_SCREENSHOTS");
+  ::unsetenv("TAMBERLY_SCRIPT");
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  Picture shot;
+  ASSERT_TRUE(vcl::ReadPng(shots.Path() + "/welcome.png", shot.width, shot.height, shot.rgb));
+
+  // Where the picture's top-left 117 x 290 are on the page, and whether more of the
+  // picture goes on past them.
+  auto shown = [&](int x, int y, int w, int h, int px, int py) {
+    if (x + w > shot.width || y + h > shot.height) return false;
+    for (int j = 0; j < h; ++j)
+      if (!std::equal(&shot.rgb[(static_cast<size_t>(y + j) * shot.width + x) * 3],
+                      &shot.rgb[(static_cast<size_t>(y + j) * shot.width + x + w) * 3],
+                      &picture[(static_cast<size_t>(py + j) * width + px) * 3]))
+        return false;
+    return true;
+  };
+  int found = 0;
+  for (int y = 0; y + 290 <= shot.height; ++y)
+    for (int x = 0; x + 117 <= shot.width; ++x) {
+      if (!shown(x, y, 117, 290, 0, 0)) continue;
+      ++found;
+      EXPECT_FALSE(shown(x + 117, y, width - 117, 290, 117, 0)) << "the picture is wider than 117";
+      EXPECT_FALSE(shown(x, y + 290, 117, height - 290, 0, 290)) << "the picture is higher than 290";
+    }
+  EXPECT_EQ(found, 1) << "the picture's top-left part is shown once";
 }
 
 }  // namespace

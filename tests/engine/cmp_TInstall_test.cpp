@@ -559,7 +559,7 @@ TEST_F(InstallTest, BuildModeStopsWithTheMessageOfWhatIsMissing) {
   vcl::Free(driver);
 }
 
-TEST_F(InstallTest, AFailedBuildGivesTheDriverItsArchiveBackAndKeepsWhatItWrote) {
+TEST_F(InstallTest, AFailedBuildGivesTheDriverItsArchiveBackAndLeavesTheBuildDirectoryAsItWas) {
   // A toolkit on this machine: the marker, a loader and the search path naming its folder.
   ASSERT_TRUE(vcl::ForceDirectories("C:\\Kit") && vcl::ForceDirectories("C:\\Dev"));
   std::ofstream(Machine.Host("C:\\Kit") + "/Q32W70.TXT") << "";
@@ -574,11 +574,16 @@ TEST_F(InstallTest, AFailedBuildGivesTheDriverItsArchiveBackAndKeepsWhatItWrote)
   file->SetContainer(driver);
   TCustomPathSpecifier* type = driver->ArchiveFileType();
   const AnsiString archive = driver->ArchiveFile();
+  ASSERT_TRUE(vcl::ForceDirectories("C:\\Out"));
+  std::ofstream(Machine.Host("C:\\Out") + "/setup.exe") << "an earlier build";
   EXPECT_THROW(driver->Build("C:\\Dev\\setup.exe", "C:\\Out", true), IECustomInstallFile);
   EXPECT_EQ(driver->ArchiveFileType(), type);
   EXPECT_EQ(driver->ArchiveFile(), archive);
-  EXPECT_TRUE(vcl::FileExists("C:\\Out\\setup.1"));
-  EXPECT_TRUE(vcl::FileExists("C:\\Out\\setup.exe")) << "the copied loader stays";
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(Machine.Host("C:\\Out")))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"setup.exe"});
+  EXPECT_EQ(tests::HostText(Machine.Host("C:\\Out\\setup.exe")), "an earlier build");
   vcl::Free(file);
   vcl::Free(driver);
 }

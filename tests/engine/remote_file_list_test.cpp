@@ -95,6 +95,17 @@ TEST_F(RemoteFileListTest, RecordsApplyByNameWithoutCaseOnceAProcess) {
   EXPECT_EQ(reads_, 1);
 }
 
+TEST_F(RemoteFileListTest, ARecordHoldingTheFirst39CharactersOfALongerNameAppliesToItsFile) {
+  const std::string name = "AlphaWithAComponentNameOfMoreThan39Characters";
+  TCustomInstallFile* file = TInstallFile::Create(Form);
+  file->SetName(name);
+  file->SetContainer(driver_);
+  served_.Write("filelist.lst", List(1, Record(name.substr(0, 39), 4321, 29221.5, "")));
+  driver_->ReadArchiveInfo();
+  EXPECT_EQ(file->FileSize, 4321);
+  EXPECT_EQ(file->FileDate, 29221.5);
+}
+
 TEST_F(RemoteFileListTest, AnEmptyListAppliesNothingAndABrokenOneIsRefusedWhole) {
   struct Case {
     std::string list;

@@ -17,10 +17,13 @@
 #include "tests/common/local_servers.h"
 #include "tests/common/temp_machine.h"
 #include "tools/machine/machine_commands.h"
+#include "engine/cmp_TInstall.h"
+#include "support/routines_Registry.h"
 #include "tools/machine/toolkit.h"
 #include "vcl/sysutils_files.h"
 #include "win/handles.h"
 #include "win/processes.h"
+#include "win/restart.h"
 
 namespace {
 
@@ -123,9 +126,16 @@ protected:
     return host;
   }
 
-  // The definition: two files in the driver's archive, distributed as asked; with
-  // netData the data file is a net file.
-  void Define(const std::string& distributeType, const std::string& netHost = "", bool netData = false) {
+  struct File {
+    std::string name, fileName, lines;  // lines: further properties
+  };
+
+  // The definition: two files in the driver's archive (or the files given),
+  // distributed as asked; with netData the data file is a net file; driverLines go
+  // to the driver.
+  void Define(const std::string& distributeType, const std::string& netHost = "", bool netData = false,
+              const std::string& driverLines = "",
+              const std::vector<File>& files = {{"Readme", "readme.txt", ""}, {"Data", "data.bin", ""}}) {
     std::string text =
         "object SetupProgramForm: TSetupProgramForm\n"
         "  object Install1: TInstall\n"
@@ -133,7 +143,7 @@ protected:
         "    DestDirType = psProgramFiles\n"
         "    DistributeType = " + distributeType + "\n" +
         (netHost.empty() ? "" : "    NetLocation = Location1\n") +
-        "    Information.ProductName = 'Test Product'\n"
+        "    Information.ProductName = 'Test Product'\n" + driverLines +
         "    PresetupFiles.Strings = (\n"
         "      'C:\\Product\\data.bin'\n"
         "      'C:\\Product\\readme.txt')\n"
@@ -143,17 +153,15 @@ protected:
               "    LoginInformation.Hostname = '" + netHost + "'\n"
               "    LoginInformation.Protocol = ipHTTP\n"
               "  end\n";
-    for (const char* file : {"Readme:readme.txt", "Data:data.bin"}) {
-      const std::string spec = file;
-      text += "  object " + spec.substr(0, spec.find(':')) + ": TInstallFile\n"
+    for (const File& file : files)
+      text += "  object " + file.name + ": TInstallFile\n"
               "    Container = Install1\n"
               "    ArchiveFileType = psContainerArchiveFile\n"
               "    DestDirType = psContainerDestDir\n"
-              "    FileName = '" + spec.substr(spec.find(':') + 1) + "'\n"
+              "    FileName = '" + file.fileName + "'\n"
               "    IncludeFromDir = 'C:\\Product'\n" +
-              (netData && spec.rfind("Data", 0) == 0 ? "    Net = True\n" : "") +
+              (netData && file.name == "Data" ? "    Net = True\n" : "") + file.lines +
               "  end\n";
-    }
     text += "end\n";
     definition_ = machine_.Root() + "/definition.txt";
     PutHost(definition_, text);
@@ -197,6 +205,21 @@ protected:
 
   std::string Installed(const std::string& name) {
     return HostText(Host("C:\\Program Files\\Test Product\\" + name));
+  }
+
+  // The net sub-folder of the build directory, where filelist.lst lies.
+  std::string NetFolder() {
+    for (const auto& entry : fs::directory_iterator(Host("C:\\Dist")))
+      if (entry.is_directory()) return entry.path().string() + "/HTTP Root directory";
+    return "";
+  }
+
+  // Every folder and file below the folder, with the files' contents.
+  std::map<std::string, std::string> Snapshot(const std::string& winDir) {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(Host(winDir)))
+      found[entry.path().string()] = entry.is_directory() ? "<folder>" : HostText(entry.path().string());
+    return found;
   }
 
   tests::TempMachine machine_;
@@ -381,6 +404,84 @@ TEST_F(BuildModeTest, ATraditionalNetBuildKeepsLocalFilesInSetupExeAndFetchesNet
   EXPECT_TRUE(Installed("data.bin") == data_);
   EXPECT_EQ(Installed("readme.txt"), readme_);
   EXPECT_EQ(Messages(), "");
+}
+
+TEST_F(BuildModeTest, ADebugRunOfAWebBuildTakesTheDigestListFromTheBuildAndRestartsWithIt) {
+  tests::TemporaryDirectory served;
+  auto server = tests::StartHttpServer(served.Path());
+  Define("dtWeb", "127.0.0.1:" + std::to_string(server->Port()), false, "    Reboot = True\n");
+  BuildDistribution();
+  for (const auto& entry : fs::directory_iterator(NetFolder()))
+    served.Write(entry.path().filename().string(), HostText(entry.path().string()));
+
+  // The developer runs the program where it was built, with the build directory.
+  tests::RunToEnd("\"C:\\Dev\\setup_program.exe\" -d \"-sC:\\Dist\"");
+  win::CloseMachine();  // see what the program wrote
+  EXPECT_EQ(Messages(), "");
+  EXPECT_TRUE(Installed("data.bin") == data_);
+  EXPECT_EQ(Installed("readme.txt"), readme_);
+  EXPECT_TRUE(win::RebootRequested());
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, engine::kRunOnceKey, "TamberlyUnfinished", ""),
+            "\"C:\\Dev\\setup_program.exe\" -r \"-sC:\\Dist\"");
+
+  // The restart finishes the run from the build directory.
+  std::ostringstream out, err;
+  EXPECT_EQ(machine_tool::RunMachineCommand({"boot"}, out, err), 0) << err.str();
+  EXPECT_TRUE(InstallEnded()) << Messages();
+  EXPECT_EQ(Messages(), "");
+}
+
+TEST_F(BuildModeTest, TheFirstLineOfBuildInfIsTheBuildDirectoryAndAFileIsRefused) {
+  Define("dtTraditional");
+  // Empty: the current directory.
+  ASSERT_TRUE(vcl::ForceDirectories("C:\\Here"));
+  const rtl::AnsiString current = vcl::GetCurrentDir();
+  ASSERT_TRUE(vcl::SetCurrentDir("C:\\Here"));
+  PutHost(Host("C:\\Dev") + "/BUILD.INF", "\r\nC:\\Dist\r\n");
+  tests::RunToEnd("\"C:\\Dev\\setup_program.exe\" -b");
+  vcl::SetCurrentDir(current);
+  EXPECT_EQ(Messages(), "");
+  std::vector<Entry> files = ReadArchive(HostText(Host("C:\\Here\\files.1")));
+  EXPECT_EQ(files.size(), 2u);
+  EXPECT_TRUE(fs::exists(Host("C:\\Here\\setup.exe")));
+  EXPECT_FALSE(fs::exists(machine_.Host("C:\\Dist")));
+
+  // A file, such as one of the product's own: nothing is written beside it.
+  const auto product = Snapshot("C:\\Product");
+  PutHost(Host("C:\\Dev") + "/BUILD.INF", "C:\\Product\\readme.txt\r\n");
+  tests::RunToEnd("\"C:\\Dev\\setup_program.exe\" -b");
+  EXPECT_EQ(Messages(), "The build directory C:\\Product\\readme.txt is a file\tOK\n");
+  EXPECT_EQ(Snapshot("C:\\Product"), product);
+}
+
+TEST_F(BuildModeTest, AFailedBuildLeavesTheBuildDirectoryAsItWas) {
+  Define("dtTraditional");
+  BuildDistribution();
+  const auto built = Snapshot("C:\\Dist");
+  const std::string thirtyNine(39, 'N');
+  struct Case {
+    const char* distributeType;
+    std::vector<File> files;
+    std::string message;
+  } cases[] = {
+      {"dtTraditional", {{"Readme", "readme.txt", ""}, {"Gone", "gone.txt", ""}}, "gone.txt"},
+      {"dtTraditional",
+       {{"Readme", "readme.txt", "    UniqueID = 7\n"}, {"Data", "data.bin", "    UniqueID = 7\n"}},
+       "The install files Readme and Data share the unique id 7\tOK\n"},
+      // The remote file list keeps 39 characters of a name.
+      {"dtWeb",
+       {{thirtyNine + "A", "readme.txt", ""}, {"Data", "data.bin", ""}, {thirtyNine + "b", "data.bin", ""}},
+       "The install files " + thirtyNine + "A and " + thirtyNine +
+           "b have names that agree in their first 39 characters, all of a name that the remote file list holds\tOK\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Define(c.distributeType, "127.0.0.1:1", false, "", c.files);
+    fs::remove(machine_.Root() + "/messages.log");
+    tests::RunToEnd("\"C:\\Dev\\setup_program.exe\" -b");
+    EXPECT_NE(Messages().find(c.message), std::string::npos) << Messages();
+    EXPECT_TRUE(Snapshot("C:\\Dist") == built);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "archive/cmp_TVornCompress.h"
 #include "loader/routines_Loader.h"
 #include "rtl/exceptions.h"
+#include "tests/common/local_servers.h"
 #include "tests/common/temp_machine.h"
 #include "tools/machine/machine_commands.h"
 #include "tools/machine/toolkit.h"
@@ -50,15 +52,42 @@ protected:
     Put("C:\\Src\\install.exe", "#!/bin/sh\nprintf '%s\\n%s\\n' \"$TAMBERLY_COMMAND_LINE\" \"$TAMBERLY_CURRENT_DIRECTORY\" > '" +
                                     report_ + ".part'\nmv '" + report_ + ".part' '" + report_ + "'\n");
     Put("C:\\Src\\presetup.dll", "presetup");
+    Compress({"C:\\Src\\install.exe", "C:\\Src\\presetup.dll"});
+  }
+
+  // C:\Src\setup.1 made anew of the files, in order.
+  void Compress(const std::vector<std::string>& paths) {
     archive::TVornCompress* vc = archive::TVornCompress::Create(nullptr);
     vcl::TStringList* files = vcl::TStringList::Create();
-    files->Add("C:\\Src\\install.exe");
-    files->Add("C:\\Src\\presetup.dll");
+    for (const std::string& path : paths) files->Add(path);
+    vcl::DeleteFile("C:\\Src\\setup.1");
     vc->SetCompressedFile("C:\\Src\\setup.1");
     vc->SetFilesToProcess(files);
     vc->CompressFiles(false, 0);
     files->Free();
     vc->Free();
+  }
+
+  // The bytes of setup.1 with every from replaced by to, of the same length.
+  void PatchSetup1(const std::string& from, const std::string& to) {
+    ASSERT_EQ(from.size(), to.size());
+    std::string bytes = HostText(machine_.Host("C:\\Src\\setup.1"));
+    for (size_t at; (at = bytes.find(from)) != std::string::npos;) bytes.replace(at, from.size(), to);
+    Put("C:\\Src\\setup.1", bytes);
+  }
+
+  std::string TempPath() {
+    char temp[win::MAX_PATH];
+    EXPECT_GT(win::GetTempPath(sizeof temp, temp), 0u);
+    return temp;
+  }
+
+  // The loaders' folders in the temporary folder.
+  std::vector<std::string> LoaderFolders() {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(machine_.Host(TempPath())))
+      if (entry.path().filename().string().rfind("TLD", 0) == 0) found.push_back(entry.path().filename().string());
+    return found;
   }
 
   // setup.exe: the loader, then setup.1 and the trailer the build writes.
@@ -141,6 +170,60 @@ TEST_F(LoaderTest, NoInstallationAnywhereIsReportedAndNothingStarts) {
   EXPECT_EQ(HostText(machine_.Root() + "/messages.log"),
             "C:\\Empty\\setup.exe holds no installation and no setup.1 lies beside it\tOK\n");
   EXPECT_FALSE(fs::exists(report_));
+}
+
+TEST_F(LoaderTest, TheProgramStartedIsTheFileUnpackedWhateverItsStoredName) {
+  // The first entry's stored name climbs out of the loader's folder to another program.
+  std::string climb;
+  for (char c : TempPath()) climb += c == '\\' ? "../" : "";
+  const std::string hostile = climb + "Other/Other.exe";
+  Put("C:\\Other\\Other.exe", "#!/bin/sh\ntouch '" + report_ + ".other'\n");
+  const std::string source = "C:\\Src\\" + std::string(hostile.size() - 11, 'a') + ".exe";
+  ASSERT_TRUE(Copy("C:\\Src\\install.exe", source));
+  Compress({source, "C:\\Src\\presetup.dll"});
+  PatchSetup1(source, hostile);
+  BuildSetupExe("C:\\Dist\\setup.exe");
+  ASSERT_EQ(Run({"C:\\Dist\\setup.exe"}), 0);
+  std::vector<std::string> report = Report();
+  ASSERT_EQ(report.size(), 2u) << "the program unpacked was not started";
+  EXPECT_EQ(report[0], "\"" + report[1] + "\\Other.exe\" \"-sC:\\Dist\" \"-esetup.exe\" -c");
+  EXPECT_FALSE(fs::exists(report_ + ".other"));
+}
+
+TEST_F(LoaderTest, AnArchiveThatCannotBeUnpackedIsReportedAndLeavesNoFolder) {
+  Put("C:\\Sr2\\install.exe", "another program of the same name");
+  Put("C:\\Src\\big.dat", tests::PatternBytes(20000));
+  struct Case {
+    const char* message;
+    std::function<void()> make;  // setup.1
+  } cases[] = {
+      {"is not a valid target name",
+       [&] {
+         Compress({"C:\\Src\\install.exe", "C:\\Src\\presetup.dll"});
+         PatchSetup1("C:\\Src\\presetup.dll", "C:\\Src\\" + std::string(9, 'x') + "\\..");
+       }},
+      {"holds two entries named install.exe", [&] { Compress({"C:\\Src\\install.exe", "C:\\Sr2\\install.exe"}); }},
+      {"",  // damaged data
+       [&] {
+         // The end of setup.1 is the last entry's compressed data.
+         Compress({"C:\\Src\\install.exe", "C:\\Src\\big.dat"});
+         std::string bytes = HostText(machine_.Host("C:\\Src\\setup.1"));
+         for (size_t at = bytes.size() - 600; at < bytes.size() - 500; ++at) bytes[at] = static_cast<char>(~bytes[at]);
+         Put("C:\\Src\\setup.1", bytes);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    c.make();
+    BuildSetupExe("C:\\Dist\\setup.exe");
+    fs::remove(machine_.Root() + "/messages.log");
+    EXPECT_EQ(Run({"C:\\Dist\\setup.exe"}), 1);
+    const std::string messages = HostText(machine_.Root() + "/messages.log");
+    EXPECT_NE(messages, "");
+    EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+    EXPECT_EQ(LoaderFolders(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(report_));
+  }
 }
 
 // A trailer placing setup.1 at start..end (inclusive).

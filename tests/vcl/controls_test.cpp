@@ -323,6 +323,19 @@ TEST(PictureTest, BitmapsAndIconsKnowTheirSize) {
   bitmap->Free();
 }
 
+TEST(PictureTest, ANewSizeKeepsTheTopLeftPixelsAndAddsBlack) {
+  TBitmap* bitmap = TBitmap::Create();
+  bitmap->LoadFromResourceName("SMALLBITMAP");  // red, then white
+  bitmap->SetWidth(1);
+  bitmap->SetHeight(2);
+  EXPECT_EQ(bitmap->Width(), 1);
+  EXPECT_EQ(bitmap->Height(), 2);
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(bitmap->Pixels(rgb));
+  EXPECT_EQ(rgb, (std::vector<uint8_t>{255, 0, 0, 0, 0, 0}));
+  bitmap->Free();
+}
+
 TEST(PictureTest, ImagePictureStreamsWithItsGraphicClass) {
   TForm* form = TCustomForm::CreateNew<TForm>(nullptr);
   TImage* image = TImage::Create(form);
