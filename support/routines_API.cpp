@@ -1,9 +1,12 @@
 #include "support/routines_API.h"
 
+#include <set>
 #include <vector>
 
 #include "rtl/format.h"
+#include "rtl/strings.h"
 #include "support/exceptions_Tamberly.h"
+#include "vcl/sysutils_files.h"
 #include "win/files.h"
 #include "win/last_error.h"
 #include "win/paths.h"
@@ -88,6 +91,18 @@ AnsiString GetWindowsDir() {
   win::UINT n = win::GetWindowsDirectory(buffer, sizeof buffer);
   if (n == 0 || n >= sizeof buffer) throw EAPIRoutines("Could not retrieve the windows directory from windows");
   return AnsiString(buffer, n);
+}
+
+void RemoveLeftTemporaries(const AnsiString& folder) {
+  static std::set<AnsiString> cleaned;
+  if (!cleaned.insert(rtl::AnsiUpperCase(folder)).second) return;
+  win::WIN32_FIND_DATA found;
+  const win::HANDLE find = win::FindFirstFile((folder + "~vc*.TMP").c_str(), &found);
+  if (find == win::INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY)) vcl::DeleteFile(folder + found.cFileName);
+  } while (win::FindNextFile(find, &found));
+  win::FindClose(find);
 }
 
 }  // namespace support

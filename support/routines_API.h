@@ -22,5 +22,9 @@ AnsiString TempFileName(bool keep);
 AnsiString NewTempFileWithExt(const AnsiString& ext);
 AnsiString GetSystemDir();
 AnsiString GetWindowsDir();
+// Removes, once per folder and process, the temporary files (~vc*.TMP) a killed
+// extraction left in the folder (given with its trailing backslash). One still being
+// written is open without sharing and stays.
+void RemoveLeftTemporaries(const AnsiString& folder);
 
 }  // namespace support

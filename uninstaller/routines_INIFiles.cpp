@@ -1,5 +1,6 @@
 #include "uninstaller/routines_INIFiles.h"
 
+#include "rtl/format.h"
 #include "rtl/strings.h"
 #include "support/routines_API.h"
 #include "support/routines_Strings.h"
@@ -44,12 +45,8 @@ bool AddWininitDeletion(const AnsiString& path, bool atSectionEnd) {
     if (atSectionEnd)
       while (at < lines->Count() && rtl::Trim(lines->Strings(at)).rfind('[', 0) != 0) ++at;
     lines->Insert(at, "Nul=" + support::ShortPathOf(path));
-    bool saved = true;
-    try {
-      vcl::WriteWholeFile(fileName, lines->Text());
-    } catch (const rtl::Exception&) {
-      saved = false;
-    }
+    // Other programs' pending lines are in the file: it is replaced whole or not at all.
+    bool saved = win::ReplaceFileText(fileName.c_str(), lines->Text());
     lines->Free();
     return saved;
   } catch (...) {
@@ -141,7 +138,8 @@ void RemoveIniFileEntries(const AnsiString& fileName, const std::vector<TIniSect
     if (!removed || filled) kept += header + body;
     changed = changed || removed;
   }
-  if (changed) vcl::WriteWholeFile(fileName, kept);
+  if (changed && !win::ReplaceFileText(fileName.c_str(), kept))
+    throw rtl::EWriteError(rtl::Format("The entries could not be removed from %s: the file stays as it was", {fileName}));
 }
 
 bool DeleteFileAtReboot(const AnsiString& path) { return ScheduleDeletion(path, false); }
