@@ -13,20 +13,6 @@ namespace uninstaller {
 
 namespace {
 
-AnsiString ReadWholeFile(const AnsiString& fileName) {
-  vcl::TFileStream* stream = vcl::TFileStream::Create(fileName, vcl::fmOpenRead | vcl::fmShareDenyWrite);
-  AnsiString text;
-  try {
-    text.resize(static_cast<size_t>(stream->Size()));
-    stream->ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
-  } catch (...) {
-    stream->Free();
-    throw;
-  }
-  stream->Free();
-  return text;
-}
-
 // Adds "Nul=" and the short path to WININIT.INI's [RENAME] section, directly below
 // its header or at its end; false when the file cannot be saved.
 bool AddWininitDeletion(const AnsiString& path, bool atSectionEnd) {
@@ -34,7 +20,7 @@ bool AddWininitDeletion(const AnsiString& path, bool atSectionEnd) {
   vcl::TStringList* lines = vcl::TStringList::Create();
   try {
     if (vcl::FileExists(fileName))
-      lines->SetText(ReadWholeFile(fileName));
+      lines->SetText(vcl::ReadWholeFile(fileName));
     else
       lines->Add("[RENAME]");
     int header = -1;
@@ -113,7 +99,7 @@ bool Listed(const std::vector<AnsiString>& names, const AnsiString& name) {
 }  // namespace
 
 void RemoveIniFileEntries(const AnsiString& fileName, const std::vector<TIniSectionEntries>& sections) {
-  std::vector<IniLine> lines = SplitLines(ReadWholeFile(fileName));
+  std::vector<IniLine> lines = SplitLines(vcl::ReadWholeFile(fileName));
   AnsiString kept;
   bool changed = false;
   for (size_t i = 0; i < lines.size();) {

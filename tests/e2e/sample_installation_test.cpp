@@ -163,6 +163,7 @@ TEST_F(SampleInstallation, BuiltAndInstalledThroughTheWizardItIsOnTheMachineAndR
     EXPECT_TRUE(HostText(Host(kProductDir + "\\" + name)) == HostText(std::string(SAMPLE_FILES_DIR) + "/" + name))
         << name;
   EXPECT_TRUE(HostText(Host(kProductDir + "\\uninstall.exe")) == HostText(UNINSTALL_PROGRAM));
+  EXPECT_TRUE(HostText(Host(kProductDir + "\\Morrow.bin")) == HostText(HELP_LAUNCHER_PROGRAM));
 
   for (const char* link : {"Kelbonar 2000 Demo.LNK", "Pomoc programu Kelbonar.LNK", "Odinstaluj Kelbonar 2000 Demo.LNK",
                            "Kelbonar w Internecie.URL"})
@@ -175,8 +176,8 @@ TEST_F(SampleInstallation, BuiltAndInstalledThroughTheWizardItIsOnTheMachineAndR
   EXPECT_EQ(Record("", "DisplayName"), "Kelbonar 2000 Demo");
   EXPECT_EQ(Record("", "UninstallString"), "\"" + kProductDir + "\\uninstall.exe\" Kelbonar 2000 Demo");
   // One value per file of the tree (the font's own copy too), then the five shortcuts.
-  EXPECT_EQ(Record("\\Files", "Entries"), "27");
-  EXPECT_EQ(Record("\\Files", "File27"), "C:\\WINDOWS\\Desktop\\Kelbonar 2000 Demo.LNK");
+  EXPECT_EQ(Record("\\Files", "Entries"), "28");
+  EXPECT_EQ(Record("\\Files", "File28"), "C:\\WINDOWS\\Desktop\\Kelbonar 2000 Demo.LNK");
   EXPECT_EQ(Record("\\RegistryKeys\\RegistryKey1", "Key"), "\\Software\\Kelbonar 2000 Demo");
   EXPECT_EQ(Record("\\RegistryKeys\\RegistryKey1\\Entries", "iDir"), kProductDir);
 
