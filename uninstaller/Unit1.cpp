@@ -253,7 +253,6 @@ void ForgetRegistrations(const AnsiString& file) {
     DeleteRegistryValue(support::hkLocalMachine, kHelpKey, name);
 }
 
-
 }  // namespace
 
 void TForm1::FormCreate(TObject*) {
