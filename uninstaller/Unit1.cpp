@@ -187,6 +187,14 @@ void WriteSharedCount(support::TvornRegistry* shared, const AnsiString& worked, 
   }
 }
 
+// Unscheduled, the file or folder would stay for good: the run stops with the record
+// kept, so that a rerun schedules it.
+[[noreturn]] void RestartScheduleFailed(const AnsiString& path) {
+  throw rtl::Exception(rtl::Format("The removal of %s at the next start of Windows could not be arranged: run the "
+                                   "uninstallation again to finish it",
+                                   {path}));
+}
+
 AnsiString FilesKey(const AnsiString& record, int n) { return record + "\\Files" + (n ? std::to_string(n) : ""); }
 
 // The names of the key's values that read as text.
@@ -330,12 +338,8 @@ void TForm1::StartBtnClick(TObject*) {
     RemoveEmptyDirectory(ExtractFileDir(self), machineFolders);
     machineFolders->Free();
   }
-  // Unscheduled, the program or its folder would stay for good: the record stays too,
-  // so that a rerun schedules them.
-  if ((!deleted && !ScheduleDeletion(self)) || !ScheduleDirectoriesAtReboot(ExtractFileDir(self)))
-    throw rtl::Exception(rtl::Format("The removal of %s and its folder at the next start of Windows could not be "
-                                     "arranged: run the uninstallation again to finish it",
-                                     {self}));
+  if (!deleted) ScheduleDeletion(self);
+  ScheduleDirectoriesAtReboot(ExtractFileDir(self));
   // The record goes last: while it is there, a rerun from Add/Remove Programs
   // finishes what a killed run left.
   support::RegDeleteKeyTree(support::hkLocalMachine, FUninstallKey);
@@ -411,7 +415,7 @@ void TForm1::RemoveSharedFile(const AnsiString& path, const TListedFile& listed,
 }
 
 bool TForm1::ScheduleDeletion(const AnsiString& file) {
-  if (!DeleteFileAtReboot(file)) return false;
+  if (!DeleteFileAtReboot(file)) RestartScheduleFailed(file);
   FScheduled->Add(rtl::AnsiUpperCase(file));
   return true;
 }
@@ -520,25 +524,25 @@ bool TForm1::HoldsOnlyScheduled(const AnsiString& dir) const {
   return only;
 }
 
-bool TForm1::ScheduleDirectoriesAtReboot(const AnsiString& dir) {
+void TForm1::ScheduleDirectoriesAtReboot(const AnsiString& dir) {
   TStringList* candidates = TStringList::Create();
   TStringList* machineFolders = MachineFolders();
   candidates->Assign(FDirectories);
   candidates->Add(rtl::AnsiUpperCase(dir));
-  bool scheduled = true;
+  AnsiString failed;
   for (const AnsiString& next : DeepestFirst(candidates)) {
     if (!MayRemove(next, machineFolders) || !DirectoryExists(next) || !HoldsOnlyScheduled(next) ||
         FScheduled->IndexOf(rtl::AnsiUpperCase(next)) >= 0)
       continue;
     if (!RemoveDirectoryAtReboot(next)) {
-      scheduled = false;
+      failed = next;
       break;
     }
     FScheduled->Add(rtl::AnsiUpperCase(next));
   }
   machineFolders->Free();
   candidates->Free();
-  return scheduled;
+  if (!failed.empty()) RestartScheduleFailed(failed);
 }
 
 int CountDirectoryEntries(const AnsiString& path) {

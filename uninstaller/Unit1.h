@@ -75,13 +75,15 @@ private:
   // Deletes the file; one in use is scheduled for deletion at the restart. False
   // when the file stays.
   bool DeleteOrSchedule(const AnsiString& file);
+  // Schedules the file's deletion at the restart: true, or raises when that cannot be
+  // arranged (the run stops and keeps the record).
   bool ScheduleDeletion(const AnsiString& file);
   // Removes dir when it is empty, unless it is a drive's root or one of the machine's
   // own folders; its parents stay, as no recorded file named them.
   void RemoveEmptyDirectory(const AnsiString& dir, const vcl::TStringList* machineFolders);
   // Schedules the removal at the restart of each collected directory, and of dir,
-  // that holds nothing but what is scheduled; false when a scheduling failed.
-  bool ScheduleDirectoriesAtReboot(const AnsiString& dir);
+  // that holds nothing but what is scheduled; raises when a scheduling fails.
+  void ScheduleDirectoriesAtReboot(const AnsiString& dir);
   bool HoldsOnlyScheduled(const AnsiString& dir) const;
   void SetProgress(int index, int count);
   // Hands each value of the record key to each, with progress; a listing whose

@@ -69,4 +69,20 @@ TEST_F(FullDrive, AnUnscheduledSelfDeletionKeepsTheRecord) {
   EXPECT_EQ(Messages(), std::vector<std::string>{});
 }
 
+// A file in use whose deletion at the restart cannot be scheduled stays, and so does
+// the record.
+TEST_F(FullDrive, AFileInUseThatCannotBeScheduledStopsTheRun) {
+  support::RegDeleteKeyTree(support::hkLocalMachine, kRecord + "\\INIFiles");
+  const std::string held = MakeFile("C:\\Prod\\held.dll");
+  support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File1", held);
+  tests::FillDrive("C:\\filler.bin", 10);
+  win::HANDLE h = win::CreateFile(held.c_str(), win::GENERIC_READ, 0, nullptr, win::OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, win::INVALID_HANDLE_VALUE);
+  EXPECT_THROW(form_->StartBtnClick(nullptr), rtl::Exception);
+  win::CloseHandle(h);
+  EXPECT_TRUE(vcl::FileExists(held));
+  EXPECT_EQ(Text(kWininit), "[rename]\r\n" + kOthersLine + "\r\n");
+  EXPECT_TRUE(tests::KeyExists(kRecord + "\\Files"));
+}
+
 }  // namespace
