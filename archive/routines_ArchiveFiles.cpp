@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <set>
 
 #include "rtl/strings.h"
 #include "support/cmp_TVersion.h"
@@ -70,18 +69,6 @@ unsigned NextTemporaryNumber() {
 }
 
 }  // namespace
-
-void RemoveLeftTemporaries(const AnsiString& folder) {
-  static std::set<AnsiString> cleaned;
-  if (!cleaned.insert(rtl::AnsiUpperCase(folder)).second) return;
-  win::WIN32_FIND_DATA found;
-  const win::HANDLE find = win::FindFirstFile((folder + "~vc*.TMP").c_str(), &found);
-  if (find == win::INVALID_HANDLE_VALUE) return;
-  do {
-    if (!(found.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY)) vcl::DeleteFile(folder + found.cFileName);
-  } while (win::FindNextFile(find, &found));
-  win::FindClose(find);
-}
 
 void TGatheredWrites::Start(vcl::TStream& target, TPiece piece) {
   target_ = &target;
@@ -154,7 +141,7 @@ bool TTargetFile::Create(const AnsiString& target, bool exists) {
   // where the machine can, so that a kill leaves nothing; else, and for a replacement,
   // under a temporary name. The new file stays open for writing.
   const AnsiString folder = vcl::ExtractFilePath(target);
-  RemoveLeftTemporaries(folder);
+  support::RemoveLeftTemporaries(folder);
   if (!exists) {
     const win::HANDLE h = win::CreateUnnamedFile(folder.c_str());
     if (h != win::INVALID_HANDLE_VALUE) {

@@ -43,11 +43,6 @@ bool ReadSourceFileInfo(const AnsiString& name, TSourceFileInfo& info);
 // The file's version text as the process-wide version reader gives it.
 AnsiString FileVersionText(const AnsiString& name);
 
-// Removes, once per folder and process, the temporary files (~vc*.TMP) a killed
-// extraction left in the folder (given with its trailing backslash). One still being
-// written is open without sharing and stays.
-void RemoveLeftTemporaries(const AnsiString& folder);
-
 // Small pieces bound for a stream, written together in writes of up to 64 KB, so that
 // many of them cost one host write. Should such a write fall short, the rest goes on
 // piece by piece through the piece writer, from the piece that did not fit, as if it

@@ -1,10 +1,13 @@
 #include "engine/cmp_TInstallFont.h"
 
+#include "engine/cmp_TInstall.h"
 #include "engine/cmp_TPathSpecifier.h"
+#include "engine/routines_UninstallRecord.h"
 #include "rtl/strings.h"
 #include "support/routines_ExpandPaths.h"
 #include "support/routines_Registry.h"
 #include "support/routines_Strings.h"
+#include "vcl/file_stream.h"
 #include "vcl/sysutils_files.h"
 #include "win/fonts.h"
 
@@ -70,10 +73,27 @@ void TInstallFont::PrepareDestination() {
   AnsiString ext = vcl::ExtractFileExt(destName_);
   AnsiString stem = destName_.substr(0, destName_.size() - ext.size());
   destName_ = FirstFreeName([&](int n) { return stem + rtl::IntToStr(n) + ext; });
+  freshName_ = destName_;
+}
+
+void TInstallFont::KeepEarlierCopy() {
+  const AnsiString dir = support::AddTrailingBackslash(GetFullDestDir()), fresh = dir + destName_;
+  if (!TheInstall || !vcl::FileExists(fresh)) return;
+  const AnsiString written = vcl::ReadWholeFile(fresh);
+  for (const AnsiString& earlier : UninstallFiles(kUninstallKey + rtl::Trim(TheInstall->Information()->ProductName))) {
+    if (!rtl::AnsiSameText(vcl::ExtractFilePath(earlier), dir) || rtl::AnsiSameText(earlier, fresh) ||
+        !vcl::FileExists(earlier) || vcl::ReadWholeFile(earlier) != written)
+      continue;
+    if (vcl::DeleteFile(fresh)) destName_ = vcl::ExtractFileName(earlier);
+    return;
+  }
 }
 
 void TInstallFont::Install() {
+  freshName_.clear();
   TCustomInstallFile::Install();
+  // A reinstall of the same font adds no numbered copy.
+  if (!freshName_.empty() && freshName_ == destName_) KeepEarlierCopy();
   AnsiString dir = GetFullDestDir();
   AnsiString path = support::AddTrailingBackslash(dir) + destName_;
   if (win::AddFontResource(path.c_str()) == 0)

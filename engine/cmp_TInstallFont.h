@@ -22,6 +22,13 @@ public:
   void SetFileType(TInstallFileType value) override;  // always iftNormal
 
   AnsiString FontName;
+
+private:
+  // Goes back to the product's earlier copy of the font, when its record names one in
+  // the same folder that is byte for byte the copy just written, which goes again.
+  void KeepEarlierCopy();
+
+  AnsiString freshName_;  // the name the last install step chose and wrote the font under
 };
 
 }  // namespace engine

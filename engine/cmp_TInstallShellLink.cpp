@@ -12,6 +12,7 @@
 #include "support/routines_Strings.h"
 #include "translator/routines_Translator.h"
 #include "vcl/com_obj.h"
+#include "vcl/data_module.h"
 #include "vcl/forms.h"
 #include "vcl/ini_files.h"
 #include "vcl/sysutils_files.h"
@@ -193,7 +194,7 @@ void TMainLinkGroup::SetDestDirType(TCustomPathSpecifier*) {}
 // ---- shortcuts ----
 
 void TCustomInstallShellLink::Construct(vcl::TComponent* owner) {
-  if (owner && owner->Is<vcl::TCustomForm>() && StandardPathSpecifiers)
+  if (owner && (owner->Is<vcl::TCustomForm>() || owner->Is<vcl::TDataModule>()) && StandardPathSpecifiers)
     EnsureSpecifier(owner, TpsObjectLink::StaticClass(), true);
   TInstallObject::Construct(owner);
   ProcessedByContainer = false;
@@ -285,9 +286,11 @@ void TCustomInstallShellLink::SetLinkName(const AnsiString& value) {
   linkName_ = value;
   if (Loading() || rtl::Trim(value).empty()) return;
   AnsiString ext = UpperExt(value);
-  if (ext == ".URL")
+  if (ext == ".URL") {
+    // An internet shortcut has no linked object, nor a location relative to one.
     objectLink_ = nullptr;
-  else if (ext != ".LNK")
+    if (objectLocationType_ && objectLocationType_->Is<TpsObjectLink>()) objectLocationType_ = nullptr;
+  } else if (ext != ".LNK")
     linkName_ = vcl::ChangeFileExt(value, oldExt.empty() ? AnsiString(".LNK") : oldExt);
 }
 
@@ -322,8 +325,13 @@ void TCustomInstallShellLink::Install() {
       int kind = support::GetWindowsKind();
       shellLinks = kind == 1 || kind == 2;
     }
+    // Where Program Manager holds the shortcuts, an auto-detected one outside the
+    // Programs menu (a main shortcut, one on the desktop) is an item of the product's group.
+    const bool inProgramsMenu = DestDirType() && DestDirType()->Is<TpsProgramMenu>();
     if (shellLinks)
       CreateShellLink();
+    else if (Method == mtAutoDetect && MainLinkGroup && !inProgramsMenu)
+      AddProgramManagerItem(vcl::ExtractFileName(MainLinkGroup->GetFullDestDir()));
     else
       CreateProgramManagerItem();
   }
@@ -378,7 +386,10 @@ void TCustomInstallShellLink::CreateURLFile() {
 
 void TCustomInstallShellLink::CreateProgramManagerItem() {
   if (!DestDirType() || !DestDirType()->Is<TpsProgramMenu>()) return;
-  AnsiString group = vcl::ExtractFileName(GetFullDestDir());
+  AddProgramManagerItem(vcl::ExtractFileName(GetFullDestDir()));
+}
+
+void TCustomInstallShellLink::AddProgramManagerItem(const AnsiString& group) {
   if (rtl::Trim(group).empty()) throw IEInstallShellLink::CreateFmt(kBlankLinkName, {Name()});
   ProgramManager->CreateGroup(group);
   AnsiString item = vcl::ChangeFileExt(linkName_, "");

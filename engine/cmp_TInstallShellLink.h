@@ -93,6 +93,8 @@ public:
 
 private:
   void StoreObjectLocationType(TCustomPathSpecifier* value);
+  // Makes the shortcut an item of the Program Manager group of that name.
+  void AddProgramManagerItem(const AnsiString& group);
   bool Loading() const { return ComponentState().Contains(vcl::csLoading); }
 
   AnsiString linkName_;

@@ -11,12 +11,15 @@ namespace {
 // Subkeys of the sequence tried for one path before the record is given up.
 constexpr int kFilesSubkeyTries = 100;
 
+AnsiString FilesSubkey(const AnsiString& recordKey, int i) {
+  return support::AddTrailingBackslash(recordKey) + "Files" + (i == 0 ? AnsiString() : rtl::IntToStr(i));
+}
+
 }  // namespace
 
 bool AddToUninstallFiles(const AnsiString& recordKey, const AnsiString& path) {
-  const AnsiString base = support::AddTrailingBackslash(recordKey);
   for (int i = 0; i < kFilesSubkeyTries; ++i) {
-    AnsiString sub = base + "Files" + (i == 0 ? AnsiString() : rtl::IntToStr(i));
+    AnsiString sub = FilesSubkey(recordKey, i);
     int n = 0;
     try {
       n = rtl::StrToInt(support::RegReadString(support::hkLocalMachine, sub, "Entries", "0")) + 1;
@@ -28,6 +31,25 @@ bool AddToUninstallFiles(const AnsiString& recordKey, const AnsiString& path) {
     return true;
   }
   return false;
+}
+
+std::vector<AnsiString> UninstallFiles(const AnsiString& recordKey) {
+  std::vector<AnsiString> paths;
+  for (int i = 0; i < kFilesSubkeyTries; ++i) {
+    const AnsiString sub = FilesSubkey(recordKey, i);
+    int count = 0;
+    try {
+      AnsiString entries = support::RegReadString(support::hkLocalMachine, sub, "Entries", "");
+      if (entries.empty()) break;
+      if (!rtl::TryStrToInt(entries, count)) continue;  // the writers went on to the next subkey
+      for (int n = 1; n <= count; ++n) {
+        AnsiString path = support::RegReadString(support::hkLocalMachine, sub, "File" + rtl::IntToStr(n), "");
+        if (!path.empty()) paths.push_back(path);
+      }
+    } catch (const rtl::Exception&) {  // a value that is not text lists nothing
+    }
+  }
+  return paths;
 }
 
 }  // namespace engine

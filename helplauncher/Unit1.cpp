@@ -50,11 +50,13 @@ void TForm1::FormShow(TObject*) {
   }
   Application->SetHelpFile(ParamStr(1));
   const char* helpFile = Application->HelpFile().c_str();
+  // The request is the main form's: the engine knows whose help it opens.
+  win::HWND owner = Handle();
   if (topic == "hlpindex") {
-    win::WinHelp(nullptr, helpFile, win::HELP_FINDER, 0);
-  } else if (win::WinHelp(nullptr, helpFile, win::HELP_CONTENTS, 0)) {
+    win::WinHelp(owner, helpFile, win::HELP_FINDER, 0);
+  } else if (win::WinHelp(owner, helpFile, win::HELP_CONTENTS, 0)) {
     AnsiString macro = rtl::Format("JumpID(\"\",\"%s\")", {topic}).substr(0, kMaxMacroLength);
-    win::WinHelp(nullptr, helpFile, win::HELP_COMMAND, reinterpret_cast<uintptr_t>(macro.c_str()));
+    win::WinHelp(owner, helpFile, win::HELP_COMMAND, reinterpret_cast<uintptr_t>(macro.c_str()));
   }
   // With the help file cleared the application does not close the help window (HELP_QUIT).
   Application->SetHelpFile("");

@@ -1,12 +1,14 @@
 #include "support/routines_API.h"
 
 #include <random>
+#include <set>
 #include <vector>
 
 #include "rtl/format.h"
 #include "rtl/strings.h"
 #include "support/exceptions_Tamberly.h"
 #include "support/routines_Strings.h"
+#include "vcl/sysutils_files.h"
 #include "win/files.h"
 #include "win/last_error.h"
 #include "win/paths.h"
@@ -138,6 +140,18 @@ bool GetFileDate(win::HANDLE handle, rtl::TDateTime& date) {
   win::WORD dosDate, dosTime;
   return win::FileTimeToDosDateTime(&local, &dosDate, &dosTime) &&
          rtl::TryFileDateToDateTime(static_cast<uint32_t>(dosDate) << 16 | dosTime, date);
+}
+
+void RemoveLeftTemporaries(const AnsiString& folder) {
+  static std::set<AnsiString> cleaned;
+  if (!cleaned.insert(rtl::AnsiUpperCase(folder)).second) return;
+  win::WIN32_FIND_DATA found;
+  const win::HANDLE find = win::FindFirstFile((folder + "~vc*.TMP").c_str(), &found);
+  if (find == win::INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY)) vcl::DeleteFile(folder + found.cFileName);
+  } while (win::FindNextFile(find, &found));
+  win::FindClose(find);
 }
 
 }  // namespace support

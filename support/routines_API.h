@@ -31,6 +31,10 @@ AnsiString CreateUniqueFolder(const AnsiString& parent, const AnsiString& prefix
 bool DeleteFolderTree(const AnsiString& dir);
 AnsiString GetSystemDir();
 AnsiString GetWindowsDir();
+// Removes, once per folder and process, the temporary files (~vc*.TMP) a killed
+// extraction left in the folder (given with its trailing backslash). One still being
+// written is open without sharing and stays.
+void RemoveLeftTemporaries(const AnsiString& folder);
 
 // The DOS date-times of the first and last moments a DOS date-time holds.
 inline constexpr uint16_t kEarliestDosDate = 0x0021;  // 1 January 1980

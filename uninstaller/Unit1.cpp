@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "archive/routines_ArchiveFiles.h"
 #include "rtl/codepage.h"
 #include "rtl/format.h"
 #include "rtl/settings.h"
@@ -46,6 +45,11 @@ constexpr const char* kSharedDLLs = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVers
 constexpr const char* kBDEKey = "\\Software\\Borland\\Database Engine";
 constexpr const char* kBLW32Key = "\\Software\\Borland\\BLW32";
 constexpr const char* kBorlandKey = "\\Software\\Borland";
+constexpr const char* kFontsKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
+constexpr const char* kHelpKey = "\\SOFTWARE\\Microsoft\\Windows\\Help";
+// Ends the closing message of a run that left recorded paths alone, naming them.
+constexpr const char* kSkippedPathsText =
+    "Tych wpis\xF3w nie usuni\xEAto, bo ich \x9C" "cie\xBFki nie wskazuj\xB9 jednoznacznie pliku na tym komputerze:";
 
 // Owns a registry object set to a root (HKEY_LOCAL_MACHINE unless told otherwise).
 class Registry {
@@ -94,14 +98,28 @@ AnsiString TrimControls(const AnsiString& s) {
   return s.substr(begin, end - begin);
 }
 
-// The product name: the raw command line after the program's path, so that runs of
-// blanks and quotes in the name stay as the installation program wrote them.
-AnsiString ProductNameOf(const AnsiString& commandLine) {
+// The raw command line after the program's path, so that runs of blanks and quotes
+// in the name stay as the installation program wrote them.
+AnsiString TextAfterProgram(const AnsiString& commandLine) {
   size_t i = 0;
   while (i < commandLine.size() && IsBlankOrControl(commandLine[i])) ++i;
   for (bool quoted = false; i < commandLine.size() && (quoted || !IsBlankOrControl(commandLine[i])); ++i)
     if (commandLine[i] == '"') quoted = !quoted;
   return TrimControls(commandLine.substr(i));
+}
+
+AnsiString UninstallKeyOf(const AnsiString& name) { return kUninstallRoot + name; }
+
+// The product name: the text after the program's path, or what one surrounding pair of
+// double quotes holds (a name given as one quoted parameter), unless a product of the
+// quoted name itself is recorded.
+AnsiString ProductNameOf(const AnsiString& commandLine) {
+  AnsiString text = TextAfterProgram(commandLine);
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return text;
+  AnsiString inner = text.substr(1, text.size() - 2);
+  if (inner.find('"') != AnsiString::npos || Registry()->KeyExistsReadOnly(UninstallKeyOf(text)))
+    return text;
+  return inner;
 }
 
 constexpr uint32_t kLocalServerTimeout = 30000;
@@ -142,7 +160,7 @@ std::vector<AnsiString> DeepestFirst(const TStringList* dirs) {
   return sorted;
 }
 
-// The next directory up; false at a drive's root or at one of the machine's folders.
+// False at a drive's root and at one of the machine's folders.
 bool MayRemove(const AnsiString& dir, const TStringList* machineFolders) {
   return !dir.empty() && ExtractFileDir(dir) != dir && machineFolders->IndexOf(rtl::AnsiUpperCase(dir)) < 0;
 }
@@ -169,14 +187,86 @@ void WriteSharedCount(support::TvornRegistry* shared, const AnsiString& worked, 
   }
 }
 
+// Unscheduled, the file or folder would stay for good: the run stops with the record
+// kept, so that a rerun schedules it.
+[[noreturn]] void RestartScheduleFailed(const AnsiString& path) {
+  throw rtl::Exception(rtl::Format("The removal of %s at the next start of Windows could not be arranged: run the "
+                                   "uninstallation again to finish it",
+                                   {path}));
+}
+
 AnsiString FilesKey(const AnsiString& record, int n) { return record + "\\Files" + (n ? std::to_string(n) : ""); }
 
+// The names of the key's values that read as text.
+std::vector<AnsiString> TextValueNames(support::TvornRegistry* key) {
+  Strings names;
+  key->GetValueNames(names.get());
+  std::vector<AnsiString> result;
+  for (int n = 0; n < names->Count(); ++n) {
+    try {
+      key->ReadString(names->Strings(n));
+    } catch (const rtl::Exception&) {
+      continue;
+    }
+    result.push_back(names->Strings(n));
+  }
+  return result;
+}
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The recorded path with slashes as backslashes and runs of them as one; false for a
+// path that is not absolute on a drive of the machine, or that holds a component of
+// dots only (".", "..", and the 95 family's "..." climb): it could name anything.
+bool NormalRecordedPath(const AnsiString& recorded, AnsiString& path) {
+  path.clear();
+  bool afterSeparator = false, inComponent = false, dotsOnly = true;
+  for (size_t i = 0; i < recorded.size(); ++i) {
+    const char c = recorded[i] == '/' ? '\\' : recorded[i];
+    const bool lead = rtl::IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < recorded.size();
+    if (!lead && c == '\\') {
+      if (inComponent && dotsOnly) return false;
+      if (!afterSeparator) path += c;
+      afterSeparator = true;
+      inComponent = false;
+      dotsOnly = true;
+      continue;
+    }
+    afterSeparator = false;
+    inComponent = true;
+    dotsOnly = dotsOnly && !lead && (c == '.' || c == ' ');
+    path += c;
+    if (lead) path += recorded[++i];
+  }
+  if (inComponent && dotsOnly) return false;
+  return path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' && path[2] == '\\' &&
+         DirectoryExists(path.substr(0, 3));
+}
+
+// Windows' registrations of a removed file: each Fonts value whose data names the file
+// (its folder may be left out when that is the fonts folder), and the Help value of its
+// name whose data is its folder. Values naming other files stay.
+void ForgetRegistrations(const AnsiString& file) {
+  const AnsiString dir = ExtractFileDir(file), name = ExtractFileName(file);
+  const bool inFontsDir = rtl::AnsiSameText(dir, support::RemoveTrailingBackslash(support::GetFontsDir()));
+  Registry fonts;
+  if (fonts->OpenKey(kFontsKey, false))
+    for (const AnsiString& value : TextValueNames(fonts.operator->())) {
+      const AnsiString data = fonts->ReadString(value);
+      if (rtl::AnsiSameText(data, file) || (inFontsDir && rtl::AnsiSameText(data, name)))
+        DeleteRegistryValue(support::hkLocalMachine, kFontsKey, value);
+    }
+  const AnsiString helpDir = support::RegReadString(support::hkLocalMachine, kHelpKey, name, "");
+  if (!helpDir.empty() && rtl::AnsiSameText(support::RemoveTrailingBackslash(helpDir), dir))
+    DeleteRegistryValue(support::hkLocalMachine, kHelpKey, name);
+}
 
 }  // namespace
 
 void TForm1::FormCreate(TObject*) {
   FDirectories = TStringList::Create();
   FScheduled = TStringList::Create();
+  FSkipped = TStringList::Create();
   LocalServerTimeout = kLocalServerTimeout;
   if (ParamCount() == 0) {
     FindComponent("StartBtn")->As<TButton>()->SetEnabled(false);
@@ -184,7 +274,7 @@ void TForm1::FormCreate(TObject*) {
   }
   FUninstallName = ProductNameOf(win::GetCommandLine());
   SetCaption("Usuwanie " + FUninstallName);
-  FUninstallKey = kUninstallRoot + FUninstallName;
+  FUninstallKey = UninstallKeyOf(FUninstallName);
   // A blank name would open the list of every product, a backslash another key.
   if (FUninstallName.empty() || FUninstallName.find('\\') != AnsiString::npos) {
     FindComponent("StartBtn")->As<TButton>()->SetEnabled(false);
@@ -195,6 +285,7 @@ void TForm1::FormCreate(TObject*) {
 void TForm1::FormDestroy(TObject*) {
   FreeAndNil(FDirectories);
   FreeAndNil(FScheduled);
+  FreeAndNil(FSkipped);
 }
 
 void TForm1::CloseBtnClick(TObject*) { Close(); }
@@ -244,19 +335,18 @@ void TForm1::StartBtnClick(TObject*) {
   bool deleted = vcl::DeleteFile(self);
   if (deleted) {
     TStringList* machineFolders = MachineFolders();
-    RemoveWithEmptyParents(ExtractFileDir(self), machineFolders);
+    RemoveEmptyDirectory(ExtractFileDir(self), machineFolders);
     machineFolders->Free();
-  } else {
-    ScheduleDeletion(self);
   }
+  if (!deleted) ScheduleDeletion(self);
   ScheduleDirectoriesAtReboot(ExtractFileDir(self));
   // The record goes last: while it is there, a rerun from Add/Remove Programs
   // finishes what a killed run left.
   support::RegDeleteKeyTree(support::hkLocalMachine, FUninstallKey);
   if (deleted)
-    ShowMessage(FUninstallName + " zako\xF1" "czy\xB3 samousuwanie");
+    ShowMessage(ClosingMessage(FUninstallName + " zako\xF1" "czy\xB3 samousuwanie"));
   else
-    ShowMessage("Program dezinstalacyjny zostanie usuni\xEAty po ponownym uruchomieniu komputera.");
+    ShowMessage(ClosingMessage("Program dezinstalacyjny zostanie usuni\xEAty po ponownym uruchomieniu komputera."));
   Application->Terminate();
 }
 
@@ -264,6 +354,23 @@ bool TForm1::ConfirmSharedFileDelete(const AnsiString& path) {
   AnsiString question = "Uninstall has determined that the file " + path +
                         " is no longer used by an application. Is it o.k. to delete it?";
   return MessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
+}
+
+bool TForm1::AcceptRecordedPath(const AnsiString& recorded, AnsiString& path) {
+  if (IsBlank(recorded)) {
+    path = recorded;
+    return true;
+  }
+  if (NormalRecordedPath(recorded, path)) return true;
+  FSkipped->Add(recorded);
+  return false;
+}
+
+AnsiString TForm1::ClosingMessage(const AnsiString& text) const {
+  if (FSkipped->Count() == 0) return text;
+  AnsiString message = text + "\n\n" + kSkippedPathsText;
+  for (int i = 0; i < FSkipped->Count(); ++i) message += "\n" + FSkipped->Strings(i);
+  return message;
 }
 
 void TForm1::AddDirectory(const AnsiString& path) {
@@ -308,7 +415,7 @@ void TForm1::RemoveSharedFile(const AnsiString& path, const TListedFile& listed,
 }
 
 bool TForm1::ScheduleDeletion(const AnsiString& file) {
-  if (!DeleteFileAtReboot(file)) return false;
+  if (!DeleteFileAtReboot(file)) RestartScheduleFailed(file);
   FScheduled->Add(rtl::AnsiUpperCase(file));
   return true;
 }
@@ -352,7 +459,8 @@ void TForm1::DeleteFileRecords() {
 void TForm1::RemoveActiveX() {
   WalkRecordKey(FUninstallKey + "\\ActiveX", [this](const AnsiString& data, const TListedFile& listed) {
     size_t first = data.find(';');
-    AnsiString path = data.substr(0, first);
+    AnsiString path;
+    if (!AcceptRecordedPath(data.substr(0, first), path)) return;
     AnsiString kind;
     if (first != AnsiString::npos) {
       size_t second = data.find(';', first + 1);
@@ -376,13 +484,16 @@ void TForm1::RemoveActiveX() {
 void TForm1::RemoveFiles() {
   auto removePlain = [this](const AnsiString& file) {
     if (IsBlank(file)) return true;
-    // Also when a killed run deleted the file: its directory is still to go.
+    // Also when a killed run deleted the file: its directory and registrations are still to go.
     AddDirectory(file);
-    return !FileExists(file) || DeleteOrSchedule(file);
+    const bool removed = !FileExists(file) || DeleteOrSchedule(file);
+    if (removed) ForgetRegistrations(file);
+    return removed;
   };
   for (int n = 0;; ++n) {
-    bool found = WalkRecordKey(FilesKey(FUninstallKey, n), [&](const AnsiString& path, const TListedFile& listed) {
-      RemoveSharedFile(path, listed, false, removePlain);
+    bool found = WalkRecordKey(FilesKey(FUninstallKey, n), [&](const AnsiString& recorded, const TListedFile& listed) {
+      AnsiString path;
+      if (AcceptRecordedPath(recorded, path)) RemoveSharedFile(path, listed, false, removePlain);
     });
     if (!found || !Registry()->KeyExistsReadOnly(FilesKey(FUninstallKey, n + 1))) return;
   }
@@ -390,17 +501,14 @@ void TForm1::RemoveFiles() {
 
 void TForm1::RemoveDirectories() {
   TStringList* machineFolders = MachineFolders();
-  for (const AnsiString& dir : DeepestFirst(FDirectories)) RemoveWithEmptyParents(dir, machineFolders);
+  for (const AnsiString& dir : DeepestFirst(FDirectories)) RemoveEmptyDirectory(dir, machineFolders);
   machineFolders->Free();
 }
 
-void TForm1::RemoveWithEmptyParents(AnsiString dir, const TStringList* machineFolders) {
-  // A directory already gone (an INI file's, say) still lets its parent go.
-  for (; MayRemove(dir, machineFolders); dir = ExtractFileDir(dir)) {
-    if (!DirectoryExists(dir)) continue;
-    archive::RemoveLeftTemporaries(support::AddTrailingBackslash(dir));
-    if (!RemoveDir(dir)) return;
-  }
+void TForm1::RemoveEmptyDirectory(const AnsiString& dir, const TStringList* machineFolders) {
+  if (!MayRemove(dir, machineFolders) || !DirectoryExists(dir)) return;
+  support::RemoveLeftTemporaries(support::AddTrailingBackslash(dir));
+  RemoveDir(dir);
 }
 
 bool TForm1::HoldsOnlyScheduled(const AnsiString& dir) const {
@@ -421,16 +529,20 @@ void TForm1::ScheduleDirectoriesAtReboot(const AnsiString& dir) {
   TStringList* machineFolders = MachineFolders();
   candidates->Assign(FDirectories);
   candidates->Add(rtl::AnsiUpperCase(dir));
-  for (AnsiString next : DeepestFirst(candidates)) {
-    for (; MayRemove(next, machineFolders) && DirectoryExists(next) && HoldsOnlyScheduled(next);
-         next = ExtractFileDir(next)) {
-      if (FScheduled->IndexOf(rtl::AnsiUpperCase(next)) >= 0) continue;
-      if (!RemoveDirectoryAtReboot(next)) break;
-      FScheduled->Add(rtl::AnsiUpperCase(next));
+  AnsiString failed;
+  for (const AnsiString& next : DeepestFirst(candidates)) {
+    if (!MayRemove(next, machineFolders) || !DirectoryExists(next) || !HoldsOnlyScheduled(next) ||
+        FScheduled->IndexOf(rtl::AnsiUpperCase(next)) >= 0)
+      continue;
+    if (!RemoveDirectoryAtReboot(next)) {
+      failed = next;
+      break;
     }
+    FScheduled->Add(rtl::AnsiUpperCase(next));
   }
   machineFolders->Free();
   candidates->Free();
+  if (!failed.empty()) RestartScheduleFailed(failed);
 }
 
 int CountDirectoryEntries(const AnsiString& path) {
@@ -490,26 +602,6 @@ void TForm1::RemoveAliases() {
   DbiExit();
 }
 
-namespace {
-
-// The names of the key's values that read as text.
-std::vector<AnsiString> TextValueNames(support::TvornRegistry* key) {
-  Strings names;
-  key->GetValueNames(names.get());
-  std::vector<AnsiString> result;
-  for (int n = 0; n < names->Count(); ++n) {
-    try {
-      key->ReadString(names->Strings(n));
-    } catch (const rtl::Exception&) {
-      continue;
-    }
-    result.push_back(names->Strings(n));
-  }
-  return result;
-}
-
-}  // namespace
-
 void TForm1::RemoveINIEntries() {
   AnsiString filesKey = FUninstallKey + "\\INIFiles";
   Registry record;
@@ -520,12 +612,13 @@ void TForm1::RemoveINIEntries() {
     AnsiString fileKey = filesKey + "\\" + files->Strings(f);
     Registry file;
     if (!file->OpenKeyReadOnly(fileKey)) continue;
-    AnsiString path;
+    AnsiString recorded, path;
     try {
-      path = file->ReadString("FilePath");
+      recorded = file->ReadString("FilePath");
     } catch (const rtl::Exception&) {
       continue;
     }
+    if (!AcceptRecordedPath(recorded, path)) continue;
     Registry sections;
     AnsiString entriesKey = fileKey + "\\Entries";
     if (!sections->OpenKeyReadOnly(entriesKey) || !FileExists(path)) continue;

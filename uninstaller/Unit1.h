@@ -59,6 +59,11 @@ private:
     AnsiString Key;
     AnsiString Name;
   };
+  // The recorded path to work on, normalized (a blank one as it is); false for one that
+  // could name anything, which is noted for the closing message and left alone.
+  bool AcceptRecordedPath(const AnsiString& recorded, AnsiString& path);
+  // The closing message's text, followed by the recorded paths that were left alone.
+  AnsiString ClosingMessage(const AnsiString& text) const;
   // Adds the directory of path, upper-cased, unless it is listed already.
   void AddDirectory(const AnsiString& path);
   // The shared-count decision for path; unshared is what no count at all means.
@@ -70,12 +75,14 @@ private:
   // Deletes the file; one in use is scheduled for deletion at the restart. False
   // when the file stays.
   bool DeleteOrSchedule(const AnsiString& file);
+  // Schedules the file's deletion at the restart: true, or raises when that cannot be
+  // arranged (the run stops and keeps the record).
   bool ScheduleDeletion(const AnsiString& file);
-  // Removes dir when it is empty, then each parent left empty, up to the machine's
-  // own folders.
-  void RemoveWithEmptyParents(AnsiString dir, const vcl::TStringList* machineFolders);
+  // Removes dir when it is empty, unless it is a drive's root or one of the machine's
+  // own folders; its parents stay, as no recorded file named them.
+  void RemoveEmptyDirectory(const AnsiString& dir, const vcl::TStringList* machineFolders);
   // Schedules the removal at the restart of each collected directory, and of dir,
-  // that holds nothing but what is scheduled, and so on up its parents.
+  // that holds nothing but what is scheduled; raises when a scheduling fails.
   void ScheduleDirectoriesAtReboot(const AnsiString& dir);
   bool HoldsOnlyScheduled(const AnsiString& dir) const;
   void SetProgress(int index, int count);
@@ -94,6 +101,7 @@ private:
   AnsiString FUninstallKey;
   vcl::TStringList* FDirectories;
   vcl::TStringList* FScheduled;  // upper-cased paths to be deleted at the restart
+  vcl::TStringList* FSkipped;    // recorded paths left alone, as recorded
 };
 
 extern TForm1* Form1;

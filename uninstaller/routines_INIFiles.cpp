@@ -1,5 +1,6 @@
 #include "uninstaller/routines_INIFiles.h"
 
+#include "rtl/format.h"
 #include "rtl/strings.h"
 #include "support/routines_API.h"
 #include "support/routines_Strings.h"
@@ -12,20 +13,6 @@ namespace uninstaller {
 
 namespace {
 
-AnsiString ReadWholeFile(const AnsiString& fileName) {
-  vcl::TFileStream* stream = vcl::TFileStream::Create(fileName, vcl::fmOpenRead | vcl::fmShareDenyWrite);
-  AnsiString text;
-  try {
-    text.resize(static_cast<size_t>(stream->Size()));
-    stream->ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
-  } catch (...) {
-    stream->Free();
-    throw;
-  }
-  stream->Free();
-  return text;
-}
-
 // Adds "Nul=" and the short path to WININIT.INI's [RENAME] section, directly below
 // its header or at its end; false when the file cannot be saved.
 bool AddWininitDeletion(const AnsiString& path, bool atSectionEnd) {
@@ -33,7 +20,7 @@ bool AddWininitDeletion(const AnsiString& path, bool atSectionEnd) {
   vcl::TStringList* lines = vcl::TStringList::Create();
   try {
     if (vcl::FileExists(fileName))
-      lines->SetText(ReadWholeFile(fileName));
+      lines->SetText(vcl::ReadWholeFile(fileName));
     else
       lines->Add("[RENAME]");
     int header = -1;
@@ -44,12 +31,8 @@ bool AddWininitDeletion(const AnsiString& path, bool atSectionEnd) {
     if (atSectionEnd)
       while (at < lines->Count() && rtl::Trim(lines->Strings(at)).rfind('[', 0) != 0) ++at;
     lines->Insert(at, "Nul=" + support::ShortPathOf(path));
-    bool saved = true;
-    try {
-      vcl::WriteWholeFile(fileName, lines->Text());
-    } catch (const rtl::Exception&) {
-      saved = false;
-    }
+    // Other programs' pending lines are in the file: it is replaced whole or not at all.
+    bool saved = win::ReplaceFileText(fileName.c_str(), lines->Text());
     lines->Free();
     return saved;
   } catch (...) {
@@ -116,7 +99,7 @@ bool Listed(const std::vector<AnsiString>& names, const AnsiString& name) {
 }  // namespace
 
 void RemoveIniFileEntries(const AnsiString& fileName, const std::vector<TIniSectionEntries>& sections) {
-  std::vector<IniLine> lines = SplitLines(ReadWholeFile(fileName));
+  std::vector<IniLine> lines = SplitLines(vcl::ReadWholeFile(fileName));
   AnsiString kept;
   bool changed = false;
   for (size_t i = 0; i < lines.size();) {
@@ -141,7 +124,8 @@ void RemoveIniFileEntries(const AnsiString& fileName, const std::vector<TIniSect
     if (!removed || filled) kept += header + body;
     changed = changed || removed;
   }
-  if (changed) vcl::WriteWholeFile(fileName, kept);
+  if (changed && !win::ReplaceFileText(fileName.c_str(), kept))
+    throw rtl::EWriteError(rtl::Format("The entries could not be removed from %s: the file stays as it was", {fileName}));
 }
 
 bool DeleteFileAtReboot(const AnsiString& path) { return ScheduleDeletion(path, false); }

@@ -1889,6 +1889,16 @@ object Instalator: TInstalator
     InstallTypes = [itFull, itDefault, itCompact]
     UniqueID = 21
   end
+  object InstallFile23: TInstallFile
+    ArchiveFileType = psContainerArchiveFile
+    Container = Directory
+    DestDirType = psContainerDestDir
+    DestName = 'Morrow.bin'
+    FileName = 'Morrow.exe'
+    IncludeFromDir = 'C:\Tamberly'
+    InstallTypes = [itFull, itDefault, itCompact]
+    UniqueID = 23
+  end
   object InstallMainLink: TInstallMainLink
     HotKey = 0
     LinkName = 'Kelbonar 2000 Demo.LNK'

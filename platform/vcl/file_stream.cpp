@@ -52,6 +52,20 @@ void TFileStream::Destroy() {
   THandleStream::Destroy();
 }
 
+AnsiString ReadWholeFile(const AnsiString& fileName) {
+  TFileStream* stream = TFileStream::Create(fileName, fmOpenRead | fmShareDenyWrite);
+  AnsiString text;
+  try {
+    text.resize(static_cast<size_t>(stream->Size()));
+    stream->ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
+  } catch (...) {
+    stream->Free();
+    throw;
+  }
+  stream->Free();
+  return text;
+}
+
 void WriteWholeFile(const AnsiString& fileName, const AnsiString& text) {
   TFileStream* stream = TFileStream::Create(fileName, fmCreate);
   try {

@@ -51,5 +51,7 @@ private:
 // Creates the file (or empties an existing one) and writes text into it; raises as
 // TFileStream does.
 void WriteWholeFile(const AnsiString& fileName, const AnsiString& text);
+// The file's whole content, read while nobody may write it; raises as TFileStream does.
+AnsiString ReadWholeFile(const AnsiString& fileName);
 
 }  // namespace vcl

@@ -734,6 +734,25 @@ bool CreateDirectories(const std::string& path) {
   return CreateDirectory(p.full.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+BOOL ReplaceFileText(const char* fileName, const std::string& text) {
+  std::string name = fileName ? fileName : "";
+  size_t slash = name.find_last_of('\\');
+  std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  char temporary[MAX_PATH];
+  if (!GetTempFileName(folder.c_str(), "~in", 0, temporary)) return FALSE;
+  HANDLE h = CreateFile(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr);
+  DWORD written = 0;
+  bool ok = h != INVALID_HANDLE_VALUE &&
+            WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+            (written == text.size() || Fail(ERROR_DISK_FULL)) && FlushFileBuffers(h);
+  DWORD error = GetLastError();
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  if (ok && MoveFileEx(temporary, name.c_str(), MOVEFILE_REPLACE_EXISTING)) return TRUE;
+  if (ok) error = GetLastError();
+  DeleteFile(temporary);
+  return Fail(error);
+}
+
 bool HostPathOf(const std::string& path, std::string& hostPath) {
   HostPath p;
   if (!ResolvePath(path, p)) return false;

@@ -7,6 +7,7 @@
 #include "win/handles.h"
 #include "win/machine.h"
 #include "win/processes.h"
+#include "win/windows.h"
 
 namespace win {
 
@@ -61,9 +62,18 @@ bool StartViewer(const std::string& viewer, const std::string& command, const st
   return true;
 }
 
+// The owner's part of a log line: the help window belongs to the program whose
+// window asked, so the owner shows which one that was.
+std::string OwnerField(HWND owner) {
+  if (!owner || !IsWindow(owner)) return "";
+  char title[256];
+  int n = GetWindowText(owner, title, sizeof title);
+  return "\towner " + Printable(std::string(title, n > 0 ? n : 0));
+}
+
 }  // namespace
 
-BOOL WinHelp(HWND, const char* helpFile, UINT command, uintptr_t data) {
+BOOL WinHelp(HWND owner, const char* helpFile, UINT command, uintptr_t data) {
   const Machine& machine = CurrentMachine();
   std::string file = helpFile ? helpFile : "";
   std::string dataText = command == HELP_COMMAND && data ? std::string(reinterpret_cast<const char*>(data))
@@ -75,7 +85,8 @@ BOOL WinHelp(HWND, const char* helpFile, UINT command, uintptr_t data) {
     if (!viewer.empty()) ok = StartViewer(viewer, name, file, dataText);
   }
   std::ofstream log(machine.Root() + "/help.log", std::ios::app);
-  log << name << '\t' << Printable(file) << '\t' << Printable(dataText) << (ok ? "" : "\tfailed") << '\n';
+  log << name << '\t' << Printable(file) << '\t' << Printable(dataText) << OwnerField(owner) << (ok ? "" : "\tfailed")
+      << '\n';
   return ok ? TRUE : FALSE;
 }
 

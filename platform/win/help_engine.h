@@ -1,6 +1,7 @@
 // The Windows Help engine. Every request is appended to help.log at the machine root,
-// one line: the command's name, the help file and the data, separated by tabs, with
-// "\tfailed" added when the call fails (bytes below 32 in the texts are written as #nn).
+// one line: the command's name, the help file and the data, separated by tabs, then
+// "\towner " and the owner's window text when the owner is a window, and "\tfailed"
+// when the call fails (bytes below 32 in the texts are written as #nn).
 // A request other than HELP_QUIT starts the viewer that machine.ini names in
 // [Help] Viewer (a Windows path), with the command line
 //   "<viewer>" <command name> "<help file>" "<data>"

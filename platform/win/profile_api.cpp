@@ -110,29 +110,17 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     return FALSE;
   }
   if (!section) return key || value ? (SetLastError(ERROR_INVALID_PARAMETER), FALSE) : TRUE;
-  std::string path = ProfilePath(fileName), text;
-  HANDLE h = CreateFile(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0,
-                        nullptr);
-  if (h == INVALID_HANDLE_VALUE) return FALSE;
+  // The whole file is written anew beside the old one, which it replaces in one
+  // rename: a full drive or a kill never leaves the file cut short.
   IniText ini;
-  bool ok = ReadWhole(h, text);
-  if (ok) {
-    ini.Parse(text);
-    if (!key)
-      ini.EraseSection(section);
-    else if (!value)
-      ini.DeleteKey(section, key);
-    else
-      ini.Write(section, key, value);
-    std::string out = ini.Text();
-    DWORD written = 0;
-    ok = SetFilePointer(h, 0, nullptr, FILE_BEGIN) == 0 &&
-         WriteFile(h, out.data(), static_cast<DWORD>(out.size()), &written, nullptr) && SetEndOfFile(h);
-  }
-  DWORD error = GetLastError();
-  CloseHandle(h);
-  SetLastError(ok ? ERROR_SUCCESS : error);
-  return ok ? TRUE : FALSE;
+  if (!Load(fileName, ini)) return FALSE;
+  if (!key)
+    ini.EraseSection(section);
+  else if (!value)
+    ini.DeleteKey(section, key);
+  else
+    ini.Write(section, key, value);
+  return ReplaceFileText(ProfilePath(fileName).c_str(), ini.Text());
 }
 
 }  // namespace win

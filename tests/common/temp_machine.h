@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "win/disk_space.h"
 #include "win/files.h"
 #include "win/handles.h"
 #include "win/ini_text.h"
@@ -81,6 +82,16 @@ inline win::DWORD RunToEnd(const std::string& commandLine) {
   win::DWORD code = 1;
   if (!win::RunToExit(commandLine, code)) ADD_FAILURE() << "cannot start " << commandLine;
   return code;
+}
+
+// Fills the drive of winPath (one with a capacity) with that file, so that only leave
+// bytes stay free.
+inline void FillDrive(const std::string& winPath, int64_t leave) {
+  std::string filler(static_cast<size_t>(win::DriveRoom(*win::CurrentMachine().FindDrive(winPath[0])) - leave), 'f');
+  win::HANDLE h = win::CreateFile(winPath.c_str(), win::GENERIC_WRITE, 0, nullptr, win::CREATE_ALWAYS, 0, nullptr);
+  win::DWORD written = 0;
+  ASSERT_TRUE(win::WriteFile(h, filler.data(), static_cast<win::DWORD>(filler.size()), &written, nullptr));
+  win::CloseHandle(h);
 }
 
 }  // namespace tests

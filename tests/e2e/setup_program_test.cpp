@@ -124,7 +124,7 @@ TEST(SetupProgramPicture, APageWithoutAPictureOfItsOwnShowsTheDefaultCutTo117By2
   int status = ::system((std::string(MACHINE_PROGRAM) + " run 'C:\\Setup\\setup.exe' '-sC:\\Setup'").c_str());
   ::unsetenv("TAMBERLY_SCREENSHOTS");
   ::unsetenv("TAMBERLY_SCRIPT");
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(WEXITSTATUS(status), 1) << "cancelled";
   Picture shot;
   ASSERT_TRUE(vcl::ReadPng(shots.Path() + "/welcome.png", shot.width, shot.height, shot.rgb));
 

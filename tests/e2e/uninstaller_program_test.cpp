@@ -114,7 +114,8 @@ TEST(HelpLauncherProgram, ShowsItsFormAsksForTheTopicAndEnds) {
   std::ifstream log(machine.Root() + "/help.log");
   std::stringstream requests;
   requests << log.rdbuf();
-  EXPECT_EQ(requests.str(), "HELP_CONTENTS\tC:\\prod.hlp\t0\nHELP_COMMAND\tC:\\prod.hlp\tJumpID(\"\",\"setup_topic\")\n");
+  EXPECT_EQ(requests.str(), "HELP_CONTENTS\tC:\\prod.hlp\t0\towner Quinterel\n"
+                            "HELP_COMMAND\tC:\\prod.hlp\tJumpID(\"\",\"setup_topic\")\towner Quinterel\n");
   EXPECT_TRUE(std::filesystem::exists(shots.Path() + "/Form1.png"));
 }
 

@@ -89,6 +89,30 @@ TEST_F(InstallFontTest, EachInstallationAddsANewlyNumberedFile) {
   EXPECT_EQ(tests::FileContent(support::AddTrailingBackslash(fonts) + "SYMBOL.TTF"), "an older font");
 }
 
+// A reinstall finds the product's earlier copy in its record: the same bytes keep that
+// copy, other bytes take a free name.
+TEST_F(InstallFontTest, AReinstallOfTheSameFontKeepsTheRecordedCopy) {
+  const AnsiString fonts = support::AddTrailingBackslash(support::GetFontsDir());
+  const AnsiString record = AnsiString(kUninstallKey) + "Product";
+  for (bool same : {true, false}) {
+    SCOPED_TRACE(same);
+    support::RegDeleteKeyTree(support::hkLocalMachine, record);
+    for (const char* name : {"SYMBOL1.TTF", "SYMBOL2.TTF"}) vcl::DeleteFile(fonts + name);
+    TInstallFont* font = Font(fonts);
+    font->Install();
+    font->WriteUninstallInfo(record);
+    ASSERT_EQ(font->DestName(), "SYMBOL1.TTF");
+    if (!same) Put(fonts + "SYMBOL1.TTF", "another font");
+    font->SetDestName("SYMBOL.TTF");
+    font->Install();
+    EXPECT_EQ(font->DestName(), same ? "SYMBOL1.TTF" : "SYMBOL2.TTF");
+    EXPECT_EQ(FontsValue("Symbol (TrueType)"), font->DestName());
+    EXPECT_EQ(vcl::FileExists(fonts + "SYMBOL2.TTF"), !same);
+    EXPECT_EQ(tests::FileContent(fonts + font->DestName()), kTrueType);
+    vcl::Free(font);
+  }
+}
+
 // A font beside an existing font in use takes a free name at once: nothing waits for
 // the restart, and the boot leaves both fonts as they are.
 TEST_F(InstallFontTest, FontBesideAFontInUseNeedsNoRestart) {

@@ -13,6 +13,7 @@
 #include "engine/routines_InstallState.h"
 #include "support/routines_Registry.h"
 #include "tests/engine/engine_fixture.h"
+#include "vcl/data_module.h"
 
 namespace {
 
@@ -146,8 +147,11 @@ TEST_F(ShellLinkTest, LinkNameAndLocationDerivation) {
   link->SetObjectLocation("\\ignored");
   EXPECT_EQ(link->ObjectLocation(), "");
 
-  link->SetLinkName("Site.URL");  // an internet shortcut has no linked object
+  link->SetLinkName("Site.URL");  // an internet shortcut has no linked object, nor a location through one
   EXPECT_EQ(link->ObjectLink(), nullptr);
+  EXPECT_EQ(link->ObjectLocationType(), nullptr);
+  link->SetObjectLocation("http://www.example.com/");
+  EXPECT_EQ(link->GetObjectPath(), "http://www.example.com/");
   EXPECT_THROW(link->SetObjectLocationType(StandardSpecifier<TpsObjectLink>()), IEPathSpecifier);
   EXPECT_THROW(StandardSpecifier<TpsObjectLink>()->GetPath(prog), IEPathSpecifier);
 
@@ -158,6 +162,16 @@ TEST_F(ShellLinkTest, LinkNameAndLocationDerivation) {
   vcl::Free(prog);
   EXPECT_EQ(Form->ComponentCount(), before - 2);
   EXPECT_EQ(Form->FindComponent("Link"), nullptr);
+}
+
+// A shortcut owned by a form or a data module makes sure its owner's process has psObjectLink.
+TEST_F(ShellLinkTest, ADataModuleOwnerGetsTheObjectLinkSpecifier) {
+  vcl::TDataModule* module = vcl::TDataModule::CreateNew<vcl::TDataModule>(nullptr);
+  TInstallShellLink::Create(module);
+  vcl::TComponent* specifier = module->FindComponent("psObjectLink");
+  ASSERT_NE(specifier, nullptr);
+  EXPECT_TRUE(specifier->Is<TpsObjectLink>());
+  vcl::Free(module);
 }
 
 TEST_F(ShellLinkTest, MainGroupAndMainShortcutsAreFixed) {
@@ -387,8 +401,14 @@ TEST_F(ProgramManagerShortcutTest, ItemsOnNT351) {
   group->SetContainer(driver);
   TInstallMainLink* main = TInstallMainLink::Create(Form);
   main->SetObjectLocation("C:\\Tools\\calc.exe");
+  TInstallShellLink* desktop = TInstallShellLink::Create(Form);
+  desktop->SetContainer(driver);
+  desktop->SetDestDirType(StandardSpecifier<TpsDesktopMenu>());
+  desktop->SetObjectLocation("C:\\Tools\\edit.exe");
   group->Process();
-  main->Process();  // a main shortcut is no item of the Programs menu
+  // Outside the Programs menu, auto-detected shortcuts are items of the product's group.
+  main->Process();
+  desktop->Process();
 
   EXPECT_EQ(HostText(Machine.Root() + "/progman.log"),
             "[CreateGroup(\"Tools\")]\n"
@@ -398,15 +418,29 @@ TEST_F(ProgramManagerShortcutTest, ItemsOnNT351) {
             "[ShowGroup(Tools,8)]\n"
             "[ReplaceItem(\"edit\")]\n"
             "[ShowGroup(Tools,8)]\n"
+            "[AddItem(\"C:\\Tools\\edit.exe\" ,edit,,0,,,\"C:\\Tools\",)]\n"
+            "[CreateGroup(\"MyApplication\")]\n"
+            "[ShowGroup(MyApplication,8)]\n"
+            "[AddItem(\"C:\\Tools\\calc.exe\" ,calc,,0,,,\"C:\\Tools\",)]\n"
+            "[CreateGroup(\"MyApplication\")]\n"
+            "[ShowGroup(MyApplication,8)]\n"
             "[AddItem(\"C:\\Tools\\edit.exe\" ,edit,,0,,,\"C:\\Tools\",)]\n");
   ProgramManager->SelectGroup("Tools");
   ASSERT_EQ(ProgramManager->ItemCount(), 1);
   EXPECT_EQ(ProgramManager->ItemCommandLine(1), "C:\\Tools\\edit.exe");
   EXPECT_EQ(ProgramManager->ItemDefaultDir(1), "C:\\Tools");
 
+  ProgramManager->SelectGroup("MyApplication");
+  ASSERT_EQ(ProgramManager->ItemCount(), 2);
+  EXPECT_EQ(ProgramManager->ItemCommandLine(1), "C:\\Tools\\calc.exe");
+  EXPECT_EQ(ProgramManager->ItemCommandLine(2), "C:\\Tools\\edit.exe");
+
+  // Each recorded under the path its shortcut file would have had.
   const std::string record = std::string(kUninstallKey) + "Tool\\Files";
-  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, record, "Entries", "<none>"), "2");
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, record, "Entries", "<none>"), "4");
   EXPECT_EQ(support::RegReadString(support::hkLocalMachine, record, "File1", "<none>"), kPrograms + "\\Tools\\edit.LNK");
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, record, "File3", "<none>"), main->LinkFileName());
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, record, "File4", "<none>"), kDesktop + "\\edit.LNK");
 }
 
 }  // namespace

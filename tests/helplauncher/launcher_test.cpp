@@ -76,18 +76,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LauncherCommandLine,
     testing::Values(
         CommandLineCase{"Index", "\"C:\\Help Files\\prod.hlp\" hlpindex",
-                        {"HELP_FINDER\tC:\\Help Files\\prod.hlp\t0"}},
+                        {"HELP_FINDER\tC:\\Help Files\\prod.hlp\t0\towner Quinterel"}},
         CommandLineCase{"IndexInCapitalsIsATopic", "C:\\prod.hlp HLPINDEX",
-                        {"HELP_CONTENTS\tC:\\prod.hlp\t0", "HELP_COMMAND\tC:\\prod.hlp\tJumpID(\"\",\"HLPINDEX\")"}},
+                        {"HELP_CONTENTS\tC:\\prod.hlp\t0\towner Quinterel",
+                         "HELP_COMMAND\tC:\\prod.hlp\tJumpID(\"\",\"HLPINDEX\")\towner Quinterel"}},
         CommandLineCase{"ExtraParametersIgnored", "C:\\prod.hlp setup_topic hlpindex more",
-                        {"HELP_CONTENTS\tC:\\prod.hlp\t0",
-                         "HELP_COMMAND\tC:\\prod.hlp\tJumpID(\"\",\"setup_topic\")"}},
+                        {"HELP_CONTENTS\tC:\\prod.hlp\t0\towner Quinterel",
+                         "HELP_COMMAND\tC:\\prod.hlp\tJumpID(\"\",\"setup_topic\")\towner Quinterel"}},
         CommandLineCase{"PlainTopicCharacters", "C:\\prod.hlp Setup-Topic_2.1",
-                        {"HELP_CONTENTS\tC:\\prod.hlp\t0",
-                         "HELP_COMMAND\tC:\\prod.hlp\tJumpID(\"\",\"Setup-Topic_2.1\")"}},
+                        {"HELP_CONTENTS\tC:\\prod.hlp\t0\towner Quinterel",
+                         "HELP_COMMAND\tC:\\prod.hlp\tJumpID(\"\",\"Setup-Topic_2.1\")\towner Quinterel"}},
         CommandLineCase{"LongTopicCutAt255", "C:\\prod.hlp " + kLongTopic,
-                        {"HELP_CONTENTS\tC:\\prod.hlp\t0",
-                         "HELP_COMMAND\tC:\\prod.hlp\tJumpID(\"\",\"" + kLongTopic.substr(0, 255 - 11)}},
+                        {"HELP_CONTENTS\tC:\\prod.hlp\t0\towner Quinterel",
+                         "HELP_COMMAND\tC:\\prod.hlp\tJumpID(\"\",\"" + kLongTopic.substr(0, 255 - 11) + "\towner Quinterel"}},
         CommandLineCase{"HelpFileOnly", "C:\\prod.hlp", {}},
         CommandLineCase{"NoParameters", "", {}}),
     [](const testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
@@ -108,7 +109,7 @@ TEST(Launcher, TopicIdsThatAreNotPlainAreRefused) {
 TEST(Launcher, ContentsFailingSkipsTheJump) {
   tests::TempMachine machine("win98", {{"Faults", "WinHelp", "1"}});
   EXPECT_EQ(RunLauncher(machine, "C:\\prod.hlp topic"),
-            std::vector<std::string>{"HELP_CONTENTS\tC:\\prod.hlp\t0\tfailed"});
+            std::vector<std::string>{"HELP_CONTENTS\tC:\\prod.hlp\t0\towner Quinterel\tfailed"});
 }
 
 TEST(Launcher, FormIsStoredAsABorderlessStripAndShrinksOnCreation) {
@@ -179,8 +180,8 @@ TEST(LauncherProgram, OpensTheTopicAndEnds) {
   win::CloseHandle(info.hThread);
   win::CloseHandle(info.hProcess);
   EXPECT_EQ(Lines(machine.Root() + "/help.log"),
-            (std::vector<std::string>{"HELP_CONTENTS\tC:\\prod.hlp\t0",
-                                      "HELP_COMMAND\tC:\\prod.hlp\tJumpID(\"\",\"intro\")"}));
+            (std::vector<std::string>{"HELP_CONTENTS\tC:\\prod.hlp\t0\towner Quinterel",
+                                      "HELP_COMMAND\tC:\\prod.hlp\tJumpID(\"\",\"intro\")\towner Quinterel"}));
 }
 
 }  // namespace

@@ -106,9 +106,10 @@ TEST_F(Files, ACountGoesOnlyWithItsFile) {
             (std::vector<std::string>{"[RENAME]", "Nul=" + support::ShortPathOf(inUse)}));
 }
 
-// Collected directories go deepest first, then each parent left empty, up to the
-// machine's own folders.
-TEST_F(Files, EmptiedDirectoriesGoUpToTheMachinesFolders) {
+// Collected directories go deepest first, each tried once; their parents stay, as no
+// recorded file named them (a folder the product was installed below, say), and so do
+// the machine's own folders.
+TEST_F(Files, OnlyTheFoldersOfRecordedFilesGo) {
   win::WriteProfileRegistry();  // the folders' registry values, as `machine init` writes them
   const std::vector<std::string> files = {
       MakeFile("C:\\Program Files\\Kelbonar\\Demo\\bin\\x\\deep.txt"),
@@ -124,11 +125,12 @@ TEST_F(Files, EmptiedDirectoriesGoUpToTheMachinesFolders) {
     support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File" + std::to_string(i + 1), files[i]);
   form_->RemoveFiles();
   form_->RemoveDirectories();
-  EXPECT_FALSE(vcl::DirectoryExists("C:\\Program Files\\Kelbonar"));
-  EXPECT_FALSE(vcl::DirectoryExists("C:\\WINDOWS\\Start Menu\\Programs\\Demo"));
-  EXPECT_FALSE(vcl::DirectoryExists("C:\\Data\\Keep\\sub"));
-  for (const char* kept : {"C:\\Program Files", "C:\\WINDOWS\\Start Menu\\Programs", "C:\\WINDOWS\\Desktop",
-                           "C:\\WINDOWS\\SYSTEM", "C:\\Data\\Keep", "C:\\"})
+  for (const char* gone : {"C:\\Program Files\\Kelbonar\\Demo\\bin\\x", "C:\\WINDOWS\\Start Menu\\Programs\\Demo",
+                           "C:\\Data\\Keep\\sub"})
+    EXPECT_FALSE(vcl::DirectoryExists(gone)) << gone;
+  for (const char* kept : {"C:\\Program Files\\Kelbonar\\Demo\\bin", "C:\\Program Files\\Kelbonar", "C:\\Program Files",
+                           "C:\\WINDOWS\\Start Menu\\Programs", "C:\\WINDOWS\\Desktop", "C:\\WINDOWS\\SYSTEM",
+                           "C:\\Data\\Keep", "C:\\"})
     EXPECT_TRUE(vcl::DirectoryExists(kept)) << kept;
 }
 
@@ -163,6 +165,38 @@ TEST_F(Files, ProgressMovesEvenlyOverTheValues) {
   form_->RemoveActiveX();
   ::unsetenv("UNREGISTER_CALLBACK");
   EXPECT_EQ(positions, (std::vector<int>{0, 12, 25, 38, 50, 62, 75, 88, 100}));
+}
+
+}  // namespace
+
+namespace {
+
+// A removed file takes its Fonts and Help registrations along; values naming other
+// files, and those of a shared file that stays, are kept.
+TEST_F(Files, RegistrationsOfRemovedFilesGo) {
+  const std::string fonts = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
+  const std::string help = "\\SOFTWARE\\Microsoft\\Windows\\Help";
+  const std::string font = MakeFile("C:\\Prod\\KELBSYM1.TTF"), inFonts = MakeFile("C:\\WINDOWS\\FONTS\\PROD.TTF");
+  const std::string hlp = MakeFile("C:\\Prod\\Prod.hlp"), shared = MakeFile("C:\\Prod\\Shared.hlp");
+  support::RegWriteInteger(support::hkLocalMachine, tests::kSharedDLLs, shared, 2);
+  const std::pair<std::string, std::string> fontValues[] = {
+      {"Prod Symbol", "c:\\prod\\kelbsym1.ttf"}, {"Prod", "PROD.TTF"}, {"Other", "C:\\Other\\KELBSYM1.TTF"},
+      {"Bare", "KELBSYM1.TTF"}};
+  for (const auto& [name, data] : fontValues) support::RegWriteString(support::hkLocalMachine, fonts, name, data);
+  support::RegWriteString(support::hkLocalMachine, help, "PROD.HLP", "C:\\Prod\\");
+  support::RegWriteString(support::hkLocalMachine, help, "SHARED.HLP", "C:\\Prod");
+  support::RegWriteString(support::hkLocalMachine, help, "KELBSYM1.TTF", "C:\\Elsewhere");
+  int n = 0;
+  for (const std::string& file : {font, inFonts, hlp, shared})
+    support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File" + std::to_string(++n), file);
+  form_->RemoveFiles();
+  for (const char* gone : {"Prod Symbol", "Prod"})
+    EXPECT_EQ(support::RegReadString(support::hkLocalMachine, fonts, gone, "<none>"), "<none>") << gone;
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, fonts, "Other", ""), "C:\\Other\\KELBSYM1.TTF");
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, fonts, "Bare", ""), "KELBSYM1.TTF");
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, help, "PROD.HLP", "<none>"), "<none>");
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, help, "SHARED.HLP", ""), "C:\\Prod");
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, help, "KELBSYM1.TTF", ""), "C:\\Elsewhere");
 }
 
 }  // namespace

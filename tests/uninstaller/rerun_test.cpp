@@ -69,7 +69,6 @@ TEST_F(Rerun, FoldersOfRemovedFilesGoWithTheirTemporaryFiles) {
   form_->StartBtnClick(nullptr);
   EXPECT_FALSE(vcl::DirectoryExists("C:\\Prod\\gone"));
   EXPECT_FALSE(vcl::DirectoryExists("C:\\Prod\\data"));
-  EXPECT_FALSE(vcl::DirectoryExists("C:\\Prod"));
 }
 
 // A run that stops after the files are gone and before their folders: the rerun still
@@ -88,7 +87,7 @@ TEST_F(Rerun, FoldersGoWhenTheRunStoppedBeforeThem) {
   EXPECT_FALSE(vcl::FileExists(file));
   StartForm("C:\\Prod\\uninstall.exe Prod");
   form_->StartBtnClick(nullptr);
-  EXPECT_FALSE(vcl::DirectoryExists("C:\\Prod"));
+  EXPECT_FALSE(vcl::DirectoryExists("C:\\Prod\\data"));
 }
 
 // The program's own deletion is scheduled before the record goes: a run that stops

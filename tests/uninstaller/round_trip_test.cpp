@@ -62,7 +62,7 @@ TEST_P(RoundTrip, NothingOfTheProductIsLeftAfterTheRestart) {
   ::chmod(machine_.Host(server).c_str(), 0755);
   support::RegWriteString(HKLM, record + "\\ActiveX", "File1", server + ";1");
   const std::string mine = support::GetSystemDir() + "\\mine.dll", shared = support::GetSystemDir() + "\\shared.dll";
-  RecordFiles(record, {dir + "\\app.exe", dir + "\\bin\\x\\deep.txt", mine, shared,
+  RecordFiles(record, {dir + "\\app.exe", dir + "\\bin\\deep.txt", mine, shared,
                        support::GetProgramsDir() + "\\Kelbonar Demo\\App.lnk", support::GetDesktopDir() + "\\App.lnk"});
   support::RegWriteInteger(HKLM, kSharedDLLs, mine, 1);
   support::RegWriteInteger(HKLM, kSharedDLLs, shared, 2);

@@ -2,6 +2,8 @@
 #include "vcl/application.h"
 #include <sstream>
 
+#include "rtl/codepage.h"
+#include "rtl/settings.h"
 #include "support/routines_API.h"
 #include "uninstaller/routines_INIFiles.h"
 #include "win/restart.h"
@@ -27,6 +29,53 @@ TEST_F(Run, NameIsTheCommandLineAfterTheProgramsPath) {
     EXPECT_EQ(form_->Caption(), "Usuwanie " + name);
     EXPECT_EQ(form_->UninstallKey(), "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + name);
   }
+}
+
+// A name given as one quoted parameter is the name the quotes hold; quotes inside it,
+// or a product recorded under the quoted name, keep the text as it is.
+TEST_F(Run, AQuotedNameIsTheNameItHolds) {
+  const std::string quotedRecord = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\\"Quoted\"";
+  support::RegWriteString(support::hkLocalMachine, quotedRecord, "DisplayName", "\"Quoted\"");
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\Prod\\uninstall.exe \"Kelbonar 2000 Demo\"", "Kelbonar 2000 Demo"},
+      {"C:\\Prod\\uninstall.exe \"My\" \"App\"", "\"My\" \"App\""},
+      {"C:\\Prod\\uninstall.exe \"Quoted\"", "\"Quoted\""},
+  };
+  for (const auto& [commandLine, name] : cases) {
+    SCOPED_TRACE(commandLine);
+    StartForm(commandLine);
+    EXPECT_EQ(form_->UninstallName(), name);
+  }
+  std::string file = MakeFile("C:\\Prod\\a.txt");
+  support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File1", file);
+  StartForm("C:\\Prod\\uninstall.exe \"Prod\"");
+  form_->StartBtnClick(nullptr);
+  EXPECT_FALSE(vcl::FileExists(file));
+  EXPECT_FALSE(tests::KeyExists(kRecord));
+}
+
+// A recorded path that climbs, is relative or lies on a drive the machine lacks is
+// left alone and named at the end; a path with doubled or forward separators is the
+// file it names.
+TEST_F(Run, RecordedPathsThatCouldNameAnythingAreLeftAlone) {
+  const std::string letter = MakeFile("C:\\Mine\\letter.txt");
+  const std::string plain = MakeFile("C:\\Prod\\data\\a.txt");
+  const std::vector<std::string> skipped = {"C:\\Prod\\data\\..\\..\\Mine\\letter.txt", "C:\\Prod\\.\\a.txt",
+                                            "Mine\\letter.txt", "\\Mine\\letter.txt", "Q:\\Mine\\letter.txt",
+                                            "C:\\Mine\\...\\x.txt"};
+  for (size_t i = 0; i < skipped.size(); ++i)
+    support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File" + std::to_string(i + 1), skipped[i]);
+  support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File9", "C:/Prod\\\\data/a.txt");
+  form_->StartBtnClick(nullptr);
+  EXPECT_TRUE(vcl::FileExists(letter));
+  EXPECT_FALSE(vcl::FileExists(plain));
+  EXPECT_FALSE(vcl::DirectoryExists("C:\\Prod\\data"));
+  std::string closing = "Program dezinstalacyjny zostanie usuni\xC3\xAAty po ponownym uruchomieniu komputera.\n\n" +
+                        rtl::ToUtf8("Tych wpis\xF3w nie usuni\xEAto, bo ich \x9C" "cie\xBFki nie wskazuj\xB9 "
+                                    "jednoznacznie pliku na tym komputerze:", rtl::GetACP());
+  for (const std::string& path : skipped) closing += "\n" + path;
+  std::string log = tests::HostText(machine_.Root() + "/messages.log");
+  EXPECT_EQ(log, closing + "\tOK\n");
 }
 
 // A name holding a backslash would open another key, whose whole tree the run deletes.

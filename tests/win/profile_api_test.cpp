@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/common/temp_machine.h"
+#include "win/last_error.h"
 #include "win/profile_api.h"
 
 namespace {
@@ -61,6 +62,24 @@ TEST(ProfileFiles, ChangesKeepOtherSectionsAndComments) {
   ASSERT_TRUE(WritePrivateProfileString("Rename", "C:\\OLD.DLL", "C:\\NEW.DLL", "WININIT.INI"));
   EXPECT_EQ(HostText(machine.Root() + "/drive_c/WINDOWS/WININIT.INI"), "[Rename]\r\nC:\\OLD.DLL=C:\\NEW.DLL\r\n");
   EXPECT_FALSE(WritePrivateProfileString("S", "K", "V", "C:\\no dir\\x.ini"));
+}
+
+// The file is written anew beside the old one: without room the old one stays whole,
+// other programs' lines included, and the call fails.
+TEST(ProfileFiles, AWriteThatDoesNotFitLeavesTheFileWhole) {
+  TempMachine machine("win98", {{"Capacity", "C", "2000000"}});
+  const std::string old = "[rename]\r\nC:\\WINDOWS\\SYSTEM\\SHARED.DLL=C:\\WINDOWS\\TEMP\\SHARED.NEW\r\n";
+  std::ofstream(machine.Host("C:\\WINDOWS\\WININIT.INI"), std::ios::binary) << old;
+  tests::FillDrive("C:\\filler.bin", 10);
+  auto entries = [&] {
+    const std::filesystem::directory_iterator windows(machine.Host("C:\\WINDOWS"));
+    return std::distance(begin(windows), end(windows));
+  };
+  const auto before = entries();
+  EXPECT_FALSE(WritePrivateProfileString("rename", "C:\\KELBO.DLL", "C:\\WINDOWS\\TEMP\\KELBO.NEW", "WININIT.INI"));
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  EXPECT_EQ(HostText(machine.Host("C:\\WINDOWS\\WININIT.INI")), old);
+  EXPECT_EQ(entries(), before);  // nothing left beside it
 }
 
 }  // namespace
