@@ -431,6 +431,8 @@ void TCustomInstall::Process() {
   auto afterObjects = [this] {
     if (OnAfterInstallObjects) OnAfterInstallObjects(this, SharedCompressor && SharedCompressor->Abort);
   };
+  std::vector<AnsiString> destination = vcl::MissingDirectories(GetFullDestDir());
+  FoldersMade.insert(FoldersMade.end(), destination.begin(), destination.end());
   try {
     TFileContainer::Process();
     for (int i = 0; FailedActiveX && i < FailedActiveX->Count(); ++i) FailedActiveX->Get(i)->RegisterActiveX();
@@ -542,6 +544,7 @@ void TCustomInstall::HandleException(vcl::TObject*, rtl::Exception& e) {
   try {
     if (dynamic_cast<support::EAIUserAbort*>(&e)) {
       NotifyBadInstall();
+      RemoveFoldersMade();
       Cleanup();
       RemoveInstallRecord();
       if (RunAutomatic) Shutdown();
@@ -559,6 +562,11 @@ bool TCustomInstall::QueryUserAbort() {
   bool quitOut = true;
   if (OnUserAbort) OnUserAbort(this, quitOut);
   return quitOut;
+}
+
+void TCustomInstall::RemoveFoldersMade() {
+  for (auto folder = FoldersMade.rbegin(); folder != FoldersMade.rend(); ++folder) vcl::RemoveDir(*folder);
+  FoldersMade.clear();
 }
 
 void TCustomInstall::TerminateApplication() {

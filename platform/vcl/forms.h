@@ -84,6 +84,8 @@ protected:
 
 private:
   bool CloseModal();  // with a modal result set: whether the form may close
+  // Activates form from the loop, as the system does once a form has come up.
+  static void PostActivation(TCustomForm* form);
   bool createNew_;
   bool modal_;
   bool shownOnce_;
@@ -123,6 +125,7 @@ private:
   friend class TCustomForm;
   std::vector<TCustomForm*> forms_;
   TCustomForm* activeForm_;
+  TCustomForm* activating_;  // posted to become the active form
   TCursor cursor_;
 };
 

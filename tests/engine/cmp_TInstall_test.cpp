@@ -34,11 +34,13 @@ public:
   void HandleEvent(TInstallContainer* sender, int code, vcl::TObject* po) override {
     TProbe::HandleEvent(sender, code, po);
     if (code != RaiseOn) return;
+    if (BeforeRaising) BeforeRaising();
     if (UserAbort) throw support::EAIUserAbort();
     throw rtl::Exception("disk on fire");
   }
   int RaiseOn = 0;
   bool UserAbort = true;
+  std::function<void()> BeforeRaising;
 };
 VCL_CLASS_IMPLEMENT(TRaisingProbe);
 
@@ -331,6 +333,29 @@ TEST_F(InstallTest, AFinalPageClosedByItsCloseBoxDoesNotCancelACompleteInstallat
   EXPECT_FALSE(driver->Aborted);
   driver->CleanupBatchPending = false;  // the batch would erase this test program
   vcl::DeleteFile(driver->CleanupBatchFile);
+}
+
+TEST_F(InstallTest, ACancelledRunRemovesTheDestinationFoldersItMadeAndLeftEmpty) {
+  for (bool cancelled : {true, false}) {
+    SCOPED_TRACE(cancelled);
+    TCustomInstall* driver = RunnableDriver();
+    driver->SetDestDirType(nullptr);
+    driver->SetDestDir("C:\\Vendor\\Product\\Bin");
+    // The copy has made the destination when the user cancels; the vendor folder
+    // holds a file of its own.
+    TRaisingProbe* page = Page(driver, evContainerInstall, cancelled);
+    page->BeforeRaising = [this] {
+      vcl::ForceDirectories("C:\\Vendor\\Product\\Bin");
+      std::ofstream(Machine.Host("C:\\Vendor") + "/readme.txt") << "kept";
+    };
+    Run(driver);
+    EXPECT_TRUE(driver->Aborted);
+    EXPECT_EQ(vcl::DirectoryExists("C:\\Vendor\\Product"), !cancelled) << "a failed run keeps what it made";
+    EXPECT_TRUE(vcl::FileExists("C:\\Vendor\\readme.txt"));
+    vcl::Free(page);
+    vcl::Free(driver);
+    std::filesystem::remove_all(Machine.Host("C:\\Vendor"));
+  }
 }
 
 TEST_F(InstallTest, AProductNameThatCannotNameTheRecordIsRefusedBeforeTheRecordExists) {
