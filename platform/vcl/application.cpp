@@ -6,6 +6,7 @@
 #include "vcl/display.h"
 #include "vcl/forms.h"
 #include "vcl/script_actions.h"
+#include "vcl/sysutils_files.h"
 #include "win/help_engine.h"
 #include "win/processes.h"
 #include "win/script.h"
@@ -16,6 +17,13 @@ namespace vcl {
 VCL_CLASS_IMPLEMENT(TApplication);
 
 TApplication* Application = nullptr;
+
+AnsiString TApplication::Title() const {
+  if (titleSet_) return title_;
+  char module[win::MAX_PATH] = {};
+  win::GetModuleFileName(nullptr, module, sizeof module);
+  return ChangeFileExt(ExtractFileName(module), "");
+}
 
 void TApplication::Destroy() {
   if (!helpFile_.empty()) win::WinHelp(nullptr, helpFile_.c_str(), win::HELP_QUIT, 0);

@@ -245,6 +245,12 @@ TEST_F(FormsTest, CloseActionsHideMinimizeOrFreeAModelessForm) {
   EXPECT_EQ(Screen->FindForm("Status"), nullptr);
 }
 
+TEST_F(FormsTest, TheApplicationsTitleIsTheProgramsNameUntilOneIsSet) {
+  EXPECT_EQ(Application->Title(), "test_vcl");
+  Application->SetTitle("");
+  EXPECT_EQ(Application->Title(), "");
+}
+
 TEST_F(FormsTest, ShowExceptionIsAnErrorBoxInTheMachinesLog) {
   Application->ShowException(rtl::Exception("Disk full"));
   std::ifstream log(machine.Root() + "/messages.log");
