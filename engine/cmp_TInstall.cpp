@@ -507,14 +507,20 @@ void TCustomInstall::ReadArchiveInfo() {
   if (ArchiveInfoRead) return;
   if (OnBeforeReadArchiveInfo) OnBeforeReadArchiveInfo(this);
   Broadcast(this, evBeforeReadArchiveInfo, nullptr);
-  ShowStatusMessage(translator::TranslateString("Reading file information..."));
+  const vcl::TCursor formCursor = HostForm ? HostForm->Cursor : vcl::crDefault;
+  if (HostForm) HostForm->Cursor = vcl::crHourGlass;
+  auto restore = [this, formCursor] {
+    if (HostForm) HostForm->Cursor = formCursor;
+    HideStatusMessage();
+  };
   try {
+    ShowStatusMessage(translator::TranslateString("Reading file information..."));
     ReadRemoteFileList();
   } catch (...) {
-    HideStatusMessage();
+    restore();
     throw;
   }
-  HideStatusMessage();
+  restore();
   ArchiveInfoRead = true;
   if (OnAfterReadArchiveInfo) OnAfterReadArchiveInfo(this);
   Broadcast(this, evAfterReadArchiveInfo, nullptr);
@@ -887,6 +893,7 @@ void TCustomInstall::UseExtractionOffset() {
 }
 
 void TCustomInstall::TransferToFloppies(const AnsiString& drive) {
+  vcl::Screen->SetCursor(vcl::crHourGlass);
   if (vcl::Application) vcl::Application->ProcessMessages();
   try {
     if (!Switches.Contains(swSelfExtractor))
@@ -948,11 +955,13 @@ void TCustomInstall::TransferToFloppies(const AnsiString& drive) {
   } catch (const rtl::Exception& e) {
     vcl::ShowMessage(e.Message());
   }
+  vcl::Screen->SetCursor(vcl::crDefault);
   if (vcl::Application) vcl::Application->ProcessMessages();
   TerminateApplication();
 }
 
 void TCustomInstall::FloppyNewDisk(archive::TVornCompress*, int newDisk, AnsiString& path) {
+  vcl::ScreenCursorScope arrow(vcl::crDefault);
   if (!vcl::AskForDisk(rtl::Format("Please insert disk %d", {newDisk}), vcl::ExtractFileDrive(path)))
     throw IEInstall::Create("Aborted by user");
 }

@@ -305,4 +305,14 @@ TCustomForm* TScreen::FindForm(const AnsiString& name) const {
   return found;
 }
 
+ScreenCursorScope::ScreenCursorScope(TCursor cursor) : saved_(Screen ? Screen->Cursor() : crDefault) {
+  if (Screen) Screen->SetCursor(cursor);
+}
+
+void ScreenCursorScope::Restore() {
+  if (restored_ || !Screen) return;
+  restored_ = true;
+  Screen->SetCursor(saved_);
+}
+
 }  // namespace vcl

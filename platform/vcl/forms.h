@@ -132,4 +132,20 @@ private:
 // The one screen object, made at the library's start-up.
 extern TScreen* Screen;
 
+// Shows a cursor on the screen while it lives (the hourglass during a long step),
+// then the cursor shown before it.
+class ScreenCursorScope {
+public:
+  explicit ScreenCursorScope(TCursor cursor);
+  ~ScreenCursorScope() { Restore(); }
+  ScreenCursorScope(const ScreenCursorScope&) = delete;
+  ScreenCursorScope& operator=(const ScreenCursorScope&) = delete;
+  // Shows the cursor from before at once.
+  void Restore();
+
+private:
+  TCursor saved_;
+  bool restored_ = false;
+};
+
 }  // namespace vcl

@@ -44,6 +44,20 @@ public:
 };
 VCL_CLASS_IMPLEMENT(TRaisingProbe);
 
+// A helper that notes the screen's and the host form's cursor whenever a status shows.
+class TCursorProbe : public tests::TProbe {
+  VCL_CLASS(TCursorProbe, tests::TProbe)
+public:
+  void HandleEvent(TInstallContainer* sender, int code, vcl::TObject* po) override {
+    TProbe::HandleEvent(sender, code, po);
+    if (code != evStatusPush) return;
+    vcl::TCustomForm* host = TheInstall ? TheInstall->HostForm : nullptr;
+    Seen.push_back({vcl::Screen->Cursor(), host ? host->Cursor : vcl::crNone});
+  }
+  std::vector<std::pair<vcl::TCursor, vcl::TCursor>> Seen;  // screen, host form
+};
+VCL_CLASS_IMPLEMENT(TCursorProbe);
+
 AnsiString Read(const AnsiString& key, const AnsiString& name) {
   return support::RegReadString(hkLocalMachine, key, name, "<none>");
 }
@@ -515,6 +529,39 @@ TEST_F(InstallTest, ASetupFileIsReadOnlyThroughAnExtractionInfoWithItsSignature)
     }
   }
   EXPECT_THROW(driver->ReadExtractionInfo("C:\\missing.exe"), IEInstall);
+  vcl::Free(driver);
+}
+
+TEST_F(InstallTest, TheHourglassShowsWhileTheArchiveInfoIsReadAndWhileFloppiesAreWritten) {
+  using Cursors = std::vector<std::pair<vcl::TCursor, vcl::TCursor>>;
+  // On the host form while the archive information is read, and the form's own cursor after.
+  TCustomInstall* driver = RunnableDriver("\"-sC:\\Setup\" -esetup.exe");
+  driver->HostForm = Form;
+  Form->Cursor = vcl::crCross;
+  vcl::Screen->SetCursor(vcl::crDefault);
+  TCursorProbe* probe = TCursorProbe::Create(Form);
+  probe->Rank = rtDialog;
+  probe->SetContainer(driver);
+  driver->ReadArchiveInfo();
+  EXPECT_EQ(probe->Seen, (Cursors{{vcl::crDefault, vcl::crHourGlass}}));
+  EXPECT_EQ(Form->Cursor, vcl::crCross);
+
+  // On the screen while a self-extracting setup file is written to floppies, the default after.
+  std::string trailer = std::string(1, '\x0E') + "SELFEXTRACTING";
+  trailer.append(56 - trailer.size(), '\0');
+  trailer[16] = 8;
+  trailer[20] = 19;
+  ASSERT_TRUE(vcl::ForceDirectories("C:\\Setup"));
+  ASSERT_TRUE(vcl::ForceDirectories("C:\\Floppy"));
+  std::ofstream(Machine.Host("C:\\Setup\\setup.exe"), std::ios::binary) << "12345678" + trailer;
+  probe->Seen.clear();
+  driver->HostForm = nullptr;
+  vcl::Screen->SetCursor(vcl::crCross);
+  driver->TransferToFloppies("C:\\Floppy");
+  EXPECT_EQ(probe->Seen, (Cursors{{vcl::crHourGlass, vcl::crNone}}));
+  EXPECT_EQ(vcl::Screen->Cursor(), vcl::crDefault);
+  EXPECT_TRUE(vcl::FileExists("C:\\Floppy\\setup.1"));
+  vcl::Free(probe);
   vcl::Free(driver);
 }
 
