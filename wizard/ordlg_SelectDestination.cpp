@@ -30,7 +30,7 @@ void TSelectDestinationForm::ShowDestination(const AnsiString& text) {
 }
 
 namespace {
-// The destination without its trailing backslash, but a drive's root as "C:\\".
+// The destination without its trailing backslash, but a drive's root with it ("C:\").
 AnsiString FullDestination(engine::TInstallContainer* container) {
   AnsiString full = container ? container->GetFullDestDir() : AnsiString();
   return full.size() == 2 && full[1] == ':' ? full + "\\" : full;
