@@ -216,6 +216,7 @@ TEST_F(SampleInstallation, OnAPolishMachineThePagesRefuseInPolishAndARefusedFold
             "Q:\\nowhere nie jest pe\u0142n\u0105 \u015bcie\u017ck\u0105 na dysku tego komputera\tOK\n"
             "\"..\\..\\..\\Evil\" nie jest poprawn\u0105 nazw\u0105 folderu\tOK\n");
   EXPECT_TRUE(HostText(Host("C:\\Kelbonar.exe")) == HostText(std::string(SAMPLE_FILES_DIR) + "/Kelbonar.exe"));
+  EXPECT_EQ(Record("", "UninstallString"), "\"C:\\uninstall.exe\" Kelbonar 2000 Demo");
   EXPECT_TRUE(fs::exists(Host(kProgramFolder + "\\Kelbonar 2000 Demo.LNK")));
   EXPECT_FALSE(fs::exists(machine_.Host("C:\\Evil"))) << "no folder outside the Programs menu";
 }
