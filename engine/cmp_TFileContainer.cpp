@@ -8,6 +8,7 @@
 #include "rtl/numbers.h"
 #include "rtl/strings.h"
 #include "support/routines_Strings.h"
+#include "vcl/forms.h"
 #include "vcl/sysutils_files.h"
 
 namespace engine {
@@ -331,7 +332,9 @@ void TFileContainer::Compress(TCompressOptions options) {
 
 void TFileContainer::Install() {
   state_ = fcsInstall;
-  auto finish = [this] {
+  vcl::ScreenCursorScope hourglass(vcl::crHourGlass);
+  auto finish = [this, &hourglass] {
+    hourglass.Restore();
     try {
       bool wasAborted = SharedCompressor && SharedCompressor->Abort;
       Broadcast(this, evOperationDone, nullptr);
@@ -399,12 +402,14 @@ AnsiString TFileContainer::GetLocalArchivePath() {
 }
 
 void TFileContainer::ReadArchiveInfo() {
+  vcl::ScreenCursorScope hourglass(vcl::crHourGlass);
   ForEachHelperOf<TCustomInstallFile>([](TCustomInstallFile* file) { file->ReadInfoFromArchive(); });
   ForEachHelperOf<TFileContainer>([](TFileContainer* container) { container->ReadArchiveInfo(); });
   ArchiveInfoRead = true;
 }
 
 void TFileContainer::ReadInfoFromFiles() {
+  vcl::ScreenCursorScope hourglass(vcl::crHourGlass);
   ForEachHelperOf<TCustomInstallFile>([](TCustomInstallFile* file) { file->ReadInfoFromFile(); });
   ForEachHelperOf<TFileContainer>([](TFileContainer* container) { container->ReadInfoFromFiles(); });
 }

@@ -459,6 +459,8 @@ void TCustomInstall::Process() {
   auto afterObjects = [&] {
     if (OnAfterInstallObjects) OnAfterInstallObjects(this, cancelled());
   };
+  std::vector<AnsiString> destination = vcl::MissingDirectories(GetFullDestDir());
+  FoldersMade.insert(FoldersMade.end(), destination.begin(), destination.end());
   try {
     TFileContainer::Process();
     for (int i = 0; FailedActiveX && i < FailedActiveX->Count(); ++i) FailedActiveX->Get(i)->RegisterActiveX();
@@ -535,14 +537,20 @@ void TCustomInstall::ReadArchiveInfo() {
   if (ArchiveInfoRead) return;
   if (OnBeforeReadArchiveInfo) OnBeforeReadArchiveInfo(this);
   Broadcast(this, evBeforeReadArchiveInfo, nullptr);
-  ShowStatusMessage(translator::TranslateString("Reading file information..."));
+  const vcl::TCursor formCursor = HostForm ? HostForm->Cursor : vcl::crDefault;
+  if (HostForm) HostForm->Cursor = vcl::crHourGlass;
+  auto restore = [this, formCursor] {
+    if (HostForm) HostForm->Cursor = formCursor;
+    HideStatusMessage();
+  };
   try {
+    ShowStatusMessage(translator::TranslateString("Reading file information..."));
     ReadRemoteFileList();
   } catch (...) {
-    HideStatusMessage();
+    restore();
     throw;
   }
-  HideStatusMessage();
+  restore();
   ArchiveInfoRead = true;
   if (OnAfterReadArchiveInfo) OnAfterReadArchiveInfo(this);
   Broadcast(this, evAfterReadArchiveInfo, nullptr);
@@ -573,6 +581,7 @@ void TCustomInstall::HandleException(vcl::TObject*, rtl::Exception& e) {
   try {
     if (dynamic_cast<support::EAIUserAbort*>(&e)) {
       NotifyBadInstall();
+      RemoveFoldersMade();
       Cleanup();
       RemoveInstallRecord();
       if (RunAutomatic) Shutdown();
@@ -599,6 +608,11 @@ bool TCustomInstall::QueryUserAbort() {
   bool quitOut = true;
   if (OnUserAbort) OnUserAbort(this, quitOut);
   return quitOut;
+}
+
+void TCustomInstall::RemoveFoldersMade() {
+  for (auto folder = FoldersMade.rbegin(); folder != FoldersMade.rend(); ++folder) vcl::RemoveDir(*folder);
+  FoldersMade.clear();
 }
 
 void TCustomInstall::TerminateApplication() {
@@ -993,6 +1007,7 @@ void TCustomInstall::UseExtractionOffset() {
 }
 
 void TCustomInstall::TransferToFloppies(const AnsiString& drive) {
+  vcl::Screen->SetCursor(vcl::crHourGlass);
   if (vcl::Application) vcl::Application->ProcessMessages();
   try {
     if (!Switches.Contains(swSelfExtractor))
@@ -1061,11 +1076,13 @@ void TCustomInstall::TransferToFloppies(const AnsiString& drive) {
   } catch (const rtl::Exception& e) {
     vcl::ShowMessage(e.Message());
   }
+  vcl::Screen->SetCursor(vcl::crDefault);
   if (vcl::Application) vcl::Application->ProcessMessages();
   TerminateApplication();
 }
 
 void TCustomInstall::FloppyNewDisk(archive::TVornCompress*, int newDisk, AnsiString& path) {
+  vcl::ScreenCursorScope arrow(vcl::crDefault);
   if (!vcl::AskForDisk(rtl::Format("Please insert disk %d", {newDisk}), vcl::ExtractFileDrive(path)))
     throw IEInstall::Create("Aborted by user");
 }

@@ -126,6 +126,8 @@ public:
   virtual void ReadUnfinished(vcl::TStrings* list);
   // True: cancel.
   virtual bool QueryUserAbort();
+  // The folders of FoldersMade that are empty, innermost first.
+  void RemoveFoldersMade();
   virtual void ClearUnfinished();
   // Records name with code in the install record's "Unfinished" key for the run
   // after the restart.
@@ -185,6 +187,9 @@ public:
   int UnfinishedCount;
   bool CleanupBatchPending;
   AnsiString CleanupBatchFile;
+  // Folders this run made for the destination, outermost first: a cancelled run
+  // removes those it left empty.
+  std::vector<AnsiString> FoldersMade;
   TInstallSwitches Switches;
   AnsiString SwitchValues[swCleanup + 1];  // the text after each switch letter
   AnsiString SourceDir;

@@ -5,7 +5,7 @@ object Form1: TForm1
   ClientHeight = 328
   ClientWidth = 469
   Color = clBtnFace
-  Font.Charset = DEFAULT_CHARSET
+  Font.Charset = EASTEUROPE_CHARSET
   Font.Color = clBlack
   Font.Height = -11
   Font.Name = 'Arial'

@@ -187,7 +187,13 @@ object Instalator: TInstalator
       '* TSelectDirectoryDlg/TSelectDirectoryForm'
       '85;Which directory do you want to install this program into?'
       '86;To install to the directory displayed below, click Next.'
-      '87;To install to a different directory, click Browse and select another directory.')
+      '87;To install to a different directory, click Browse and select another directory.'
+      '88;Please enter the directory to install this program into'
+      '89;%s is not a full path on a drive of this computer'
+      '90;Unable to create directory %s'
+      ''
+      '* TSelectFolderDlg/TSelectFolderForm'
+      '91;"%s" is not a valid folder name')
     lgFrench.Font.Charset = DEFAULT_CHARSET
     lgFrench.Font.Color = clWindowText
     lgFrench.Font.Height = -11
@@ -291,6 +297,7 @@ object Instalator: TInstalator
       '41;Instalator doda ikony programu do folderu podanego poni'#191'ej. Mo'#191'esz wpisa'#230' now'#185' nazw'#234' folderu lub wybra'#230' jeden z listy I&stniej'#185'ce foldery.'
       '42;&Folder programu'
       '43;I&stniej'#185'ce foldery'
+      '91;"%s" nie jest poprawn'#185' nazw'#185' folderu'
       ''
       '* TSelectComponentsDlg/TSelectComponentsForm'
       '27;Wybierz sk'#179'adniki'
@@ -360,7 +367,10 @@ object Instalator: TInstalator
       '* TSelectDirectoryDlg/TSelectDirectoryForm'
       '85;W jakim katalogu chcesz zainstalowa'#230' ten program?'
       '86;Aby zainstalowa'#230' program w katalogu podanym poni'#191'ej, naci'#156'nij Dalej.'
-      '87;Aby zainstalowa'#230' program w innym katalogu, naci'#156'nij Przegl'#185'daj i wybierz inny katalog.')
+      '87;Aby zainstalowa'#230' program w innym katalogu, naci'#156'nij Przegl'#185'daj i wybierz inny katalog.'
+      '88;Podaj katalog, w kt'#243'rym ma zosta'#230' zainstalowany ten program'
+      '89;%s nie jest pe'#179'n'#185' '#156'cie'#191'k'#185' na dysku tego komputera'
+      '90;Nie mo'#191'na utworzy'#230' katalogu %s')
     lgPortugese.Font.Charset = DEFAULT_CHARSET
     lgPortugese.Font.Color = clWindowText
     lgPortugese.Font.Height = -11

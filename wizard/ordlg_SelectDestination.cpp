@@ -29,14 +29,22 @@ void TSelectDestinationForm::ShowDestination(const AnsiString& text) {
   Updating = false;
 }
 
+namespace {
+// The destination without its trailing backslash, but a drive's root with it ("C:\").
+AnsiString FullDestination(engine::TInstallContainer* container) {
+  AnsiString full = container ? container->GetFullDestDir() : AnsiString();
+  return full.size() == 2 && full[1] == ':' ? full + "\\" : full;
+}
+}  // namespace
+
 void TSelectDestinationForm::Prepare() {
   // The box stays visible with an empty destination, so that one can be entered.
-  ShowDestination(Container ? Container->GetFullDestDir() : AnsiString());
+  ShowDestination(FullDestination(Container));
   PrepareInformationPage();
 }
 
 void TSelectDestinationForm::Next() {
-  AnsiString destination = Container ? rtl::Trim(Container->GetFullDestDir()) : AnsiString();
+  AnsiString destination = rtl::Trim(FullDestination(Container));
   AnsiString refusal;
   if (destination.empty())
     refusal = translator::TranslateString("Please enter the directory to install this program into");
@@ -57,20 +65,32 @@ void TSelectDestinationForm::edDestDirChange(vcl::TObject*) {
 void TSelectDestinationForm::BrowseBtnClick(vcl::TObject*) {
   if (!Container) return;
   AnsiString start = Container->GetFullDestDir();
-  bool existed = !rtl::Trim(start).empty() && vcl::DirectoryExists(start);
-  // The browser starts inside the destination, so it is made for the while; it goes
-  // again afterwards unless something was put into it.
-  if (!existed && IsPathOnExistingDrive(start)) vcl::ForceDirectories(start);
+  // The browser starts inside the destination, so the folders missing up to it are
+  // made for the while; they go again once it closes, unless the user chose one or
+  // put something into it. What the run made stays noted for a cancelled run.
+  std::vector<AnsiString> madeForStart;
+  if (IsPathOnExistingDrive(start)) {
+    madeForStart = vcl::MissingDirectories(start);
+    vcl::ForceDirectories(start);
+  }
   TOpenFolderDialog* browser = TOpenFolderDialog::Create(nullptr);
+  AnsiString chosen;
   auto cleanUp = [&]() {
+    for (auto folder = madeForStart.rbegin(); folder != madeForStart.rend(); ++folder)
+      if (!rtl::SameText(*folder, chosen)) vcl::RemoveDir(*folder);
+    if (engine::TheInstall) {
+      std::vector<AnsiString>& made = engine::TheInstall->FoldersMade;
+      made.insert(made.end(), madeForStart.begin(), madeForStart.end());
+      made.insert(made.end(), browser->FoldersMade.begin(), browser->FoldersMade.end());
+    }
     browser->Free();
-    if (!existed && !start.empty()) vcl::RemoveDir(start);
   };
   try {
     browser->Directory = start;
     if (browser->Execute()) {
+      chosen = support::RemoveTrailingBackslash(browser->Directory);
       Container->SetDestDirType(nullptr);
-      Container->SetDestDir(support::RemoveTrailingBackslash(browser->Directory));
+      Container->SetDestDir(chosen);
       ShowDestination(Container->DestDir());
     }
   } catch (...) {

@@ -17,7 +17,6 @@
 namespace wizard {
 
 VCL_METHODS_IMPLEMENT(TSelectFolderForm, vcl::Method<&TSelectFolderForm::FolderListBoxClick>("FolderListBoxClick"),
-                      vcl::Method<&TSelectFolderForm::FolderEditChange>("FolderEditChange"),
                       vcl::Method<&TSelectFolderForm::FormResize>("FormResize"));
 VCL_CLASS_IMPLEMENT(TSelectFolderForm);
 
@@ -55,40 +54,40 @@ AnsiString TSelectFolderForm::CurrentFolderName() {
   return slash == AnsiString::npos ? dir : dir.substr(slash + 1);
 }
 
-void TSelectFolderForm::ShowFolder(const AnsiString& name, bool writeBack) {
-  Updating = !writeBack;
-  Control("FolderEdit")->As<vcl::TEdit>()->SetText(name);
-  Updating = false;
+void TSelectFolderForm::WriteFolder(const AnsiString& name) {
+  Container->SetDestDirType(engine::StandardSpecifier<engine::TpsProgramMenu>());
+  Container->SetDestDir("\\" + name);
 }
 
 void TSelectFolderForm::Prepare() {
   FillFolderList(Control("FolderListBox")->As<vcl::TListBox>()->Items());
-  // The group's folder is shown as it stands and written back only when the user
-  // edits it; a group without a folder name gets the product's.
+  // The group's folder is shown as it stands; a group without a folder name gets the product's.
   AnsiString name = CurrentFolderName();
-  if (!name.empty() || !engine::TheInstall)
-    ShowFolder(name, false);
-  else
-    ShowFolder(rtl::Trim(engine::TheInstall->Information()->ProductName), true);
+  if (name.empty() && engine::TheInstall && Container) {
+    name = rtl::Trim(engine::TheInstall->Information()->ProductName);
+    WriteFolder(name);
+  }
+  Control("FolderEdit")->As<vcl::TEdit>()->SetText(name);
   PrepareInformationPage();
 }
 
 void TSelectFolderForm::Next() {
   AnsiString name = Control("FolderEdit")->As<vcl::TEdit>()->Text();
-  if (!Container || IsValidFolderName(name)) return TBaseInstallForm::Next();
+  if (!Container) return TBaseInstallForm::Next();
+  // Only a name that passed the check reaches the group (a refused one written at
+  // once would stay there when the user went back and came again), and only when the
+  // user changed it, so that an unchanged folder of several levels stays as it is.
+  if (IsValidFolderName(name)) {
+    if (name != CurrentFolderName()) WriteFolder(name);
+    return TBaseInstallForm::Next();
+  }
   ModalResult = vcl::mrNone;
   vcl::ShowMessage(rtl::Format(translator::TranslateString("\"%s\" is not a valid folder name"), {name}));
 }
 
 void TSelectFolderForm::FolderListBoxClick(vcl::TObject*) {
   auto* list = Control("FolderListBox")->As<vcl::TListBox>();
-  if (list->ItemIndex() >= 0) ShowFolder(list->Items()->Get(list->ItemIndex()), true);
-}
-
-void TSelectFolderForm::FolderEditChange(vcl::TObject*) {
-  if (Updating || !Container) return;
-  Container->SetDestDirType(engine::StandardSpecifier<engine::TpsProgramMenu>());
-  Container->SetDestDir("\\" + Control("FolderEdit")->As<vcl::TEdit>()->Text());
+  if (list->ItemIndex() >= 0) Control("FolderEdit")->As<vcl::TEdit>()->SetText(list->Items()->Get(list->ItemIndex()));
 }
 
 void TSelectFolderForm::FormResize(vcl::TObject*) {

@@ -151,7 +151,6 @@ object SelectFolderForm: TSelectFolderForm
           Width = 305
           Height = 22
           TabOrder = 0
-          OnChange = FolderEditChange
         end
       end
       object Label3: TLabel

@@ -1,6 +1,6 @@
 // The program-folder page: the folder of the Programs menu (or the Program Manager
 // group) that receives the product's shortcuts, written into the main shortcut group
-// as the user edits it.
+// when Next accepts it.
 #pragma once
 #include "vcl/string_list.h"
 #include "wizard/dlgcmp_TBaseDlg.h"
@@ -15,20 +15,18 @@ public:
   void Prepare() override;
   bool Skip() override { return Container == nullptr; }
   void LeavingPage() override {}
-  // Goes on only with a name that is one folder's valid name.
+  // Goes on only with a name that is one folder's valid name, and writes it into the group.
   void Next() override;
 
   // The last element of the group's folder when it lies under the Programs menu.
   AnsiString CurrentFolderName();
 
   void FolderListBoxClick(vcl::TObject* Sender);
-  void FolderEditChange(vcl::TObject* Sender);
   void FormResize(vcl::TObject* Sender);
 
-  bool Updating;  // the page itself is showing the group's folder
-
 private:
-  void ShowFolder(const AnsiString& name, bool writeBack);
+  // The group's folder becomes name under the Programs menu.
+  void WriteFolder(const AnsiString& name);
 };
 
 // Items := the Programs menu's folders, or Program Manager's groups where the

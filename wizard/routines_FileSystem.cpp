@@ -361,11 +361,14 @@ bool TOpenFolderDialog::CreateCurrentPath() {
   if (!IsPathOnExistingDrive(currentPath_)) {
     message = "%s is not a full path on a drive of this computer";
   } else {
+    std::vector<AnsiString> missing = MissingDirectories(currentPath_);
     try {
       if (!ForceDirectories(currentPath_) || !DirectoryExists(currentPath_)) message = "Unable to create directory %s";
     } catch (const rtl::Exception&) {
       message = "Unable to create directory %s";
     }
+    for (const AnsiString& folder : missing)
+      if (DirectoryExists(folder)) FoldersMade.push_back(folder);
   }
   if (message.empty()) return true;
   ShowMessage(rtl::Format(translator::TranslateString(message), {currentPath_}));

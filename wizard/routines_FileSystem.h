@@ -2,6 +2,8 @@
 // with a button that creates a folder below the selected one and an edit line that
 // shows the selected path and takes any typed path, also one that does not exist yet.
 #pragma once
+#include <vector>
+
 #include "vcl/std_ctrls.h"
 #include "win/windows.h"
 
@@ -87,6 +89,7 @@ public:
   bool ShowCreateButton;
   bool ShowPathEdit;
   TCreateFolderEvent OnCreateFolder;
+  std::vector<AnsiString> FoldersMade;  // the folders the dialog created, outermost first
 
 private:
   friend class TOFDCreateButton;

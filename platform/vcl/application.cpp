@@ -6,6 +6,7 @@
 #include "vcl/display.h"
 #include "vcl/forms.h"
 #include "vcl/script_actions.h"
+#include "vcl/sysutils_files.h"
 #include "win/help_engine.h"
 #include "win/processes.h"
 #include "win/script.h"
@@ -21,6 +22,13 @@ int ExitCode = 0;
 int EndWithScriptError(const rtl::Exception& e) {
   std::fprintf(stderr, "%s\n", e.Message().c_str());
   return kScriptErrorExitCode;
+}
+
+AnsiString TApplication::Title() const {
+  if (titleSet_) return title_;
+  char module[win::MAX_PATH] = {};
+  win::GetModuleFileName(nullptr, module, sizeof module);
+  return ChangeFileExt(ExtractFileName(module), "");
 }
 
 void TApplication::Destroy() {

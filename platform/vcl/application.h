@@ -56,8 +56,13 @@ public:
   // Ends the program's loop and every running modal loop (with mrCancel).
   void Terminate() { terminated_ = true; }
   bool Terminated() const { return terminated_; }
-  const AnsiString& Title() const { return title_; }
-  void SetTitle(const AnsiString& title) { title_ = title; }
+  // The title of message boxes: the program's file name without its extension
+  // until one is set.
+  AnsiString Title() const;
+  void SetTitle(const AnsiString& title) {
+    title_ = title;
+    titleSet_ = true;
+  }
   const AnsiString& HelpFile() const { return helpFile_; }
   void SetHelpFile(const AnsiString& helpFile) { helpFile_ = helpFile; }
 
@@ -69,6 +74,7 @@ private:
   std::deque<std::function<void()>> queue_;
   bool terminated_;
   AnsiString title_;
+  bool titleSet_;
   AnsiString helpFile_;
   TCustomForm* mainForm_;
 };

@@ -57,15 +57,17 @@ int FrameWidth(TFormBorderStyle style) {
 }
 
 bool Alive(TCustomForm* form) { return Screen && Screen->HasForm(form); }
-
-// Activates the form from the loop, as the system does once a form has come up.
-void PostActivation(TCustomForm* form) {
-  if (Application)
-    Application->PostMessage([form]() {
-      if (Alive(form) && form->Visible()) form->Activate();
-    });
-}
 }  // namespace
+
+void TCustomForm::PostActivation(TCustomForm* form) {
+  if (!Application) return;
+  if (Screen) Screen->activating_ = form;
+  Application->PostMessage([form]() {
+    if (!Alive(form)) return;
+    if (Screen->activating_ == form) Screen->activating_ = nullptr;
+    if (form->Visible()) form->Activate();
+  });
+}
 
 void TCustomForm::Construct(TComponent* owner) {
   TCustomControl::Construct(owner);
@@ -98,6 +100,7 @@ void TCustomForm::Destroy() {
   if (Screen) {
     std::erase(Screen->forms_, this);
     if (Screen->activeForm_ == this) Screen->activeForm_ = nullptr;
+    if (Screen->activating_ == this) Screen->activating_ = nullptr;
   }
 }
 
@@ -230,7 +233,9 @@ bool TCustomForm::CloseModal() {
 TModalResult TCustomForm::ShowModal() {
   if (Visible() || !Enabled()) throw rtl::EInvalidOperation("Cannot make a visible window modal");
   if (!Application) throw rtl::EInvalidOperation("Cannot show a modal form without the application");
-  TCustomForm* previous = Screen ? Screen->activeForm_ : nullptr;
+  // The form to return to: the active one, or the one whose activation is still
+  // posted (a modal prompt closed just before this one came up).
+  TCustomForm* previous = Screen ? (Screen->activeForm_ ? Screen->activeForm_ : Screen->activating_) : nullptr;
   modal_ = true;
   ModalResult = mrNone;
   auto end = [this]() {
@@ -298,6 +303,16 @@ TCustomForm* TScreen::FindForm(const AnsiString& name) const {
       if (!found) found = form;
     }
   return found;
+}
+
+ScreenCursorScope::ScreenCursorScope(TCursor cursor) : saved_(Screen ? Screen->Cursor() : crDefault) {
+  if (Screen) Screen->SetCursor(cursor);
+}
+
+void ScreenCursorScope::Restore() {
+  if (restored_ || !Screen) return;
+  restored_ = true;
+  Screen->SetCursor(saved_);
 }
 
 }  // namespace vcl

@@ -84,6 +84,8 @@ protected:
 
 private:
   bool CloseModal();  // with a modal result set: whether the form may close
+  // Activates form from the loop, as the system does once a form has come up.
+  static void PostActivation(TCustomForm* form);
   bool createNew_;
   bool modal_;
   bool shownOnce_;
@@ -123,10 +125,27 @@ private:
   friend class TCustomForm;
   std::vector<TCustomForm*> forms_;
   TCustomForm* activeForm_;
+  TCustomForm* activating_;  // posted to become the active form
   TCursor cursor_;
 };
 
 // The one screen object, made at the library's start-up.
 extern TScreen* Screen;
+
+// Shows a cursor on the screen while it lives (the hourglass during a long step),
+// then the cursor shown before it.
+class ScreenCursorScope {
+public:
+  explicit ScreenCursorScope(TCursor cursor);
+  ~ScreenCursorScope() { Restore(); }
+  ScreenCursorScope(const ScreenCursorScope&) = delete;
+  ScreenCursorScope& operator=(const ScreenCursorScope&) = delete;
+  // Shows the cursor from before at once.
+  void Restore();
+
+private:
+  TCursor saved_;
+  bool restored_ = false;
+};
 
 }  // namespace vcl

@@ -133,9 +133,20 @@ bool DirectoryExists(const AnsiString& name) {
 
 bool ForceDirectories(AnsiString dir) {
   if (dir.empty()) throw rtl::Exception("Unable to create directory");
-  if (dir.back() == '\\' && LastDelimiter("\\", dir) == static_cast<int>(dir.size())) dir.pop_back();
-  if (dir.size() < 3 || DirectoryExists(dir) || ExtractFilePath(dir) == dir) return true;
-  return ForceDirectories(ExtractFilePath(dir)) && CreateDir(dir);
+  for (const AnsiString& missing : MissingDirectories(dir))
+    if (!CreateDir(missing)) return false;
+  return true;
+}
+
+std::vector<AnsiString> MissingDirectories(AnsiString dir) {
+  std::vector<AnsiString> missing;
+  while (!dir.empty()) {
+    if (dir.back() == '\\' && LastDelimiter("\\", dir) == static_cast<int>(dir.size())) dir.pop_back();
+    if (dir.size() < 3 || DirectoryExists(dir) || ExtractFilePath(dir) == dir) break;
+    missing.insert(missing.begin(), dir);
+    dir = ExtractFilePath(dir);
+  }
+  return missing;
 }
 
 bool CreateDir(const AnsiString& dir) { return win::CreateDirectory(dir.c_str(), nullptr); }

@@ -3,6 +3,7 @@
 // extensions), skipping the trail bytes of a double-byte code page.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "rtl/datetime.h"
 #include "rtl/exceptions.h"
@@ -48,6 +49,8 @@ bool DirectoryExists(const AnsiString& name);
 // Creates the directory and its missing parents; Exception "Unable to create
 // directory" for an empty name.
 bool ForceDirectories(AnsiString dir);
+// The directories ForceDirectories(dir) would create, outermost first.
+std::vector<AnsiString> MissingDirectories(AnsiString dir);
 bool CreateDir(const AnsiString& dir);
 bool RemoveDir(const AnsiString& dir);
 bool DeleteFile(const AnsiString& fileName);

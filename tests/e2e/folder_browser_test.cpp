@@ -13,6 +13,7 @@
 #include "tests/common/local_servers.h"
 #include "tests/common/temp_machine.h"
 #include "vcl/display.h"
+#include "vcl/forms.h"
 #include "vcl/png_file.h"
 #include "vcl/sysutils_files.h"
 #include "win/script.h"
@@ -88,6 +89,28 @@ TEST_F(FolderBrowserOnScreen, ShowsItsControlsAndKeepsOpenOnARefusedPath) {
   EXPECT_FALSE(dialog->Execute());
   Picture without = Shot();
   EXPECT_EQ(without.Dark(17, 241, 123, 254), 0);
+}
+
+TEST_F(FolderBrowserOnScreen, TheFormThatOpenedItIsActiveAgainAfterAMessageBoxAndANewFolderInIt) {
+  vcl::TForm* page = vcl::TCustomForm::CreateNew<vcl::TForm>(nullptr);
+  page->SetName("Page");
+  vcl::TButton* browse = vcl::TButton::Create(page);
+  browse->SetName("Browse");
+  browse->SetParent(page);
+  browse->OnClick = [&](vcl::TObject*) {
+    dialog->Directory = "C:\\Program Files";
+    dialog->Execute();
+  };
+  vcl::TButton* ok = vcl::TButton::Create(page);
+  ok->SetName("OkBtn");
+  ok->SetParent(page);
+  ok->ModalResult = vcl::mrOk;
+  Script("click Page.Browse\nbrowse type Q:\\nowhere\nbrowse ok\nbrowse type C:\\Program Files\n"
+         "browse click New Folder\ninput Made\nbrowse cancel\nscreenshot after\nclick Page.OkBtn\n");
+  EXPECT_EQ(page->ShowModal(), vcl::mrOk);
+  EXPECT_TRUE(vcl::DirectoryExists("C:\\Program Files\\Made"));
+  EXPECT_TRUE(std::filesystem::exists(shots.Path() + "/after.png"));
+  page->Free();
 }
 
 }  // namespace

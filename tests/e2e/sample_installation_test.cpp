@@ -124,6 +124,47 @@ TEST_F(SampleInstallation, ABrokenScriptEndsTheRunWithStatusTwoAndRemovesTheTemp
   ::setenv("TAMBERLY_HEADLESS", headless.c_str(), 1);
 }
 
+TEST_F(SampleInstallation, OnAPolishMachineThePagesRefuseInPolishAndARefusedFolderNeverReachesTheShortcuts) {
+  const std::string ini = machine_.Root() + "/machine.ini";
+  std::string profile = HostText(ini);
+  ASSERT_NE(profile.find("AnsiCodePage=1252"), std::string::npos);
+  profile.replace(profile.find("AnsiCodePage=1252"), 17, "AnsiCodePage=1250");
+  std::ofstream(ini, std::ios::binary | std::ios::trunc) << profile;
+  win::CloseMachine();
+  BuildDistribution();
+  // A drive root as the destination; a refused folder name, then Back and Next again.
+  ASSERT_TRUE(Install("click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\n"
+                      "set SelectDestinationForm.edDestDir Q:\\nowhere\nclick SelectDestinationForm.ProceedBtn\n"
+                      "set SelectDestinationForm.edDestDir C:\\\nclick SelectDestinationForm.ProceedBtn\n"
+                      "set SelectFolderForm.FolderEdit ..\\..\\..\\Evil\nclick SelectFolderForm.ProceedBtn\n"
+                      "click SelectFolderForm.BackBtn\nclick SelectDestinationForm.ProceedBtn\n"
+                      "click SelectFolderForm.ProceedBtn\nclick GoodInstallForm.FinishBtn\n"))
+      << Messages();
+  EXPECT_EQ(Messages(),
+            "Q:\\nowhere nie jest pe\u0142n\u0105 \u015bcie\u017ck\u0105 na dysku tego komputera\tOK\n"
+            "\"..\\..\\..\\Evil\" nie jest poprawn\u0105 nazw\u0105 folderu\tOK\n");
+  EXPECT_TRUE(HostText(Host("C:\\Kelbonar.exe")) == HostText(std::string(SAMPLE_FILES_DIR) + "/Kelbonar.exe"));
+  EXPECT_EQ(Record("", "UninstallString"), "\"C:\\uninstall.exe\" Kelbonar 2000 Demo");
+  EXPECT_TRUE(fs::exists(Host(kProgramFolder + "\\Kelbonar 2000 Demo.LNK")));
+  EXPECT_FALSE(fs::exists(machine_.Host("C:\\Evil"))) << "no folder outside the Programs menu";
+}
+
+TEST_F(SampleInstallation, FoldersMadeWhileBrowsingGoWhenTheInstallationIsCancelled) {
+  BuildDistribution();
+  fs::create_directories(Host("C:\\Apps"));
+  std::ofstream(Host("C:\\Apps") + "/keep.txt") << "the user's";
+  ASSERT_TRUE(Install("click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\n"
+                      "click SelectDestinationForm.BrowseBtn\nbrowse type C:\\Apps\\Chosen\\Sub\nbrowse ok\n"
+                      "click SelectDestinationForm.ProceedBtn\nclick SelectFolderForm.CancelBtn\n"
+                      "click BadInstallForm.FinishBtn\n",
+                      1))
+      << Messages();
+  EXPECT_FALSE(fs::exists(Host("C:\\Apps") + "/Chosen"));
+  EXPECT_TRUE(fs::exists(Host("C:\\Apps") + "/keep.txt"));
+  EXPECT_FALSE(fs::exists(Host("C:\\Program Files") + "/Kelbonar 2000 Demo")) << "made for the browser only";
+  ExpectNothingInstalled();
+}
+
 TEST_F(SampleInstallation, OnAScreenEveryPageIsShownAndSaved) {
   BuildDistribution();
   tests::TemporaryDirectory shots;

@@ -32,6 +32,23 @@ public:
 
 VCL_CLASS_IMPLEMENT(TOpenDirectory);
 
+// A directory that notes the screen's cursor when asked for its files' information.
+class TCursorDirectory : public TInstallDirectory {
+  VCL_CLASS(TCursorDirectory, TInstallDirectory)
+public:
+  void ReadArchiveInfo() override {
+    Seen.push_back(vcl::Screen->Cursor());
+    TInstallDirectory::ReadArchiveInfo();
+  }
+  void ReadInfoFromFiles() override {
+    Seen.push_back(vcl::Screen->Cursor());
+    TInstallDirectory::ReadInfoFromFiles();
+  }
+  std::vector<vcl::TCursor> Seen;
+};
+
+VCL_CLASS_IMPLEMENT(TCursorDirectory);
+
 AnsiString ComponentName(AnsiString fileName) {
   for (char& c : fileName)
     if (c == '.') c = '_';
@@ -318,6 +335,26 @@ TEST_F(FileContainerTest, InstallFiresAfterInstallObjectsAndEndsIdle) {
   EXPECT_EQ(events, (std::vector<std::string>{"before", "after"}));
   EXPECT_EQ(dir->State(), fcsNone);
   EXPECT_THROW(dir->GetLocalArchivePath(), IEFileContainer);
+}
+
+TEST_F(FileContainerTest, TheHourglassShowsWhileAContainerInstallsOrReadsItsFilesAndTheCursorComesBack) {
+  TInstallDirectory* dir = Directory("Dir", driver);
+  auto* sub = Directory<TCursorDirectory>("Sub", dir);
+  vcl::Screen->SetCursor(vcl::crCross);
+  std::vector<vcl::TCursor> seen;
+  dir->OnBeforeInstallObjects = [&](TInstallContainer*) { seen.push_back(vcl::Screen->Cursor()); };
+  dir->OnAfterInstallObjects = [&](TInstallContainer*, bool) { seen.push_back(vcl::Screen->Cursor()); };
+  dir->Install();
+  EXPECT_EQ(seen, (std::vector<vcl::TCursor>{vcl::crHourGlass, vcl::crCross}));
+  dir->OnBeforeInstallObjects = [](TInstallContainer*) { throw rtl::Exception("handler"); };
+  EXPECT_THROW(dir->Install(), rtl::Exception);
+  EXPECT_EQ(vcl::Screen->Cursor(), vcl::crCross) << "restored on an exception";
+
+  sub->Seen.clear();
+  dir->ReadArchiveInfo();
+  dir->ReadInfoFromFiles();
+  EXPECT_EQ(sub->Seen, (std::vector<vcl::TCursor>{vcl::crHourGlass, vcl::crHourGlass}));
+  EXPECT_EQ(vcl::Screen->Cursor(), vcl::crCross);
 }
 
 TEST_F(FileContainerTest, FindFileByPathAndRemoveMissingFiles) {

@@ -34,13 +34,29 @@ public:
   void HandleEvent(TInstallContainer* sender, int code, vcl::TObject* po) override {
     TProbe::HandleEvent(sender, code, po);
     if (code != RaiseOn) return;
+    if (BeforeRaising) BeforeRaising();
     if (UserAbort) throw support::EAIUserAbort();
     throw rtl::Exception("disk on fire");
   }
   int RaiseOn = 0;
   bool UserAbort = true;
+  std::function<void()> BeforeRaising;
 };
 VCL_CLASS_IMPLEMENT(TRaisingProbe);
+
+// A helper that notes the screen's and the host form's cursor whenever a status shows.
+class TCursorProbe : public tests::TProbe {
+  VCL_CLASS(TCursorProbe, tests::TProbe)
+public:
+  void HandleEvent(TInstallContainer* sender, int code, vcl::TObject* po) override {
+    TProbe::HandleEvent(sender, code, po);
+    if (code != evStatusPush) return;
+    vcl::TCustomForm* host = TheInstall ? TheInstall->HostForm : nullptr;
+    Seen.push_back({vcl::Screen->Cursor(), host ? host->Cursor : vcl::crNone});
+  }
+  std::vector<std::pair<vcl::TCursor, vcl::TCursor>> Seen;  // screen, host form
+};
+VCL_CLASS_IMPLEMENT(TCursorProbe);
 
 AnsiString Read(const AnsiString& key, const AnsiString& name) {
   return support::RegReadString(hkLocalMachine, key, name, "<none>");
@@ -333,6 +349,29 @@ TEST_F(InstallTest, AFinalPageClosedByItsCloseBoxDoesNotCancelACompleteInstallat
   vcl::DeleteFile(driver->CleanupBatchFile);
 }
 
+TEST_F(InstallTest, ACancelledRunRemovesTheDestinationFoldersItMadeAndLeftEmpty) {
+  for (bool cancelled : {true, false}) {
+    SCOPED_TRACE(cancelled);
+    TCustomInstall* driver = RunnableDriver();
+    driver->SetDestDirType(nullptr);
+    driver->SetDestDir("C:\\Vendor\\Product\\Bin");
+    // The copy has made the destination when the user cancels; the vendor folder
+    // holds a file of its own.
+    TRaisingProbe* page = Page(driver, evContainerInstall, cancelled);
+    page->BeforeRaising = [this] {
+      vcl::ForceDirectories("C:\\Vendor\\Product\\Bin");
+      std::ofstream(Machine.Host("C:\\Vendor") + "/readme.txt") << "kept";
+    };
+    Run(driver);
+    EXPECT_TRUE(driver->Aborted);
+    EXPECT_EQ(vcl::DirectoryExists("C:\\Vendor\\Product"), !cancelled) << "a failed run keeps what it made";
+    EXPECT_TRUE(vcl::FileExists("C:\\Vendor\\readme.txt"));
+    vcl::Free(page);
+    vcl::Free(driver);
+    std::filesystem::remove_all(Machine.Host("C:\\Vendor"));
+  }
+}
+
 TEST_F(InstallTest, AProductNameThatCannotNameTheRecordIsRefusedBeforeTheRecordExists) {
   for (const char* name : {"   ", "Other\\Product", ""}) {
     TCustomInstall* driver = RunnableDriver();
@@ -490,6 +529,39 @@ TEST_F(InstallTest, ASetupFileIsReadOnlyThroughAnExtractionInfoWithItsSignature)
     }
   }
   EXPECT_THROW(driver->ReadExtractionInfo("C:\\missing.exe"), IEInstall);
+  vcl::Free(driver);
+}
+
+TEST_F(InstallTest, TheHourglassShowsWhileTheArchiveInfoIsReadAndWhileFloppiesAreWritten) {
+  using Cursors = std::vector<std::pair<vcl::TCursor, vcl::TCursor>>;
+  // On the host form while the archive information is read, and the form's own cursor after.
+  TCustomInstall* driver = RunnableDriver("\"-sC:\\Setup\" -esetup.exe");
+  driver->HostForm = Form;
+  Form->Cursor = vcl::crCross;
+  vcl::Screen->SetCursor(vcl::crDefault);
+  TCursorProbe* probe = TCursorProbe::Create(Form);
+  probe->Rank = rtDialog;
+  probe->SetContainer(driver);
+  driver->ReadArchiveInfo();
+  EXPECT_EQ(probe->Seen, (Cursors{{vcl::crDefault, vcl::crHourGlass}}));
+  EXPECT_EQ(Form->Cursor, vcl::crCross);
+
+  // On the screen while a self-extracting setup file is written to floppies, the default after.
+  std::string trailer = std::string(1, '\x0E') + "SELFEXTRACTING";
+  trailer.append(56 - trailer.size(), '\0');
+  trailer[16] = 8;
+  trailer[20] = 19;
+  ASSERT_TRUE(vcl::ForceDirectories("C:\\Setup"));
+  ASSERT_TRUE(vcl::ForceDirectories("C:\\Floppy"));
+  std::ofstream(Machine.Host("C:\\Setup\\setup.exe"), std::ios::binary) << "12345678" + trailer;
+  probe->Seen.clear();
+  driver->HostForm = nullptr;
+  vcl::Screen->SetCursor(vcl::crCross);
+  driver->TransferToFloppies("C:\\Floppy");
+  EXPECT_EQ(probe->Seen, (Cursors{{vcl::crHourGlass, vcl::crNone}}));
+  EXPECT_EQ(vcl::Screen->Cursor(), vcl::crDefault);
+  EXPECT_TRUE(vcl::FileExists("C:\\Floppy\\setup.1"));
+  vcl::Free(probe);
   vcl::Free(driver);
 }
 

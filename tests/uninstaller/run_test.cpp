@@ -6,6 +6,7 @@
 #include "rtl/settings.h"
 #include "support/routines_API.h"
 #include "uninstaller/routines_INIFiles.h"
+#include "vcl/std_ctrls.h"
 #include "win/restart.h"
 
 using tests::kRecord;
@@ -174,6 +175,23 @@ TEST_F(Run, ExceptionInAStepStopsTheRun) {
   EXPECT_FALSE(form_->StepBox("INIFilesCB")->Visible());
   EXPECT_TRUE(tests::KeyExists(kRecord + "\\Files"));
 }
+
+// The form's texts are in code page 1250, whatever code page the machine has.
+class FormTexts : public tests::UninstallerTest, public testing::WithParamInterface<const char*> {
+protected:
+  FormTexts() : UninstallerTest("win98", {{"Windows", "AnsiCodePage", GetParam()}}) {}
+};
+
+TEST_P(FormTexts, ShowPolishOnEveryProfile) {
+  auto shown = [&](const char* name) {
+    auto* label = form_->FindComponent(name)->As<vcl::TLabel>();
+    return label->Font()->ScreenText(label->Caption());
+  };
+  EXPECT_EQ(shown("Label1"), "Aby usun\u0105\u0107 program z Twojego komputera, kliknij &Start.");
+  EXPECT_EQ(shown("lblActiveX"), " Sk\u0142adniki ActiveX/OCX");
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, FormTexts, testing::Values("1252", "1250", "1251"));
 
 TEST(DeleteFileAtReboot, WindowsNineFiveGoesBelowTheRenameHeaderOfWininit) {
   tests::TempMachine machine;

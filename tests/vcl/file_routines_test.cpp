@@ -53,7 +53,10 @@ TEST(FileNames, TrailBytesAreNoDelimiters) {
 
 TEST(FileRoutines, ExistenceDatesAndDirectories) {
   TempMachine machine;
+  EXPECT_EQ(MissingDirectories("C:\\One\\Two\\"), (std::vector<AnsiString>{"C:\\One", "C:\\One\\Two"}));
   EXPECT_TRUE(ForceDirectories("C:\\One\\Two\\Three\\"));
+  EXPECT_EQ(MissingDirectories("C:\\One\\Two"), std::vector<AnsiString>{});
+  EXPECT_EQ(MissingDirectories("C:\\"), std::vector<AnsiString>{});
   EXPECT_TRUE(DirectoryExists("c:\\one\\two\\three"));
   EXPECT_FALSE(FileExists("C:\\One\\Two"));  // a directory is no file
   EXPECT_THROW(ForceDirectories(""), rtl::Exception);

@@ -127,6 +127,26 @@ TEST_F(FormsTest, TerminateEndsEveryNestedModalLoopWithCancel) {
   EXPECT_FALSE(outer->Visible());
 }
 
+TEST_F(FormsTest, TheActiveFormComesBackAfterModalPromptsShownOneAfterTheOther) {
+  TForm* outer = Form("Outer");
+  TForm* first = Form("First");
+  TForm* second = Form("Second");
+  Button(first, "OkBtn", mrOk);
+  Button(second, "OkBtn", mrOk);
+  // The second prompt comes up before the loop has brought the outer form back.
+  Button(outer, "Ask")->OnClick = [&](TObject*) {
+    first->ShowModal();
+    second->ShowModal();
+  };
+  Button(outer, "Check")->OnClick = [&](TObject*) {
+    seen.push_back(Screen->ActiveForm() ? Screen->ActiveForm()->Name() : "none");
+  };
+  Button(outer, "OkBtn", mrOk);
+  Script("click Outer.Ask\nclick First.OkBtn\nclick Second.OkBtn\nclick Outer.Check\nclick Outer.OkBtn\n");
+  EXPECT_EQ(outer->ShowModal(), mrOk);
+  EXPECT_EQ(seen, std::vector<std::string>{"Outer"});
+}
+
 TEST_F(FormsTest, AModalFormWithNothingLeftToCloseItFailsAtOnceNamingIt) {
   TForm* page = Form("Page");
   Button(page, "OkBtn", mrOk);
@@ -258,6 +278,12 @@ TEST_F(FormsTest, CloseActionsHideMinimizeOrFreeAModelessForm) {
   while (Application->HandleMessage()) {
   }
   EXPECT_EQ(Screen->FindForm("Status"), nullptr);
+}
+
+TEST_F(FormsTest, TheApplicationsTitleIsTheProgramsNameUntilOneIsSet) {
+  EXPECT_EQ(Application->Title(), "test_vcl");
+  Application->SetTitle("");
+  EXPECT_EQ(Application->Title(), "");
 }
 
 TEST_F(FormsTest, ShowExceptionIsAnErrorBoxInTheMachinesLog) {

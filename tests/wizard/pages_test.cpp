@@ -100,6 +100,7 @@ TEST_F(DestinationPage, AnEmptiedDestinationKeepsTheBoxAndIsRefusedAtNext) {
       {"\\Apps", "is not a full path on a drive"},
       {"Q:\\nowhere", "is not a full path on a drive"},
       {"C:\\Apps\\New", ""},
+      {"C:\\", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -139,6 +140,36 @@ TEST_F(DestinationPage, BrowseStartsInAMissingDestinationAndRemovesItAfterwards)
   EXPECT_TRUE(vcl::DirectoryExists(support::GetProgramFilesDir()));
 }
 
+TEST_F(DestinationPage, BrowseKeepsOnlyTheFoldersTheUserMadeOrChoseAndNotesThemForACancel) {
+  Driver->SetDestDirType(nullptr);
+  Driver->SetDestDir("C:\\Vendor\\Sub");
+  Destination->Prepare();
+  Script("browse cancel\n");
+  Destination->BrowseBtnClick(nullptr);
+  EXPECT_FALSE(vcl::DirectoryExists("C:\\Vendor")) << "the parents made for the start go too";
+
+  // The start chosen as it is: it and its parent stay.
+  Script("browse ok\n");
+  Destination->BrowseBtnClick(nullptr);
+  EXPECT_TRUE(vcl::DirectoryExists("C:\\Vendor\\Sub"));
+  EXPECT_EQ(Driver->DestDir(), "C:\\Vendor\\Sub");
+
+  // A folder made with the create-folder button stays, the chosen one too; the start made
+  // for the browser goes.
+  Driver->SetDestDir("C:\\Apps\\Start");
+  Script("browse click New Folder\ninput Made\nbrowse type C:\\Apps\\Chosen\nbrowse ok\n");
+  Destination->BrowseBtnClick(nullptr);
+  EXPECT_EQ(Driver->DestDir(), "C:\\Apps\\Chosen");
+  EXPECT_TRUE(vcl::DirectoryExists("C:\\Apps\\Start\\Made"));
+  EXPECT_TRUE(vcl::DirectoryExists("C:\\Apps\\Chosen"));
+
+  // What the browsing made is the run's: a cancelled run removes what it left empty.
+  std::ofstream(machine.Host("C:\\Apps\\Start\\Made") + "/kept.txt") << "the user's";
+  Driver->RemoveFoldersMade();
+  for (const char* gone : {"C:\\Vendor", "C:\\Apps\\Chosen"}) EXPECT_FALSE(vcl::DirectoryExists(gone)) << gone;
+  EXPECT_TRUE(vcl::FileExists("C:\\Apps\\Start\\Made\\kept.txt"));
+}
+
 // --- the program-folder page
 
 class FolderPage : public PagesTest {
@@ -175,6 +206,8 @@ TEST_F(FolderPage, ShowsTheGroupsFolderAndTheProgramsFoldersAndAClickChoosesOne)
   list->SetItemIndex(2);
   page->FolderListBoxClick(list);
   EXPECT_EQ(Edit("FolderEdit")->Text(), "Zeta Tools");
+  EXPECT_EQ(Group->DestDir(), "\\Kelbonar Demo") << "written when Next accepts it";
+  page->Next();
   EXPECT_EQ(Group->DestDir(), "\\Zeta Tools");
   EXPECT_TRUE(Group->DestDirType()->Is<engine::TpsProgramMenu>());
 }
@@ -185,6 +218,8 @@ TEST_F(FolderPage, WritesBackOnlyWhatTheUserEdits) {
   page->Prepare();
   EXPECT_EQ(Edit("FolderEdit")->Text(), "Product");
   EXPECT_EQ(Group->DestDir(), "\\Vendor\\Product");
+  page->Next();
+  EXPECT_EQ(Group->DestDir(), "\\Vendor\\Product") << "Next without a change";
 
   // An empty folder name becomes the product's name, in the group too.
   Group->SetDestDir("");
@@ -211,6 +246,24 @@ TEST_F(FolderPage, NextRefusesNamesThatAreNoSingleFolder) {
     EXPECT_EQ(messages.find("is not a valid folder name") != std::string::npos, c.refused) << messages;
     EXPECT_EQ(page->ModalResult, c.refused ? vcl::mrNone : vcl::mrOk);
   }
+}
+
+TEST_F(FolderPage, ARefusedNameNeverReachesTheGroupNotEvenAfterBackAndNext) {
+  TSelectFolderForm* page = Open();
+  page->Prepare();
+  Edit("FolderEdit")->SetText("..\\..\\..\\Evil");
+  page->ModalResult = vcl::mrOk;
+  page->Next();
+  EXPECT_NE(TakeMessages().find("is not a valid folder name"), std::string::npos);
+  EXPECT_EQ(Group->DestDir(), "\\Kelbonar Demo");
+
+  page->Prepare();  // Back, then this page again
+  EXPECT_EQ(Edit("FolderEdit")->Text(), "Kelbonar Demo");
+  page->ModalResult = vcl::mrOk;
+  page->Next();
+  EXPECT_EQ(page->ModalResult, vcl::mrOk);
+  EXPECT_EQ(Group->DestDir(), "\\Kelbonar Demo");
+  EXPECT_EQ(Group->GetFullDestDir(), support::GetProgramsDir() + "\\Kelbonar Demo");
 }
 
 TEST_F(FolderPage, SkipsWithoutAGroup) {
