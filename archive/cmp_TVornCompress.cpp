@@ -357,12 +357,40 @@ void TVornCompress::CheckAborted() {
   if (Abort || NetDownloadAborted) throw EvcAborted(SAborted);
 }
 
+namespace {
+
+// A failure names the entry and the archive it was read from, unless its message
+// names the entry already: the message's own text stays as it is.
+void NameEntryIn(rtl::Exception& e, const AnsiString& entry, const AnsiString& archiveFile) {
+  const AnsiString name = Printable(vcl::ExtractFileName(entry));
+  if (e.Message().find(name) != AnsiString::npos) return;
+  e.SetMessage(e.Message() + ": " + name + " in " + Printable(vcl::ExtractFileName(archiveFile)));
+}
+
+}  // namespace
+
 void TVornCompress::ExtractEntry(const AnsiString& line) {
+  try {
+    ExtractNamedEntry(line);
+  } catch (const EvcAborted&) {
+    throw;
+  } catch (const rtl::EAbort&) {
+    throw;
+  } catch (const support::EAIUserAbort&) {
+    throw;  // the user's cancel keeps its fixed text
+  } catch (rtl::Exception& e) {
+    NameEntryIn(e, line, compressedFile_);
+    throw;
+  }
+}
+
+void TVornCompress::ExtractNamedEntry(const AnsiString& line) {
   CheckAborted();  // a cancel between files stops the next one
   SkipFile = false;
   const int index = headers_->IndexOfName(line);
   if (index < 0)
-    throw EVornCompress(rtl::Format("The file <%s> was not found in the archive <%s>", {line, compressedFile_}));
+    throw EVornCompress(
+        rtl::Format("The file <%s> was not found in the archive <%s>", {Printable(line), compressedFile_}));
   currentHeader_ = headers_->GetFileHeaders(index);
   const TFileHeader& header = *currentHeader_;
   EntryStats(header);
@@ -410,7 +438,7 @@ void TVornCompress::ExtractEntry(const AnsiString& line) {
   stats_.FileFinished = true;
   if (OnStatus) OnStatus(this, stats_);
   if (written != header.FileSize)
-    throw EVornCompress(rtl::Format(SSizeMismatch, {header.FileName}));
+    throw EVornCompress(rtl::Format(SSizeMismatch, {Printable(header.FileName)}));
   // Archives written before compression clamped its dates hold 0 for a date DOS
   // cannot hold: such a file keeps the time of its extraction.
   if (header.FileDate != 0 && !out.SetDate(header.FileDate))
@@ -425,7 +453,7 @@ int64_t TVornCompress::InflateCurrent(vcl::TStream& target, int64_t position) {
   TInflateJob job;
   job.DisksLeft = header.EndDisk - currentDisk_ + 1;
   job.MaxOutput = header.FileSize;
-  job.Name = header.FileName;
+  job.Name = Printable(header.FileName);
   job.ReadInput = [&](uint8_t* buffer, int64_t max) -> int64_t {
     int64_t count = max;
     if (currentDisk_ == header.EndDisk) {

@@ -91,7 +91,9 @@ private:
   void CompressEntries(vcl::TStream& archive, int id);
   void AddEntry();
   void CompressProgress(vcl::TObject* sender);
+  // Extracts the entry; a failure's message names it and the archive.
   void ExtractEntry(const AnsiString& line);
+  void ExtractNamedEntry(const AnsiString& line);
   // Raises EvcAborted when Abort is set or the user cancelled the copy.
   void CheckAborted();
   void OpenSourceDisk(int disk);  // the disk file to extract from

@@ -16,6 +16,20 @@ namespace archive {
 
 bool NetDownloadAborted = false;
 
+AnsiString Printable(const AnsiString& name) {
+  AnsiString shown;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      shown += '^';
+      shown += static_cast<char>(byte ^ 0x40);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 bool Exists(const AnsiString& name) {
   const win::DWORD attributes = win::GetFileAttributes(name.c_str());
   return attributes != win::INVALID_FILE_ATTRIBUTES && !(attributes & win::FILE_ATTRIBUTE_DIRECTORY);

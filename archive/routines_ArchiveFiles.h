@@ -26,6 +26,9 @@ enum class TFileAccess {
 // that starts after the cancel.
 extern bool NetDownloadAborted;
 
+// The name as a message shows it: control characters as ^A to ^_ and ^?.
+AnsiString Printable(const AnsiString& name);
+
 // Whether a file (not a folder) of that name exists; cheaper than a directory search.
 bool Exists(const AnsiString& name);
 // The file opened as asked; nullptr when it cannot be opened or created.

@@ -7,6 +7,7 @@
 #include "engine/cmp_TFileContainer.h"
 #include "engine/cmp_TInstall.h"
 #include "engine/cmp_TPathSpecifier.h"
+#include "engine/routines_DigestList.h"
 #include "engine/routines_InstallState.h"
 #include "engine/routines_RemoteFileList.h"
 #include "engine/routines_UninstallRecord.h"
@@ -587,12 +588,12 @@ void TCustomInstallFile::Install() {
   InUse = false;
   readOnlyAttributes_ = 0;
   replacementName_.clear();
-  skippedByHandler_ = false;
+  unrecorded_ = false;
   try {
     NotifyContainer(icBeforeFileInstall);
     if (OnBeforeInstall) OnBeforeInstall(this);
   } catch (const rtl::EAbort&) {
-    skippedByHandler_ = true;  // nothing written: nothing to record for removal
+    unrecorded_ = true;  // nothing written: nothing to record for removal
     NotifyContainer(icFileSkippedByEvent);
     return;
   }
@@ -607,6 +608,9 @@ void TCustomInstallFile::Install() {
     }
   }
   if (!WillInstall) {
+    // The file that stays is the user's: recorded only when this run raised its
+    // shared count or registered it, so that the uninstaller undoes just that.
+    unrecorded_ = !UpdateDLLCounter && !activeX_;
     NotifyContainer(icFileSkippedByRule);
     AfterInstall();
     if (OnAfterInstall) OnAfterInstall(this);
@@ -653,12 +657,19 @@ void TCustomInstallFile::AfterReboot() {
 
 AnsiString TCustomInstallFile::GetFullArchiveFile() {
   if (state_ == ifsInstall && IsNetDistribution(Net)) {
-    if (NeedsOwnArchive() && IsArchiveLocal()) return LocalArchive;
+    // The download is checked before the extraction reads it, also one an earlier run kept.
+    if (NeedsOwnArchive() && IsArchiveLocal()) {
+      VerifyBeforeReading(Name() + ".1", LocalArchive);
+      return LocalArchive;
+    }
     if (Container() && Container()->Is<TFileContainer>()) {
       TFileContainer* container = Container()->As<TFileContainer>();
-      if (container->IsArchiveLocal())
-        return rtl::Trim(container->LocalArchive).empty() ? container->GetLocalArchivePath()
-                                                           : container->LocalArchive;
+      if (container->IsArchiveLocal()) {
+        AnsiString path = rtl::Trim(container->LocalArchive).empty() ? container->GetLocalArchivePath()
+                                                                      : container->LocalArchive;
+        VerifyBeforeReading(container->Name() + ".1", path);
+        return path;
+      }
     }
   }
   return TFileRelated::GetFullArchiveFile();
@@ -837,7 +848,7 @@ void TCustomInstallFile::RegisterEXEServer() {
 }
 
 void TCustomInstallFile::WriteUninstallInfo(const AnsiString& recordKey) {
-  if (skippedByHandler_) return;
+  if (unrecorded_) return;
   AnsiString base = support::AddTrailingBackslash(recordKey);
   if (activeX_) {
     AnsiString sub = base + "ActiveX";

@@ -164,7 +164,7 @@ private:
   void RestoreReadOnly();
 
   AnsiString replacementName_;
-  bool skippedByHandler_;  // OnBeforeInstall skipped the file in its last install step
+  bool unrecorded_;  // the last install step left nothing of this run's to remove
   win::DWORD readOnlyAttributes_;  // the old copy's attributes while its flag is taken away
 
   bool ownsID_;  // the id's flag in UniqueIDTable was set for this file

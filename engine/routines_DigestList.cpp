@@ -1,6 +1,9 @@
 #include "engine/routines_DigestList.h"
 
+#include <set>
+
 #include "engine/cmp_TInstall.h"
+#include "rtl/strings.h"
 #include "rtl/sha256.h"
 #include "support/routines_Strings.h"
 #include "vcl/file_stream.h"
@@ -10,6 +13,12 @@
 namespace engine {
 
 namespace {
+
+// The downloads this process has checked, by upper-cased path.
+std::set<AnsiString>& VerifiedDownloads() {
+  static std::set<AnsiString> verified;
+  return verified;
+}
 
 constexpr int kDigestLength = 64;
 
@@ -79,6 +88,12 @@ void VerifyDownload(const AnsiString& remoteName, const AnsiString& localPath) {
   if (actual != expected)
     fail("The download %s does not match its digest in %s: it was changed or damaged on the way",
          {remoteName, listPath});
+  VerifiedDownloads().insert(rtl::AnsiUpperCase(localPath));
+}
+
+void VerifyBeforeReading(const AnsiString& remoteName, const AnsiString& localPath) {
+  if (VerifiedDownloads().count(rtl::AnsiUpperCase(localPath))) return;
+  VerifyDownload(remoteName, localPath);
 }
 
 }  // namespace engine

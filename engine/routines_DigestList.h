@@ -25,5 +25,8 @@ void WriteDigestList(const AnsiString& listPath, const std::vector<AnsiString>& 
 // have the digest the list gives that name. Otherwise the file is deleted
 // and IEDigestList raised. Outside an install run nothing is checked.
 void VerifyDownload(const AnsiString& remoteName, const AnsiString& localPath);
+// VerifyDownload before a download is read, unless this process checked it already:
+// a download an earlier run kept is checked again.
+void VerifyBeforeReading(const AnsiString& remoteName, const AnsiString& localPath);
 
 }  // namespace engine

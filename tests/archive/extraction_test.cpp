@@ -248,7 +248,7 @@ TEST_F(Extraction, FailurePolicy) {
     vc_->OnStatus = [&](TVornCompress*, const TlzhFileStats& s) {
       if (!s.FileFinished) c.raise();
     };
-    EXPECT_EQ(c.propagates ? "Exception: boom" : "", MessageOf([&] { Extract(kArchive, {"C:\\src\\big.bin"}, "C:\\d"); }));
+    EXPECT_EQ(c.propagates ? "Exception: boom: big.bin in files.1" : "", MessageOf([&] { Extract(kArchive, {"C:\\src\\big.bin"}, "C:\\d"); }));
     EXPECT_EQ(c.abortAfter, vc_->Abort);
     EXPECT_EQ(c.abortedEvent, aborted);
     EXPECT_EQ(0, vc_->FilesToProcess()->Count());
@@ -280,8 +280,15 @@ TEST_F(Extraction, CorruptEntriesFailWithoutLeavingFiles) {
   std::string a = Get(kArchive);
   for (size_t i = 0; i < 40; ++i) a[5 + 176 + 10 + 176 + 100 + i] ^= 0x55;
   Put("C:\\out\\bad.1", a);
-  EXPECT_EQ("Exception: error", MessageOf([&] { Extract("C:\\out\\bad.1", {"C:\\src\\big.bin"}, "C:\\dest"); }));
+  EXPECT_EQ("Exception: error: big.bin in bad.1",
+            MessageOf([&] { Extract("C:\\out\\bad.1", {"C:\\src\\big.bin"}, "C:\\dest"); }));
   EXPECT_EQ(std::vector<std::string>({"zeros.bin"}), List("C:\\dest"));
+}
+
+// A name's control characters reach no message raw.
+TEST_F(Extraction, AFailureShowsControlCharactersOfANameEscaped) {
+  EXPECT_EQ("EVornCompress: The file <C:\\src\\^Abell^G.txt> was not found in the archive <C:\\out\\files.1>",
+            MessageOf([&] { Extract(kArchive, {"C:\\src\\\x01" "bell\a.txt"}, "C:\\dest"); }));
 }
 
 TEST_F(Extraction, AnEntryEndingEarlyIsTheSizeError) {
@@ -328,7 +335,8 @@ protected:
 TEST_F(SmallDrive, ADriveTooSmallForOldAndNewKeepsTheOld) {
   Put("D:\\data.bin", std::string(25000, 'o'), kOld);
   Put("D:\\ballast", std::string(10000, 'x'));
-  EXPECT_EQ("EvcDiskFull: The disk is full", MessageOf([&] { Extract("C:\\out\\files.1", {"C:\\src\\data.bin"}, "D:\\"); }));
+  EXPECT_EQ("EvcDiskFull: The disk is full: data.bin in files.1",
+            MessageOf([&] { Extract("C:\\out\\files.1", {"C:\\src\\data.bin"}, "D:\\"); }));
   EXPECT_TRUE(vc_->Abort);
   EXPECT_EQ(std::string(25000, 'o'), Get("D:\\data.bin"));
   EXPECT_EQ(std::vector<std::string>({"ballast", "data.bin"}), List("D:"));
@@ -349,7 +357,8 @@ TEST_F(SmallDrive, FullDiskHandlerThatMakesRoomLetsTheRestBeWritten) {
   vcl::DeleteFile("D:\\data.bin");
   Put("D:\\ballast", std::string(40000, 'x'));
   vc_->OnFullDisk = [&](vcl::TObject*) { ++calls; };
-  EXPECT_EQ("EvcDiskFull: The disk is full", MessageOf([&] { Extract("C:\\out\\files.1", {"C:\\src\\data.bin"}, "D:\\"); }));
+  EXPECT_EQ("EvcDiskFull: The disk is full: data.bin in files.1",
+            MessageOf([&] { Extract("C:\\out\\files.1", {"C:\\src\\data.bin"}, "D:\\"); }));
   EXPECT_EQ(2, calls);
   EXPECT_EQ(std::vector<std::string>({"ballast"}), List("D:"));
 }

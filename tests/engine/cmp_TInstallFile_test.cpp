@@ -639,18 +639,26 @@ TEST_F(InstallStepTest, UnwritableWininitFailsTheFile) {
 
 // A file its handler skipped was not written by this installation: it is not
 // recorded for removal; a file the rule kept is.
-TEST_F(InstallStepTest, SkippedFileIsNotRecorded) {
+// Only what the run wrote, or a kept file whose shared count it raised, goes into
+// the record: the uninstaller never deletes a file the installation left alone.
+TEST_F(InstallStepTest, SkippedAndKeptFilesAreNotRecorded) {
   TRegisteringFile* skipped = Archived("a.txt", "x");
   TRegisteringFile* kept = Archived("b.txt", "x");
+  TRegisteringFile* counted = Archived("c.dll", "x");
+  TRegisteringFile* written = Archived("d.txt", "x");
   Put("C:\\dest\\a.txt", "someone else's");
-  Put("C:\\dest\\b.txt", "old");
+  Put("C:\\dest\\b.txt", "the user's");
+  Put("C:\\dest\\c.dll", "shared");
   skipped->OnBeforeInstall = [](TCustomInstallFile*) { rtl::Abort(); };
   kept->OverwriteMode = support::owNever;
-  skipped->Process();
-  kept->Process();
+  counted->OverwriteMode = support::owNever;
+  counted->UpdateDLLCounter = true;
+  for (TRegisteringFile* file : {skipped, kept, counted, written}) file->Process();
+  EXPECT_EQ(tests::FileContent("C:\\dest\\b.txt"), "the user's");
   AnsiString files = AnsiString(kRecordKey) + "\\Files";
-  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, files, "File1", ""), "C:\\dest\\b.txt");
-  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, files, "Entries", ""), "1");
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, files, "File1", ""), "C:\\dest\\c.dll");
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, files, "File2", ""), "C:\\dest\\d.txt");
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, files, "Entries", ""), "2");
 }
 
 TEST_F(InstallStepTest, RegistrationsAfterInstalling) {

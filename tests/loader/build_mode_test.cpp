@@ -335,6 +335,43 @@ TEST_F(BuildModeTest, AWebBuildListsItsFilesAndTheInstallationRefusesAChangedArc
   EXPECT_EQ(Installed("readme.txt"), readme_);
 }
 
+// A run that fails after its download keeps the archive for the next run; changed
+// meanwhile, the kept copy is refused and deleted before anything reads it, and the
+// run after that downloads it again.
+TEST_F(BuildModeTest, AKeptDownloadThatWasChangedIsDownloadedAgain) {
+  tests::TemporaryDirectory served;
+  auto server = tests::StartHttpServer(served.Path());
+  Define("dtWeb", "127.0.0.1:" + std::to_string(server->Port()));
+  BuildDistribution();
+  for (const auto& entry : fs::recursive_directory_iterator(Host("C:\\Dist")))
+    if (entry.is_regular_file() && entry.path().parent_path().filename() == "HTTP Root directory")
+      served.Write(entry.path().filename().string(), HostText(entry.path().string()));
+  // A folder in the way of data.bin fails the first run after the download.
+  const std::string product = "C:\\Program Files\\Test Product";
+  fs::create_directories(Host(product + "\\data.bin"));
+  MachineRun({"C:\\Dist\\setup.exe"}, 1);
+  win::CloseMachine();
+  const std::string kept = support::RegReadString(support::hkLocalMachine,
+                                                  "SOFTWARE\\Tamberly\\Install\\Install0\\Install1", "LocalFile", "");
+  ASSERT_NE(kept, "") << Messages();
+  ASSERT_TRUE(fs::exists(Host(kept)));
+
+  // The kept archive is changed by one byte.
+  std::string changed = HostText(Host(kept));
+  changed[changed.size() / 2] ^= 1;
+  PutHost(Host(kept), changed);
+  fs::remove(Host(product + "\\data.bin"));
+  fs::remove(machine_.Root() + "/messages.log");
+  MachineRun({"C:\\Dist\\setup.exe"}, 1);
+  EXPECT_NE(Messages().find("The download Install1.1 does not match its digest"), std::string::npos) << Messages();
+  EXPECT_FALSE(fs::exists(Host(kept)));
+  EXPECT_FALSE(fs::exists(Host(product + "\\readme.txt")));
+
+  MachineRun({"C:\\Dist\\setup.exe"});
+  EXPECT_EQ(Installed("readme.txt"), readme_);
+  EXPECT_TRUE(Installed("data.bin") == data_);
+}
+
 TEST_F(BuildModeTest, TheFloppyTransferAsksForEachDiskAndTheFloppiesInstall) {
   Define("dtTraditional");
   BuildDistribution();
