@@ -52,12 +52,15 @@ void TForm1::FormShow(TObject*) {
   const char* helpFile = Application->HelpFile().c_str();
   // The request is the main form's: the engine knows whose help it opens.
   win::HWND owner = Handle();
+  bool served = false;
   if (topic == "hlpindex") {
-    win::WinHelp(owner, helpFile, win::HELP_FINDER, 0);
+    served = win::WinHelp(owner, helpFile, win::HELP_FINDER, 0);
   } else if (win::WinHelp(owner, helpFile, win::HELP_CONTENTS, 0)) {
     AnsiString macro = rtl::Format("JumpID(\"\",\"%s\")", {topic}).substr(0, kMaxMacroLength);
-    win::WinHelp(owner, helpFile, win::HELP_COMMAND, reinterpret_cast<uintptr_t>(macro.c_str()));
+    served = win::WinHelp(owner, helpFile, win::HELP_COMMAND, reinterpret_cast<uintptr_t>(macro.c_str()));
   }
+  // The exit status tells whether the help engine took the request.
+  if (!served) vcl::ExitCode = 1;
   // With the help file cleared the application does not close the help window (HELP_QUIT).
   Application->SetHelpFile("");
   Close();

@@ -264,6 +264,9 @@ void ForgetRegistrations(const AnsiString& file) {
 }  // namespace
 
 void TForm1::FormCreate(TObject*) {
+  // The run fails unless Start removes the product: closed before Start, or a step
+  // that failed, the program exits with 1.
+  vcl::ExitCode = 1;
   FDirectories = TStringList::Create();
   FScheduled = TStringList::Create();
   FSkipped = TStringList::Create();
@@ -327,8 +330,10 @@ void TForm1::StartBtnClick(TObject*) {
   RunStep("BDECB", [this]() { RemoveBDE(); });
   RemoveDirectories();
   DeleteFileRecords();
-  RunStep("RegistryCB", [this]() {
-    if (!RemoveRegistryKeys()) ShowMessage("Some or all of the registry keys could not could not be removed");
+  bool keysRemoved = true;
+  RunStep("RegistryCB", [this, &keysRemoved]() {
+    keysRemoved = RemoveRegistryKeys();
+    if (!keysRemoved) ShowMessage("Some or all of the registry keys could not could not be removed");
   });
   Repaint();
   AnsiString self = ParamStr(0);
@@ -347,6 +352,7 @@ void TForm1::StartBtnClick(TObject*) {
     ShowMessage(ClosingMessage(FUninstallName + " zako\xF1" "czy\xB3 samousuwanie"));
   else
     ShowMessage(ClosingMessage("Program dezinstalacyjny zostanie usuni\xEAty po ponownym uruchomieniu komputera."));
+  if (keysRemoved) vcl::ExitCode = 0;
   Application->Terminate();
 }
 

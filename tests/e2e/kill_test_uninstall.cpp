@@ -114,9 +114,11 @@ protected:
   // without one, the uninstaller in the product's folder; Start is pressed and the
   // question about the file only this product counted answered Yes. Empty when
   // neither is there.
-  std::string StartUninstaller(tests::Started& run) {
+  // recorded: whether the record was there to be removed.
+  std::string StartUninstaller(tests::Started& run, bool* recordedOut = nullptr) {
     std::string command = UninstallCommand();
     const bool recorded = !command.empty();
+    if (recordedOut) *recordedOut = recorded;
     if (!recorded && vcl::FileExists(kProductDir + "\\uninstall.exe"))
       command = "\"" + kProductDir + "\\uninstall.exe\" " + kProduct;
     if (command.empty()) return command;
@@ -159,9 +161,11 @@ protected:
   // The rerun after a kill, then the restart.
   void RerunAndBoot(const fs::path& root, const std::string& when) {
     tests::Started run;
-    const std::string command = StartUninstaller(run);
+    bool recorded = false;
+    const std::string command = StartUninstaller(run, &recorded);
     if (!command.empty()) {
-      EXPECT_EQ(tests::Finish(run), 0) << command << " " << when;
+      // Without a record nothing was left to remove: the run says so and fails.
+      EXPECT_EQ(tests::Finish(run), recorded ? 0 : 1) << command << " " << when;
     }
     tests::UseMachine(root.string());
     std::ostringstream boot;

@@ -105,7 +105,7 @@ TEST_P(SampleRoundTrip, NothingOfTheProductIsLeftAndNothingElseIsHarmed) {
   RecordIniEntry();
   NearlyFillDrive();
   ::setenv("TAMBERLY_SCRIPT", files_.Write("script.txt", "click Form1.StartBtn\nanswer OK\nclick Form1.CloseBtn\n").c_str(), 1);
-  EXPECT_EQ(Machine("uninstall 'Kelbonar 2000 Demo'", &output), 0) << output;
+  EXPECT_EQ(Machine("uninstall 'Kelbonar 2000 Demo'", &output), 1) << "a step failed: " << output;
   EXPECT_NE(Messages().find("The entries could not be removed from " + kOtherIni), std::string::npos) << Messages();
   EXPECT_EQ(HostText(Host(kOtherIni)), kOtherIniText + "[Kelbonar]\r\nPath=" + kProductDir + "\r\n");
   EXPECT_NE(HostText(Host(support::GetWindowsDir() + "\\WININIT.INI")).find("SHARED.NEW"), std::string::npos);

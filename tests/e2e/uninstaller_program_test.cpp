@@ -103,6 +103,20 @@ TEST_F(UninstallerProgram, AScriptNamingAButtonThatIsNotThereFailsAndRemovesNoth
   EXPECT_TRUE(KeyExists(kRecord));
 }
 
+TEST_F(UninstallerProgram, ClosedBeforeStartItRemovesNothingAndFails) {
+  Script("click Form1.CloseBtn\n");
+  Result run = Machine("run 'C:\\Prod\\uninstall.exe' Prod");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_TRUE(std::filesystem::exists(machine.Host("C:\\Prod\\data") + "/a.txt"));
+}
+
+// The launcher fails only when the help engine refuses the request.
+TEST(HelpLauncherProgram, ExitsWithOneWhenTheHelpEngineRefuses) {
+  tests::TempMachine machine{"win98", {{"Faults", "WinHelp", "1"}}};
+  std::filesystem::copy_file(HELP_LAUNCHER_PROGRAM, machine.Host("C:\\") + "/Morrow.exe");
+  EXPECT_EQ(Machine("run 'C:\\Morrow.exe' 'C:\\prod.hlp' hlpindex").status, 1);
+}
+
 TEST(HelpLauncherProgram, ShowsItsFormAsksForTheTopicAndEnds) {
   tests::TempMachine machine;
   tests::TemporaryDirectory shots;
