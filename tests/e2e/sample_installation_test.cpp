@@ -37,6 +37,27 @@ const std::string kProgramFolder = "C:\\WINDOWS\\Start Menu\\Programs\\Kelbonar 
 
 class SampleInstallation : public tests::SampleMachine {
 protected:
+  // The sample built as a web distribution from the server on port, whose folder
+  // served then publishes the build's net folder.
+  void BuildWebDistribution(tests::TemporaryDirectory& served, int port) {
+    std::string definition = HostText(SAMPLE_DEFINITION);
+    const std::string driver = "  object Install1: TInstall\n";
+    ASSERT_NE(definition.find(driver), std::string::npos);
+    definition.insert(definition.find(driver) + driver.size(), "    DistributeType = dtWeb\n    NetLocation = Location1\n");
+    definition.insert(definition.rfind("end"), "  object Location1: TCustomNetInstallLocation\n"
+                                                "    LoginInformation.Hostname = '127.0.0.1:" +
+                                                    std::to_string(port) +
+                                                    "'\n"
+                                                    "    LoginInformation.Protocol = ipHTTP\n"
+                                                    "  end\n");
+    ::setenv("TEST_SETUP_DEFINITION", files_.Write("definition.txt", definition).c_str(), 1);
+    fs::copy_file(DEFINED_SETUP_PROGRAM, Host("C:\\Kelbonar\\Dev\\KelboProj.exe"), fs::copy_options::overwrite_existing);
+    BuildDistribution();
+    for (const auto& entry : fs::recursive_directory_iterator(Host("C:\\Kelbonar\\Dist")))
+      if (entry.is_regular_file() && entry.path().parent_path().filename() == "HTTP Root directory")
+        served.Write(entry.path().filename().string(), HostText(entry.path().string()));
+  }
+
   // Nothing of the product on the machine.
   void ExpectNothingInstalled() {
     EXPECT_FALSE(fs::exists(machine_.Host(kProductDir + "\\Kelbonar.exe")));
@@ -248,25 +269,8 @@ TEST_F(SampleInstallation, AnUpgradeCancelledDuringTheCopyKeepsTheOldFiles) {
 TEST_F(SampleInstallation, AsAWebDistributionItInstallsFromAServer) {
   tests::TemporaryDirectory served;
   auto server = tests::StartHttpServer(served.Path());
-  // The sample definition with its driver distributing over the web from the server.
-  std::string definition = HostText(SAMPLE_DEFINITION);
-  const std::string driver = "  object Install1: TInstall\n";
-  ASSERT_NE(definition.find(driver), std::string::npos);
-  definition.insert(definition.find(driver) + driver.size(), "    DistributeType = dtWeb\n    NetLocation = Location1\n");
-  definition.insert(definition.rfind("end"), "  object Location1: TCustomNetInstallLocation\n"
-                                              "    LoginInformation.Hostname = '127.0.0.1:" +
-                                                  std::to_string(server->Port()) +
-                                                  "'\n"
-                                                  "    LoginInformation.Protocol = ipHTTP\n"
-                                                  "  end\n");
-  ::setenv("TEST_SETUP_DEFINITION", files_.Write("definition.txt", definition).c_str(), 1);
-  fs::copy_file(DEFINED_SETUP_PROGRAM, Host("C:\\Kelbonar\\Dev\\KelboProj.exe"), fs::copy_options::overwrite_existing);
-  BuildDistribution();
+  BuildWebDistribution(served, server->Port());
   EXPECT_FALSE(fs::exists(Host("C:\\Kelbonar\\Dist\\files.1"))) << "every file of a web build is a net file";
-  // The server publishes the net folder of the build.
-  for (const auto& entry : fs::recursive_directory_iterator(Host("C:\\Kelbonar\\Dist")))
-    if (entry.is_regular_file() && entry.path().parent_path().filename() == "HTTP Root directory")
-      served.Write(entry.path().filename().string(), HostText(entry.path().string()));
   ASSERT_TRUE(fs::exists(served.Path() + "/filelist.lst"));
 
   ASSERT_TRUE(Install(kDefaultAnswers)) << Messages();
@@ -276,6 +280,29 @@ TEST_F(SampleInstallation, AsAWebDistributionItInstallsFromAServer) {
     EXPECT_TRUE(HostText(Host(kProductDir + "\\" + name)) == HostText(std::string(SAMPLE_FILES_DIR) + "/" + name))
         << name;
   EXPECT_EQ(Record("", "DisplayName"), "Kelbonar 2000 Demo");
+}
+
+// An upgrade whose downloads fail keeps every old file as it was, ends on the
+// bad-installation page with the error, fails, and removes its temporary copy.
+TEST_F(SampleInstallation, AnUpgradeWhoseDownloadFailsKeepsTheOldFiles) {
+  tests::TemporaryDirectory served;
+  auto server = tests::StartHttpServer(served.Path());
+  BuildWebDistribution(served, server->Port());
+  ASSERT_TRUE(Install(kDefaultAnswers)) << Messages();
+  for (const std::string& name : SampleFiles())
+    std::ofstream(Host(kProductDir + "\\" + name), std::ios::binary | std::ios::trunc) << "an older " << name;
+  // The server keeps its file list but loses the archives.
+  for (const auto& entry : fs::directory_iterator(served.Path()))
+    if (entry.path().filename() != "filelist.lst") fs::remove(entry.path());
+  ASSERT_TRUE(Start("click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\n"
+                    "click SelectDestinationForm.ProceedBtn\nclick SelectFolderForm.ProceedBtn\n"
+                    "click BadInstallForm.FinishBtn\nanswer OK\n",
+                    1))
+      << Messages();
+  ::unsetenv("TEST_SETUP_DEFINITION");
+  EXPECT_NE(Messages().find("OK"), std::string::npos) << "the error was shown";
+  for (const std::string& name : SampleFiles()) EXPECT_EQ(HostText(Host(kProductDir + "\\" + name)), "an older " + name);
+  EXPECT_TRUE(WaitFor([&] { return TemporaryCopies() == 0; })) << "a failed run removes the temporary copy";
 }
 
 TEST_F(SampleInstallation, ABuildMissingASourceFileWritesNothingAndBuildsOnceTheFileIsBack) {
