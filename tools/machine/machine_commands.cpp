@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "tools/machine/machine_programs.h"
+#include "tools/machine/machine_shortcuts.h"
 #include "tools/machine/toolkit.h"
 #include "rtl/strings.h"
 #include "win/batch.h"
@@ -33,7 +34,8 @@ const char* const kUsage =
     "  path WINPATH                      print the host path that WINPATH maps to\n"
     "  run PROGRAM [ARGS...]             run a program (or a .bat file) of the machine with its\n"
     "                                    Windows command line and wait for it; its exit status\n"
-    "                                    is machine's\n"
+    "                                    is machine's. A .LNK shortcut starts its target; a .URL\n"
+    "                                    one is named with its address\n"
     "  boot                              start the machine as Windows does: WININIT.INI renames,\n"
     "                                    pending file operations, then the RunOnce entries;\n"
     "                                    status 1 when a file operation failed\n"
@@ -100,6 +102,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
   std::string line = WindowsCommandLine(words);
   if (win::IsBatchFile(words[0])) return static_cast<int>(win::RunCommand(line, out));
+  if (IsShortcut(words[0])) return OpenShortcut(words[0], {words.begin() + 1, words.end()}, out, err);
   return RunAndWait(line, words[0], out, err);
 }
 
@@ -135,10 +138,11 @@ int Reg(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 }  // namespace
 
-int RunAndWait(const std::string& commandLine, const std::string& program, std::ostream& out, std::ostream& err) {
+int RunAndWait(const std::string& commandLine, const std::string& program, std::ostream& out, std::ostream& err,
+               const char* currentDirectory) {
   out.flush();
   win::DWORD code = 0;
-  if (!win::RunToExit(commandLine, code)) {
+  if (!win::RunToExit(commandLine, code, currentDirectory)) {
     err << "machine: cannot run " << program << ": " << win::SysErrorMessage(win::GetLastError()) << "\n";
     return 127;
   }
