@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -92,12 +93,20 @@ TEST(MachineCommand, RunPassesTheWindowsCommandLine) {
   ASSERT_TRUE(win::CreateDirectories("C:\\Tools"));
   std::ofstream(machine.Root() + "/drive_c/Tools/report.exe")
       << "#!/bin/sh\n"
-         "printf '%s\\n' \"$TAMBERLY_COMMAND_LINE\" \"$1\" \"$2\" \"$TAMBERLY_MACHINE\" > \"$(dirname \"$0\")/out.txt\"\n"
+         "printf '%s\\n' \"$TAMBERLY_COMMAND_LINE\" \"$1\" \"$2\" \"$TAMBERLY_MACHINE\" \"$TAMBERLY_SCRIPT\" "
+         "\"$TAMBERLY_SCREENSHOTS\" > \"$(dirname \"$0\")/out.txt\"\n"
          "exit 3\n";
+  // The script and the pictures named relative to where machine was started.
+  ::setenv("TAMBERLY_SCRIPT", "answers.txt", 1);
+  ::setenv("TAMBERLY_SCREENSHOTS", "shots", 1);
   Result run = Command({"run", "C:\\TOOLS\\report", "two words", "x"});
+  ::unsetenv("TAMBERLY_SCRIPT");
+  ::unsetenv("TAMBERLY_SCREENSHOTS");
   EXPECT_EQ(run.status, 3) << run.err;
-  EXPECT_EQ(HostText(machine.Root() + "/drive_c/Tools/out.txt"),
-            "C:\\TOOLS\\report \"two words\" x\ntwo words\nx\n" + machine.Root() + "\n");
+  const std::string here = std::filesystem::current_path().string();
+  EXPECT_EQ(HostText(machine.Root() + "/drive_c/Tools/out.txt"), "C:\\TOOLS\\report \"two words\" x\ntwo words\nx\n" +
+                                                                     machine.Root() + "\n" + here + "/answers.txt\n" +
+                                                                     here + "/shots\n");
 
   Result missing = Command({"run", "C:\\Tools\\none.exe"});
   EXPECT_EQ(missing.status, 127);

@@ -1,5 +1,6 @@
 #include "tools/machine/machine_commands.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "tools/machine/machine_programs.h"
@@ -167,6 +168,10 @@ int Mistake(std::ostream& err, const std::string& what) {
 
 int RunMachineCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) return Mistake(err, "no command given");
+  // The programs it starts run in folders of the machine: a script or a pictures
+  // folder named relative to where machine was started is given to them whole.
+  for (const char* name : {"TAMBERLY_SCRIPT", "TAMBERLY_SCREENSHOTS"})
+    if (const char* value = ::getenv(name); value && *value) ::setenv(name, Absolute(value).c_str(), 1);
   const std::string& command = args[0];
   try {
     if (command == "--help" || command == "-h" || command == "help") {

@@ -6,7 +6,6 @@ object Instalator: TInstalator
     Information.CompanyName = 'Zephyr Software'
     Information.ProductName = 'Zephyr Notes'
     Information.Version = '1.0'
-    UseLoadingProgram = True
   end
   object ProgramFiles: TInstallDirectory
     ArchiveFileType = psContainerArchiveFile
