@@ -177,8 +177,8 @@ private:
     Reader in(data);
     uint32_t headerSize = 0, flags = 0, iconIndex = 0;
     uint16_t hotKey = 0;
-    if (!in.U32(0, headerSize) || headerSize != kHeaderSize || data.compare(4, sizeof(GUID), reinterpret_cast<const char*>(
-                                                                                    &CLSID_ShellLink), sizeof(GUID)) != 0 ||
+    const std::string clsid(reinterpret_cast<const char*>(&CLSID_ShellLink), sizeof CLSID_ShellLink);
+    if (!in.U32(0, headerSize) || headerSize != kHeaderSize || data.compare(4, clsid.size(), clsid) != 0 ||
         !in.U32(20, flags) || !in.U32(56, iconIndex) || !in.U16(64, hotKey))
       return false;
     size_t at = kHeaderSize;
