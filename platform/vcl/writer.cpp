@@ -221,22 +221,7 @@ void TWriter::WriteFloat(double value) {
 
 void TWriter::WriteString(const AnsiString& value) {
   WriteValuePrefix();
-  AnsiString out;
-  bool quoted = false;
-  for (unsigned char c : value) {
-    if (c >= ' ' && c <= '~') {
-      if (!quoted) out += '\'';
-      quoted = true;
-      out += static_cast<char>(c);
-      if (c == '\'') out += '\'';
-    } else {
-      if (quoted) out += '\'';
-      quoted = false;
-      out += '#' + rtl::IntToStr(c);
-    }
-  }
-  if (quoted) out += '\'';
-  Out(out.empty() ? AnsiString("''") : out);
+  Out(QuotedText(value));
 }
 
 void TWriter::WriteIdent(const AnsiString& ident) {
@@ -255,6 +240,25 @@ void TWriter::WriteListEnd() {
   Out(")");
   --listDepth_;
   --indent_;
+}
+
+AnsiString QuotedText(const AnsiString& value) {
+  AnsiString out;
+  bool quoted = false;
+  for (unsigned char c : value) {
+    if (c >= ' ' && c <= '~') {
+      if (!quoted) out += '\'';
+      quoted = true;
+      out += static_cast<char>(c);
+      if (c == '\'') out += '\'';
+    } else {
+      if (quoted) out += '\'';
+      quoted = false;
+      out += '#' + rtl::IntToStr(c);
+    }
+  }
+  if (quoted) out += '\'';
+  return out.empty() ? AnsiString("''") : out;
 }
 
 void WriteComponentText(TStream& stream, TComponent* root) {

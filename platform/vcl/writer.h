@@ -54,6 +54,9 @@ private:
   AnsiString prefix_;  // of the defined properties being written
 };
 
+// A text as the stream's text form writes a string: quoted, a quote doubled, bytes
+// outside 32..126 as #nnn ('' when empty).
+AnsiString QuotedText(const AnsiString& value);
 // Writes root to stream in the text form.
 void WriteComponentText(TStream& stream, TComponent* root);
 

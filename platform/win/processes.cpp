@@ -325,9 +325,10 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
   return TRUE;
 }
 
-BOOL RunToExit(const std::string& commandLine, DWORD& exitCode) {
+BOOL RunToExit(const std::string& commandLine, DWORD& exitCode, const char* currentDirectory) {
   PROCESS_INFORMATION pi;
-  if (!CreateProcess(nullptr, commandLine.c_str(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi))
+  if (!CreateProcess(nullptr, commandLine.c_str(), nullptr, nullptr, FALSE, 0, nullptr, currentDirectory, nullptr,
+                     &pi))
     return FALSE;
   WaitForSingleObject(pi.hProcess, INFINITE);
   exitCode = 0;

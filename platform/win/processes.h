@@ -39,9 +39,10 @@ UINT WinExec(const char* cmdLine, UINT cmdShow);
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
-// Starts a command line and waits for its program to end (CreateProcess, waiting and
-// closing both handles); FALSE with the error when it cannot be started.
-BOOL RunToExit(const std::string& commandLine, DWORD& exitCode);
+// Starts a command line (in currentDirectory, nullptr: this process's) and waits for
+// its program to end (CreateProcess, waiting and closing both handles); FALSE with the
+// error when it cannot be started.
+BOOL RunToExit(const std::string& commandLine, DWORD& exitCode, const char* currentDirectory = nullptr);
 
 // The arguments of a command line as ParamStr gives them: blanks separate, double
 // quotes group and are dropped.

@@ -1,5 +1,6 @@
 #include "win/shell_link.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,10 @@ namespace win {
 namespace {
 
 // Link flags of the shell-link header.
+constexpr DWORD kHasItemIdList = 0x1;
 constexpr DWORD kHasLinkInfo = 0x2;
+constexpr DWORD kHasName = 0x4;
+constexpr DWORD kHasRelativePath = 0x8;
 constexpr DWORD kHasWorkingDir = 0x10;
 constexpr DWORD kHasArguments = 0x20;
 constexpr DWORD kHasIconLocation = 0x40;
@@ -46,6 +50,56 @@ public:
 private:
   std::string text_;  // little-endian on this host, as the format wants
 };
+
+// A saved link read back field by field; every read is checked against the end.
+class Reader {
+public:
+  explicit Reader(const std::string& data) : data_(data) {}
+  bool U16(size_t at, uint16_t& v) const { return Get(at, &v, 2); }
+  bool U32(size_t at, uint32_t& v) const { return Get(at, &v, 4); }
+  // A zero-ended ANSI text starting at at.
+  bool Text(size_t at, std::string& text) const {
+    if (at >= data_.size()) return false;
+    const size_t end = data_.find('\0', at);
+    if (end == std::string::npos) return false;
+    text = data_.substr(at, end - at);
+    return true;
+  }
+  // A counted string of the string data at at (UTF-16 or ANSI by the link's flags);
+  // at moves past it.
+  bool Counted(size_t& at, bool unicode, std::string& text) const {
+    uint16_t count = 0;
+    if (!U16(at, count)) return false;
+    at += 2;
+    const size_t bytes = unicode ? 2u * count : count;
+    if (at + bytes > data_.size()) return false;
+    if (unicode) {
+      std::u16string wide(count, u'\0');
+      std::memcpy(wide.data(), data_.data() + at, bytes);
+      text = rtl::FromUtf16(wide, rtl::GetACP());
+    } else {
+      text = data_.substr(at, bytes);
+    }
+    at += bytes;
+    return true;
+  }
+
+private:
+  bool Get(size_t at, void* v, size_t size) const {
+    if (at + size > data_.size()) return false;
+    std::memcpy(v, data_.data() + at, size);  // little-endian on this host, as the format is
+    return true;
+  }
+  const std::string& data_;
+};
+
+HRESULT CopyOut(const std::string& text, char* buffer, int size) {
+  if (!buffer || size <= 0) return E_INVALIDARG;
+  const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return S_OK;
+}
 
 class ShellLink final : public IShellLinkA, public IPersistFile {
 public:
@@ -81,6 +135,9 @@ public:
     hotKey_ = hotkey;
     return S_OK;
   }
+  HRESULT GetPath(char* file, int size, WIN32_FIND_DATA*, DWORD) override { return CopyOut(path_, file, size); }
+  HRESULT GetArguments(char* args, int size) override { return CopyOut(arguments_, args, size); }
+  HRESULT GetWorkingDirectory(char* dir, int size) override { return CopyOut(workingDir_, dir, size); }
 
   HRESULT Save(const WCHAR* fileName, BOOL) override {
     if (!fileName) return E_INVALIDARG;
@@ -102,7 +159,59 @@ public:
     return S_OK;
   }
 
+  HRESULT Load(const WCHAR* fileName, DWORD) override {
+    if (!fileName) return E_INVALIDARG;
+    const std::string name = rtl::FromUtf16(fileName, rtl::GetACP());
+    HANDLE file = CreateFile(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return HResultFromWin32(GetLastError());
+    std::string data;
+    char block[4096];
+    DWORD got = 0;
+    while (ReadFile(file, block, sizeof block, &got, nullptr) && got > 0) data.append(block, got);
+    CloseHandle(file);
+    return Parse(data) ? S_OK : E_FAIL;
+  }
+
 private:
+  bool Parse(const std::string& data) {
+    Reader in(data);
+    uint32_t headerSize = 0, flags = 0, iconIndex = 0;
+    uint16_t hotKey = 0;
+    const std::string clsid(reinterpret_cast<const char*>(&CLSID_ShellLink), sizeof CLSID_ShellLink);
+    if (!in.U32(0, headerSize) || headerSize != kHeaderSize || data.compare(4, clsid.size(), clsid) != 0 ||
+        !in.U32(20, flags) || !in.U32(56, iconIndex) || !in.U16(64, hotKey))
+      return false;
+    size_t at = kHeaderSize;
+    if (flags & kHasItemIdList) {
+      uint16_t size = 0;
+      if (!in.U16(at, size)) return false;
+      at += 2 + size;
+    }
+    std::string path;
+    if (flags & kHasLinkInfo) {
+      uint32_t size = 0, infoFlags = 0, basePathOffset = 0;
+      if (!in.U32(at, size) || !in.U32(at + 8, infoFlags) || !in.U32(at + 16, basePathOffset)) return false;
+      if ((infoFlags & kVolumeIdAndLocalBasePath) && !in.Text(at + basePathOffset, path)) return false;
+      at += size;
+    }
+    const bool unicode = flags & kIsUnicode;
+    std::string name, relativePath, workingDir, arguments, iconPath;
+    const std::pair<DWORD, std::string*> strings[] = {{kHasName, &name},
+                                                      {kHasRelativePath, &relativePath},
+                                                      {kHasWorkingDir, &workingDir},
+                                                      {kHasArguments, &arguments},
+                                                      {kHasIconLocation, &iconPath}};
+    for (const auto& [flag, text] : strings)
+      if ((flags & flag) && !in.Counted(at, unicode, *text)) return false;
+    path_ = path;
+    arguments_ = arguments;
+    workingDir_ = workingDir;
+    iconPath_ = iconPath;
+    iconIndex_ = static_cast<int>(iconIndex);
+    hotKey_ = hotKey;
+    return true;
+  }
+
   // A path of MAX_PATH characters or more does not fit the shell's buffers.
   static HRESULT Store(const char* text, std::string& field, size_t limit = MAX_PATH) {
     if (!text) return E_INVALIDARG;

@@ -1,9 +1,10 @@
 // The shell's link object: a COM-style object made by CoCreateInstance with
-// CLSID_ShellLink, giving IShellLinkA to set a link's target, arguments, working
-// directory, icon and hot key, and IPersistFile to save it as a .LNK file in the
-// shell-link binary format (header, link info with the local path, string data for
-// the arguments, working directory and icon location; no item ID list). Errors are
-// HRESULTs. A target path or file name of MAX_PATH characters or more is refused.
+// CLSID_ShellLink, giving IShellLinkA to set and read a link's target, arguments,
+// working directory, icon and hot key, and IPersistFile to save it as a .LNK file in
+// the shell-link binary format (header, link info with the local path, string data for
+// the arguments, working directory and icon location; no item ID list) and to load
+// one. Errors are HRESULTs. A target path or file name of MAX_PATH characters or more
+// is refused.
 #pragma once
 #include <string>
 
@@ -23,6 +24,7 @@ constexpr HRESULT CLASS_E_NOAGGREGATION = MakeHResult(0x80040110);
 constexpr HRESULT REGDB_E_CLASSNOTREG = MakeHResult(0x80040154);
 constexpr HRESULT E_OUTOFMEMORY = MakeHResult(0x8007000E);
 constexpr HRESULT E_INVALIDARG = MakeHResult(0x80070057);
+constexpr HRESULT E_FAIL = MakeHResult(0x80004005);
 constexpr HRESULT HResultFromWin32(DWORD error) {
   return error == 0 ? S_OK : MakeHResult((error & 0xFFFF) | 0x80070000);
 }
@@ -61,6 +63,11 @@ public:
   virtual HRESULT SetWorkingDirectory(const char* dir) = 0;
   virtual HRESULT SetIconLocation(const char* iconPath, int icon) = 0;
   virtual HRESULT SetHotkey(WORD hotkey) = 0;  // low byte virtual key, high byte modifiers
+  // The texts copied into buffers of size characters, cut to fit and zero-ended; the
+  // find data and flags of Windows' GetPath are not kept.
+  virtual HRESULT GetPath(char* file, int size, WIN32_FIND_DATA* findData, DWORD flags) = 0;
+  virtual HRESULT GetArguments(char* args, int size) = 0;
+  virtual HRESULT GetWorkingDirectory(char* dir, int size) = 0;
 
 protected:
   ~IShellLinkA() = default;
@@ -70,6 +77,9 @@ class IPersistFile : public IUnknown {
 public:
   // Writes the link to fileName (remember is taken for the interface's signature).
   virtual HRESULT Save(const WCHAR* fileName, BOOL remember) = 0;
+  // Reads the link saved in fileName (mode is taken for the interface's signature);
+  // E_FAIL for a file that is no shell link.
+  virtual HRESULT Load(const WCHAR* fileName, DWORD mode) = 0;
 
 protected:
   ~IPersistFile() = default;

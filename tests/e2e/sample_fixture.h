@@ -1,26 +1,15 @@
-// The sample installation's machine: the toolkit, the sample product's files and
-// KelboProj with its BUILD.INF in place, ready for the maker's build and the user's
-// setup.exe through `machine run`; what the programs left is read back from the test.
+// The sample installation's machine: the sample product's files and KelboProj with
+// its BUILD.INF on a maker's machine (tests/e2e/maker_machine.h).
 #pragma once
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/routines_Registry.h"
-#include "tests/common/local_servers.h"
-#include "tests/common/temp_machine.h"
-#include "tools/machine/toolkit.h"
+#include "tests/e2e/maker_machine.h"
 #include "win/files.h"
 #include "win/handles.h"
-#include "win/machine.h"
 
 namespace tests {
 
@@ -41,70 +30,12 @@ inline const char* const kDefaultAnswers =
     "click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\nclick SelectDestinationForm.ProceedBtn\n"
     "click SelectFolderForm.ProceedBtn\nclick GoodInstallForm.FinishBtn\n";
 
-class SampleMachine : public ::testing::Test {
+class SampleMachine : public MakerMachine {
 protected:
   explicit SampleMachine(const std::string& profile = "win98", const std::vector<MachineSetting>& settings = {})
-      : machine_(profile, settings) {}
-  void SetUp() override {
-    machine_tool::InstallToolkit();
-    fs::create_directories(Host("C:\\Kelbonar\\Demo"));
-    for (const std::string& name : SampleFiles())
-      fs::copy_file(std::string(SAMPLE_FILES_DIR) + "/" + name, Host("C:\\Kelbonar\\Demo") + "/" + name);
-    fs::create_directories(Host("C:\\Kelbonar\\Dev"));
-    fs::copy_file(KELBOPROJ_PROGRAM, Host("C:\\Kelbonar\\Dev") + "/KelboProj.exe");
-    std::ofstream(Host("C:\\Kelbonar\\Dev") + "/BUILD.INF", std::ios::binary) << "C:\\Kelbonar\\Dist\r\n";
-  }
-  void TearDown() override { ::unsetenv("TAMBERLY_SCRIPT"); }
-
-  std::string Host(const std::string& winPath) {
-    std::string host = machine_.Host(winPath);
-    EXPECT_NE(host, "") << winPath;
-    return host;
-  }
-
-  // `machine ARGS`, to its end; its exit status, and its output in output.
-  int Machine(const std::string& args, std::string* output = nullptr) {
-    FILE* pipe = ::popen((std::string(MACHINE_PROGRAM) + " " + args + " 2>&1").c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-    int status = WEXITSTATUS(::pclose(pipe));
-    if (output) *output = text;
-    win::CloseMachine();  // see what the programs wrote
-    return status;
-  }
-
-  void BuildDistribution() {
-    // No answers: a message box of a failing build fails at once.
-    ::setenv("TAMBERLY_SCRIPT", files_.Write("script.txt", "").c_str(), 1);
-    std::string output;
-    ASSERT_EQ(Machine("run 'C:\\Kelbonar\\Dev\\KelboProj.exe' -b", &output), 0) << output;
-    ASSERT_EQ(Messages(), "") << "the build reported a failure: " << output;
-    ASSERT_TRUE(fs::exists(Host("C:\\Kelbonar\\Dist\\setup.exe")));
-  }
-
-  // setup.exe through the machine with the script; true once the installation
-  // program it starts has ended (its cleanup batch started, its install record gone).
-  // status: the exit status setup.exe reports, the installation's.
-  bool Install(const std::string& script, int status = 0) {
-    const size_t cleanups = Cleanups();
-    return Start(script, status) && WaitFor([&] { return Cleanups() > cleanups && !InstallRecordExists(); });
-  }
-  bool Start(const std::string& script, int expected = 0) {
-    ::setenv("TAMBERLY_SCRIPT", files_.Write("script.txt", script).c_str(), 1);
-    std::string output;
-    const int status = Machine("run 'C:\\Kelbonar\\Dist\\setup.exe'", &output);
-    EXPECT_EQ(status, expected) << output;
-    return status == expected;
-  }
-  template <class F> bool WaitFor(F condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-  }
+      : MakerMachine({"C:\\Kelbonar\\Demo", "C:\\Kelbonar\\Dev\\KelboProj.exe", "C:\\Kelbonar\\Dist"}, profile,
+                     settings) {}
+  void SetUp() override { PlaceProduct(SAMPLE_FILES_DIR, SampleFiles(), KELBOPROJ_PROGRAM); }
 
   // The Windows path of the program started last (the start log's second field).
   std::string LastProgramStarted() {
@@ -121,18 +52,6 @@ protected:
     win::CloseHandle(file);
     return false;
   }
-  size_t Cleanups() {
-    std::istringstream log(HostText(machine_.Root() + "/start.log"));
-    size_t count = 0;
-    for (std::string line; std::getline(log, line);)
-      count += line.find(".bat") != std::string::npos && line.rfind("hidden", 0) == 0;
-    return count;
-  }
-  bool InstallRecordExists() {
-    win::CloseMachine();
-    return support::RegReadString(support::hkLocalMachine, "SOFTWARE\\Tamberly\\Install\\Install0", "Path", "") != "";
-  }
-  std::string Messages() { return HostText(machine_.Root() + "/messages.log"); }
   // The loader's temporary copies of the installation program.
   int TemporaryCopies() {
     int copies = 0;
@@ -143,10 +62,6 @@ protected:
   std::string Record(const std::string& subkey, const std::string& ident) {
     return support::RegReadString(support::hkLocalMachine, kSampleRecordKey + subkey, ident, "<none>");
   }
-
-  TempMachine machine_;
-  TemporaryDirectory files_;
 };
-
 
 }  // namespace tests

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "tools/machine/machine_commands.h"
 #include "win/files.h"
 #include "win/handles.h"
+#include "win/shell_link.h"
 
 namespace {
 
@@ -91,16 +93,76 @@ TEST(MachineCommand, RunPassesTheWindowsCommandLine) {
   ASSERT_TRUE(win::CreateDirectories("C:\\Tools"));
   std::ofstream(machine.Root() + "/drive_c/Tools/report.exe")
       << "#!/bin/sh\n"
-         "printf '%s\\n' \"$TAMBERLY_COMMAND_LINE\" \"$1\" \"$2\" \"$TAMBERLY_MACHINE\" > \"$(dirname \"$0\")/out.txt\"\n"
+         "printf '%s\\n' \"$TAMBERLY_COMMAND_LINE\" \"$1\" \"$2\" \"$TAMBERLY_MACHINE\" \"$TAMBERLY_SCRIPT\" "
+         "\"$TAMBERLY_SCREENSHOTS\" > \"$(dirname \"$0\")/out.txt\"\n"
          "exit 3\n";
+  // The script and the pictures named relative to where machine was started.
+  ::setenv("TAMBERLY_SCRIPT", "answers.txt", 1);
+  ::setenv("TAMBERLY_SCREENSHOTS", "shots", 1);
   Result run = Command({"run", "C:\\TOOLS\\report", "two words", "x"});
+  ::unsetenv("TAMBERLY_SCRIPT");
+  ::unsetenv("TAMBERLY_SCREENSHOTS");
   EXPECT_EQ(run.status, 3) << run.err;
-  EXPECT_EQ(HostText(machine.Root() + "/drive_c/Tools/out.txt"),
-            "C:\\TOOLS\\report \"two words\" x\ntwo words\nx\n" + machine.Root() + "\n");
+  const std::string here = std::filesystem::current_path().string();
+  EXPECT_EQ(HostText(machine.Root() + "/drive_c/Tools/out.txt"), "C:\\TOOLS\\report \"two words\" x\ntwo words\nx\n" +
+                                                                     machine.Root() + "\n" + here + "/answers.txt\n" +
+                                                                     here + "/shots\n");
 
   Result missing = Command({"run", "C:\\Tools\\none.exe"});
   EXPECT_EQ(missing.status, 127);
   EXPECT_EQ(missing.err, "machine: cannot run C:\\Tools\\none.exe: The system cannot find the file specified.\n");
+}
+
+// Saves a shell link at linkPath to target, as the install's shortcuts are saved.
+void SaveLink(const std::string& linkPath, const char* target, const char* arguments, const char* directory) {
+  win::IShellLinkA* link = nullptr;
+  ASSERT_EQ(win::CoCreateInstance(win::CLSID_ShellLink, nullptr, win::CLSCTX_INPROC_SERVER, win::IID_IShellLinkA,
+                                  reinterpret_cast<void**>(&link)),
+            win::S_OK);
+  link->SetPath(target);
+  link->SetArguments(arguments);
+  link->SetWorkingDirectory(directory);
+  win::IPersistFile* file = nullptr;
+  ASSERT_EQ(link->QueryInterface(win::IID_IPersistFile, reinterpret_cast<void**>(&file)), win::S_OK);
+  std::u16string name(linkPath.begin(), linkPath.end());
+  EXPECT_EQ(file->Save(name.c_str(), win::TRUE), win::S_OK);
+  file->Release();
+  link->Release();
+}
+
+// A shortcut opens as the shell opens it: a .LNK starts its target with the link's
+// arguments in its working directory; what it cannot start, and a .URL, are named.
+TEST(MachineCommand, RunOfAShortcutStartsItsTargetOrSaysWhatItPointsTo) {
+  TempMachine machine;
+  for (const char* dir : {"C:\\Tools", "C:\\Work", "C:\\Links"}) ASSERT_TRUE(win::CreateDirectories(dir));
+  std::ofstream(machine.Root() + "/drive_c/Tools/report.exe")
+      << "#!/bin/sh\nprintf '%s\\n' \"$TAMBERLY_COMMAND_LINE\" \"$TAMBERLY_CURRENT_DIRECTORY\" > "
+         "\"$TAMBERLY_MACHINE/out.txt\"\nexit 3\n";
+  std::ofstream(machine.Root() + "/drive_c/Tools/notes.txt") << "no program";
+  SaveLink("C:\\Links\\Report.LNK", "C:\\Tools\\report.exe", "--from-link", "C:\\Work");
+  SaveLink("C:\\Links\\Notes.LNK", "C:\\Tools\\notes.txt", "", "C:\\Tools");
+  std::ofstream(machine.Root() + "/drive_c/Links/Site.url") << "[InternetShortcut]\r\nURL=http://zephyr.example/\r\n";
+  std::ofstream(machine.Root() + "/drive_c/Links/Broken.lnk") << "no shell link";
+
+  Result run = Command({"run", "c:\\links\\report.lnk", "more words"});
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_EQ(HostText(machine.Root() + "/out.txt"), "C:\\Tools\\report.exe --from-link \"more words\"\nC:\\Work\n");
+  const std::pair<const char*, Result> refused[] = {
+      {"C:\\Links\\Notes.LNK",
+       {127, "", "machine: cannot run C:\\Links\\Notes.LNK (a shortcut to C:\\Tools\\notes.txt): "
+                 "An attempt was made to load a program with an incorrect format.\n"}},
+      {"C:\\Links\\Site.url",
+       {1, "", "machine: C:\\Links\\Site.url is an internet shortcut to http://zephyr.example/; the machine has no "
+               "web browser to open it\n"}},
+      {"C:\\Links\\Broken.lnk", {127, "", "machine: cannot open the shortcut C:\\Links\\Broken.lnk: it is no shell link\n"}},
+      {"C:\\Links\\None.LNK",
+       {127, "", "machine: cannot open the shortcut C:\\Links\\None.LNK: The system cannot find the file specified.\n"}},
+  };
+  for (const auto& [shortcut, expected] : refused) {
+    Result r = Command({"run", shortcut});
+    EXPECT_EQ(r.status, expected.status) << shortcut;
+    EXPECT_EQ(r.err, expected.err) << shortcut;
+  }
 }
 
 TEST(MachineCommand, HelpAndMistakes) {
@@ -133,7 +195,8 @@ TEST(MachineCommand, HelpAndMistakes) {
 TEST(MachineCommand, OnlyInitMakesAMachine) {
   TempMachine scratch;
   const std::string typo = scratch.Root() + "/mistyped";
-  for (const char* command : {"path 'C:\\'", "boot", "run 'C:\\x.exe'"}) {
+  for (const char* command : {"path 'C:\\'", "boot", "run 'C:\\x.exe'", "programs", "uninstall X", "insert A: 1",
+                              "reg export HKLM\\Software"}) {
     Result r = RunProgram(typo, command);
     EXPECT_EQ(r.status, 1) << command;
     EXPECT_EQ(r.out, "machine: no machine at " + typo + " (it has no machine.ini); \"machine init " + typo +

@@ -1,8 +1,10 @@
 #include "tools/machine/machine_commands.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "tools/machine/machine_programs.h"
+#include "tools/machine/machine_shortcuts.h"
 #include "tools/machine/toolkit.h"
 #include "rtl/strings.h"
 #include "win/batch.h"
@@ -33,7 +35,8 @@ const char* const kUsage =
     "  path WINPATH                      print the host path that WINPATH maps to\n"
     "  run PROGRAM [ARGS...]             run a program (or a .bat file) of the machine with its\n"
     "                                    Windows command line and wait for it; its exit status\n"
-    "                                    is machine's\n"
+    "                                    is machine's. A .LNK shortcut starts its target; a .URL\n"
+    "                                    one is named with its address\n"
     "  boot                              start the machine as Windows does: WININIT.INI renames,\n"
     "                                    pending file operations, then the RunOnce entries;\n"
     "                                    status 1 when a file operation failed\n"
@@ -100,6 +103,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
   std::string line = WindowsCommandLine(words);
   if (win::IsBatchFile(words[0])) return static_cast<int>(win::RunCommand(line, out));
+  if (IsShortcut(words[0])) return OpenShortcut(words[0], {words.begin() + 1, words.end()}, out, err);
   return RunAndWait(line, words[0], out, err);
 }
 
@@ -135,10 +139,11 @@ int Reg(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 }  // namespace
 
-int RunAndWait(const std::string& commandLine, const std::string& program, std::ostream& out, std::ostream& err) {
+int RunAndWait(const std::string& commandLine, const std::string& program, std::ostream& out, std::ostream& err,
+               const char* currentDirectory) {
   out.flush();
   win::DWORD code = 0;
-  if (!win::RunToExit(commandLine, code)) {
+  if (!win::RunToExit(commandLine, code, currentDirectory)) {
     err << "machine: cannot run " << program << ": " << win::SysErrorMessage(win::GetLastError()) << "\n";
     return 127;
   }
@@ -163,6 +168,10 @@ int Mistake(std::ostream& err, const std::string& what) {
 
 int RunMachineCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) return Mistake(err, "no command given");
+  // The programs it starts run in folders of the machine: a script or a pictures
+  // folder named relative to where machine was started is given to them whole.
+  for (const char* name : {"TAMBERLY_SCRIPT", "TAMBERLY_SCREENSHOTS"})
+    if (const char* value = ::getenv(name); value && *value) ::setenv(name, Absolute(value).c_str(), 1);
   const std::string& command = args[0];
   try {
     if (command == "--help" || command == "-h" || command == "help") {

@@ -2,6 +2,7 @@
 
 #include "rtl/strings.h"
 #include "tools/machine/machine_commands.h"
+#include "win/machine.h"
 #include "win/registry.h"
 
 namespace machine_tool {
@@ -28,6 +29,7 @@ std::string ReadText(win::HKEY key, const char* name) {
 
 // The products in the list's order (its subkeys sort by name).
 std::vector<Product> Products() {
+  win::CurrentMachine();  // refuses a root without machine.ini, as every command does
   std::vector<Product> products;
   win::HKEY list = nullptr;
   if (win::RegOpenKeyEx(win::HKEY_LOCAL_MACHINE, kUninstallList, 0, win::KEY_READ, &list) != win::ERROR_SUCCESS)
