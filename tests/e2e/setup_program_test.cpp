@@ -150,4 +150,17 @@ TEST(SetupProgramPicture, APageWithoutAPictureOfItsOwnShowsTheDefaultCutTo117By2
   EXPECT_EQ(found, 1) << "the picture's top-left part is shown once";
 }
 
+// Started on the host with no machine behind it, the installation program names the
+// missing machine and fails.
+TEST(InstallationProgramOutsideAMachine, SaysWhichMachineIsMissingAndExitsWithOne) {
+  tests::TemporaryDirectory nowhere;
+  const std::string command = "TAMBERLY_MACHINE='" + nowhere.Path() + "' '" + KELBOPROJ_PROGRAM + "' 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string output;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 1) << output;
+  EXPECT_NE(output.find(nowhere.Path()), std::string::npos) << output;
+}
+
 }  // namespace
