@@ -160,6 +160,7 @@ void TCustomForm::VisibleChanged() {
   if (Visible()) {
     if (!Parent() && (Position == poScreenCenter || Position == poDesktopCenter) && Screen)
       SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(), Height());
+    if (!Parent() && WindowState == wsMaximized && Screen) SetBounds(0, 0, Screen->Width(), Screen->Height());
     Handle();
     display::FormShown(this);
     if (OnShow) Dispatch([this]() { OnShow(this); });
@@ -278,8 +279,9 @@ TCustomForm* GetParentForm(TControl* control) {
 
 // --- TScreen ---
 
-int TScreen::Width() const { return win::GetScreenWidth(); }
-int TScreen::Height() const { return win::GetScreenHeight(); }
+// The display's screen when there is one, else the machine profile's.
+int TScreen::Width() const { return display::Active() ? display::ScreenSize().cx : win::GetScreenWidth(); }
+int TScreen::Height() const { return display::Active() ? display::ScreenSize().cy : win::GetScreenHeight(); }
 
 void TScreen::SetCursor(TCursor cursor) {
   cursor_ = cursor;
