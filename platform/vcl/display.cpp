@@ -819,8 +819,14 @@ void FormShown(TCustomForm* form) {
   SyncControl(form, nullptr);
   auto* window = static_cast<FormWindow*>((*widgets)[form]);
   if (!window->shown()) window->border(form->BorderStyle() != bsNone);
-  // A modal form takes the input from the other windows while it is up.
-  if (form->Modal())
+  // A modal form takes the input from the other windows while it is up, and so does
+  // a form shown while a modal one is disabled (the owner of a dialog).
+  bool ownerDisabled = false;
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TCustomForm* other = Screen->Forms(i);
+    ownerDisabled = ownerDisabled || (other != form && other->Modal() && other->Visible() && !other->Enabled());
+  }
+  if (form->Modal() || ownerDisabled)
     window->set_modal();
   else
     window->clear_modal_states();

@@ -42,7 +42,10 @@ protected:
     ASSERT_EQ(Machine("run 'C:\\Kelbonar\\Dev\\KelboProj.exe' -b"), 0);
     ::unsetenv("TAMBERLY_SCRIPT");
   }
-  void TearDown() override { ::setenv("TAMBERLY_HEADLESS", "1", 1); }
+  void TearDown() override {
+    ::setenv("TAMBERLY_HEADLESS", "1", 1);
+    EXPECT_TRUE(person.KillShownClients()) << "what the test left running is ended";
+  }
 
   std::string Host(const std::string& winPath) { return machine_.Host(winPath); }
   int Machine(const std::string& args) {
@@ -81,6 +84,31 @@ protected:
     return frame;
   }
 
+  // From the start to the destination page, by Enter.
+  Window DestinationPage() {
+    StartSetup();
+    std::string title;
+    XPicture panel;
+    for (int page = 0; page < 2; ++page) {
+      if (!NextPage(title, panel)) return 0;
+      person.Press({"Return"});
+    }
+    return NextPage(title, panel);
+  }
+  // The destination page's edit line, as the frame shows it.
+  XPicture DestinationEdit(Window frame) { return person.Grab(frame).Part(152, 268, 356, 284); }
+  // Enter on the remaining pages, then the end of the installation.
+  void Finish(Window frame) {
+    person.Click(frame, 326, 349);  // Next
+    const bool folderPage = person.WaitUntil([&] { return person.Title(frame) == "Wybierz folder w menu Start"; });
+    ASSERT_TRUE(folderPage) << person.Title(frame);
+    person.Press({"Return"});
+    ASSERT_TRUE(person.WaitForWindow("Instalacja zako\u0144czona")) << ::testing::PrintToString(person.Titles());
+    person.Press({"Return"});
+    ASSERT_TRUE(person.WaitUntil([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
+  }
+  bool Installed(const std::string& folder) { return fs::exists(Host(folder + "\\Kelbonar.exe")); }
+
   tests::TempMachine machine_;
   tests::TemporaryDirectory files_;
   tests::XPerson person;
@@ -101,8 +129,96 @@ TEST_F(PersonAtTheScreen, InstallsTheSampleWithEnterOnEveryPage) {
   titles.push_back(title);
   person.Press({"Return"});
   EXPECT_TRUE(person.WaitUntil([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
-  EXPECT_TRUE(fs::exists(Host(kProductDir + "\\Kelbonar.exe")));
+  EXPECT_TRUE(Installed(kProductDir));
   EXPECT_EQ(titles.front(), "Instalator wita");
+}
+
+TEST_F(PersonAtTheScreen, EveryCharacterTypedIntoTheDestinationShowsAndTheProductGoesThere) {
+  Window frame = DestinationPage();
+  ASSERT_TRUE(frame);
+  person.Click(frame, 254, 275);
+  person.Press({"Control_L", "a"});
+  person.Press({"BackSpace"});
+  // Nothing left but the insertion mark.
+  int dark = 0;
+  ASSERT_TRUE(person.WaitUntil([&] { return (dark = DestinationEdit(frame).Dark(0, 0, 1000, 1000)) < 30; }))
+      << dark;
+  for (char c : std::string("C:\\Typed\\Demo")) {
+    person.Type(std::string(1, c));
+    // The characters before stay as each new one joins them.
+    EXPECT_TRUE(person.WaitUntil([&] {
+      int now = DestinationEdit(frame).Dark(0, 0, 1000, 1000);
+      return now > dark && (dark = now);
+    })) << "after typing " << c;
+  }
+  Finish(frame);
+  EXPECT_TRUE(Installed("C:\\Typed\\Demo"));
+}
+
+TEST_F(PersonAtTheScreen, BrowseChoosesAFolderClickedInTheTree) {
+  fs::create_directories(Host("C:\\Program Files\\Joint"));  // just before the product's folder
+  Window frame = DestinationPage();
+  ASSERT_TRUE(frame);
+  const XPicture before = DestinationEdit(frame);
+  person.Click(frame, 410, 275);
+  Window browser = person.WaitForWindow("Browse for Folder");
+  ASSERT_TRUE(browser) << ::testing::PrintToString(person.Titles());
+  // The tree opens at the destination, its row marked: the row above is the folder
+  // before it.
+  int top = -1, bottom = -1;
+  ASSERT_TRUE(person.WaitUntil([&] {
+    XPicture tree = person.Grab(browser).Part(15, 40, 285, 180);
+    top = bottom = -1;
+    for (int y = 0; y < tree.height; ++y)
+      if (uint32_t c = tree.At(40, y); (c & 0xFF) > 0x60 && (c >> 16) < 0x40 && ((c >> 8) & 0xFF) < 0x40) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    return top > 0;
+  }));
+  const int row = bottom - top + 1;
+  person.Click(browser, 60, 40 + top - row / 2);
+  ASSERT_TRUE(person.WaitUntil([&] {
+    XPicture tree = person.Grab(browser).Part(15, 40, 285, 180);
+    uint32_t c = tree.At(40, top - row / 2);
+    return (c & 0xFF) > 0x60 && (c >> 16) < 0x40;
+  })) << "the clicked row is selected";
+  person.Click(browser, 167, 266);  // OK
+  ASSERT_TRUE(person.WaitUntil([&] { return !person.Find("Browse for Folder"); }));
+  EXPECT_TRUE(person.WaitUntil([&] { return !(DestinationEdit(frame) == before); }));
+  Finish(frame);
+  EXPECT_TRUE(Installed("C:\\Program Files\\Joint"));
+  EXPECT_FALSE(fs::exists(Host(kProductDir))) << "made only for the browser to open in";
+}
+
+TEST_F(PersonAtTheScreen, EscapeClosesTheBrowserThenCancelsTheInstallation) {
+  Window frame = DestinationPage();
+  ASSERT_TRUE(frame);
+  const std::string page = person.Title(frame);
+  person.Click(frame, 410, 275);
+  ASSERT_TRUE(person.WaitForWindow("Browse for Folder"));
+  person.Press({"Escape"});
+  ASSERT_TRUE(person.WaitUntil([&] { return !person.Find("Browse for Folder"); }));
+  EXPECT_EQ(person.Title(frame), page);
+  // Escape on the page is its Cancel button: the page of the broken-off
+  // installation follows, closed by Enter.
+  person.Press({"Escape"});
+  ASSERT_TRUE(person.WaitForWindow("Instalacja niepe\u0142na")) << ::testing::PrintToString(person.Titles());
+  person.Press({"Return"});
+  ASSERT_TRUE(person.WaitUntil([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
+  EXPECT_FALSE(Installed(kProductDir));
+}
+
+TEST_F(PersonAtTheScreen, AltPOnTheWelcomePageReachesNoButtonOfALaterPage) {
+  StartSetup();
+  std::string title;
+  XPicture panel;
+  ASSERT_TRUE(NextPage(title, panel));
+  person.Press({"Alt_L", "p"});  // the destination page's Browse button is "&Przegl..."
+  person.Press({"Return"});
+  ASSERT_TRUE(NextPage(title, panel));
+  EXPECT_EQ(title, "Umowa licencyjna");
+  EXPECT_FALSE(person.Find("Browse for Folder"));
 }
 
 }  // namespace

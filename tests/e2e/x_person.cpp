@@ -161,6 +161,22 @@ void XPerson::Click(Window window, int x, int y) {
   XSync(display_, False);
 }
 
+bool XPerson::KillShownClients() {
+  {
+    IgnoringErrors guard(display_);
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable)
+        XKillClient(display_, children[i]);
+    }
+    if (children) XFree(children);
+  }
+  return WaitUntil([&] { return Titles().empty(); });
+}
+
 bool XPerson::WaitUntil(const std::function<bool()>& condition, std::chrono::seconds deadline) {
   const auto end = std::chrono::steady_clock::now() + deadline;
   while (!condition()) {

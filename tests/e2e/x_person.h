@@ -52,10 +52,13 @@ public:
   // Moves the pointer to (x, y) of the window and clicks the left button.
   void Click(Window window, int x, int y);
 
+  // Ends the connections of the programs whose windows are shown (what a person
+  // does with xkill), and waits until their windows have gone.
+  bool KillShownClients();
   // Waits until condition holds, polling the server; false after the deadline.
-  bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds deadline = std::chrono::seconds(60));
+  bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds deadline = std::chrono::seconds(20));
   // The window of that title, once it is shown; 0 after the deadline.
-  Window WaitForWindow(const std::string& title, std::chrono::seconds deadline = std::chrono::seconds(60));
+  Window WaitForWindow(const std::string& title, std::chrono::seconds deadline = std::chrono::seconds(20));
 
 private:
   void Key(KeySym symbol, bool down);
