@@ -78,6 +78,7 @@ public:
       button->SetCaption(caption);
       button->ModalResult = result;
       button->Default = result == defaultResult;
+      if (button->Default) form_->SetActiveControl(button);
       button->Cancel = result == cancelResult;
       left += kButtonWidth + 8;
     }

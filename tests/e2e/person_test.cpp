@@ -3,8 +3,10 @@
 // pixels, titles) on the test program's own Xvfb.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -107,6 +109,21 @@ protected:
     person.Press({"Return"});
     ASSERT_TRUE(person.WaitUntil([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
   }
+  // Enter on every page of the installation; the pages' titles.
+  void InstallWithEnter(std::vector<std::string>& titles) {
+    StartSetup();
+    std::string title;
+    XPicture panel;
+    // Welcome, licence, destination, program folder; the copy; the final page.
+    for (int page = 0; page < 4; ++page) {
+      if (!NextPage(title, panel)) return;
+      titles.push_back(title);
+      person.Press({"Return"});
+    }
+    ASSERT_TRUE(person.WaitForWindow("Instalacja zako\u0144czona")) << ::testing::PrintToString(person.Titles());
+    person.Press({"Return"});
+    EXPECT_TRUE(person.WaitUntil([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
+  }
   bool Installed(const std::string& folder) { return fs::exists(Host(folder + "\\Kelbonar.exe")); }
 
   tests::TempMachine machine_;
@@ -115,22 +132,39 @@ protected:
 };
 
 TEST_F(PersonAtTheScreen, InstallsTheSampleWithEnterOnEveryPage) {
-  StartSetup();
-  std::string title;
-  XPicture panel;
   std::vector<std::string> titles;
-  // Welcome, licence, destination, program folder; the copy; the final page.
-  for (int page = 0; page < 4; ++page) {
-    if (!NextPage(title, panel)) return;
-    titles.push_back(title);
-    person.Press({"Return"});
-  }
-  ASSERT_TRUE(person.WaitForWindow("Instalacja zako\u0144czona")) << ::testing::PrintToString(person.Titles());
-  titles.push_back(title);
-  person.Press({"Return"});
-  EXPECT_TRUE(person.WaitUntil([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
+  InstallWithEnter(titles);
   EXPECT_TRUE(Installed(kProductDir));
   EXPECT_EQ(titles.front(), "Instalator wita");
+}
+
+TEST_F(PersonAtTheScreen, TheUninstallerStartsOnEnterAndItsMessagesCloseWithEnter) {
+  std::vector<std::string> titles;
+  InstallWithEnter(titles);
+  ASSERT_TRUE(Installed(kProductDir));
+  // Add/Remove Programs runs it; Enter presses Start, the first button in tab order,
+  // then answers each message box (Yes to the question, OK to the news).
+  pid_t uninstall = 0;
+  const char* argv[] = {MACHINE_PROGRAM, "uninstall", "Kelbonar 2000 Demo", nullptr};
+  ASSERT_EQ(::posix_spawn(&uninstall, MACHINE_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  const std::string form = "Usuwanie Kelbonar 2000 Demo";
+  ASSERT_TRUE(person.WaitForWindow(form)) << ::testing::PrintToString(person.Titles());
+  person.Press({"Return"});
+  int status = 0, boxes = 0;
+  ASSERT_TRUE(person.WaitUntil([&] {
+    if (::waitpid(uninstall, &status, WNOHANG) == uninstall) return true;
+    std::vector<std::string> shown = person.Titles();
+    if (shown.size() > 1 && std::find(shown.begin(), shown.end(), form) != shown.end()) {
+      const size_t before = shown.size();
+      ++boxes;
+      person.Press({"Return"});
+      person.WaitUntil([&] { return person.Titles().size() < before; });
+    }
+    return false;
+  })) << ::testing::PrintToString(person.Titles());
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_GE(boxes, 1);
+  EXPECT_FALSE(Installed(kProductDir));
 }
 
 TEST_F(PersonAtTheScreen, EveryCharacterTypedIntoTheDestinationShowsAndTheProductGoesThere) {

@@ -72,34 +72,31 @@ std::string XPerson::Title(Window window) const {
   return title;
 }
 
-std::vector<std::string> XPerson::Titles() const {
+std::vector<Window> XPerson::Shown() const {
   IgnoringErrors guard(display_);
-  std::vector<std::string> titles;
+  std::vector<Window> shown;
   Window root, parent, *children = nullptr;
   unsigned count = 0;
   XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
   for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable)
-      titles.push_back(Title(children[i]));
+      shown.push_back(children[i]);
   }
   if (children) XFree(children);
+  return shown;
+}
+
+std::vector<std::string> XPerson::Titles() const {
+  std::vector<std::string> titles;
+  for (Window window : Shown()) titles.push_back(Title(window));
   return titles;
 }
 
 Window XPerson::Find(const std::string& title) const {
-  IgnoringErrors guard(display_);
-  Window root, parent, *children = nullptr, found = 0;
-  unsigned count = 0;
-  XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
-  for (unsigned i = 0; i < count && !found; ++i) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable &&
-        Title(children[i]) == title)
-      found = children[i];
-  }
-  if (children) XFree(children);
-  return found;
+  for (Window window : Shown())
+    if (Title(window) == title) return window;
+  return 0;
 }
 
 XPicture XPerson::Grab(Window window) const {
@@ -164,15 +161,7 @@ void XPerson::Click(Window window, int x, int y) {
 bool XPerson::KillShownClients() {
   {
     IgnoringErrors guard(display_);
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
-    for (unsigned i = 0; i < count; ++i) {
-      XWindowAttributes attributes;
-      if (XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable)
-        XKillClient(display_, children[i]);
-    }
-    if (children) XFree(children);
+    for (Window window : Shown()) XKillClient(display_, window);
   }
   return WaitUntil([&] { return Titles().empty(); });
 }

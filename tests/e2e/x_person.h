@@ -61,6 +61,7 @@ public:
   Window WaitForWindow(const std::string& title, std::chrono::seconds deadline = std::chrono::seconds(20));
 
 private:
+  std::vector<Window> Shown() const;  // the mapped top-level windows
   void Key(KeySym symbol, bool down);
   ::Display* display_;
 };
