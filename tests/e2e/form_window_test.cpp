@@ -191,6 +191,56 @@ TEST_F(FormWindow, AMemoWrapsAsAskedAndAnEditShowsTheStartOfItsText) {
   EXPECT_EQ(shown.Part(12, 102, 60, 120), shown.Part(12, 132, 60, 150)) << "both edits begin with C:\\Program";
 }
 
+TEST_F(FormWindow, TabWalksTheFrontPageInTabOrderAndEnterPressesTheFocusedButton) {
+  TForm* form = Form("Pages", bsSingle);
+  std::vector<std::string> clicked;
+  auto add = [&](TWinControl* parent, const char* name, int tabOrder) {
+    TButton* button = TButton::Create(form);
+    button->SetName(name);
+    button->SetCaption(name);
+    button->SetParent(parent);
+    button->SetTabOrder(tabOrder);
+    button->OnClick = [&clicked, name](TObject*) { clicked.push_back(name); };
+    return button;
+  };
+  TForm* pages[2];
+  for (TForm*& page : pages) {
+    page = TCustomForm::CreateNew<TForm>(form);
+    page->SetBorderStyle(bsNone);
+    page->SetParent(form);
+    page->SetBounds(0, 0, 280, 150);
+    page->Show();
+  }
+  add(pages[0], "Behind", 0);
+  add(pages[1], "Second", 1)->SetLeft(100);
+  TButton* first = add(pages[1], "First", 0);
+  add(pages[1], "Hidden", 0)->Hide();
+  add(pages[1], "Disabled", 0)->SetEnabled(false);
+  form->SetActiveControl(first);
+  Window window = Shown(form);
+  ASSERT_TRUE(window);
+  form->Activate();  // as a program's main form is: the keys come to it
+  ASSERT_TRUE(Until([&] {
+    Window focus;
+    int revert;
+    XGetInputFocus(person.Display(), &focus, &revert);
+    return focus == window;
+  }));
+  auto press = [&](std::initializer_list<const char*> keys, const char* expected) {
+    const size_t before = clicked.size();
+    person.Press(keys);
+    person.Press({"Return"});
+    EXPECT_TRUE(Until([&] { return clicked.size() > before; })) << expected;
+    if (clicked.size() > before) {
+      EXPECT_EQ(clicked.back(), expected);
+    }
+  };
+  press({"Shift_L"}, "First");  // the focus the form set
+  press({"Tab"}, "Second");
+  press({"Tab"}, "First");
+  press({"Shift_L", "Tab"}, "Second");
+}
+
 TEST_F(FormWindow, ProgressShowsWhileTheProgramOnlyProcessesMessages) {
   TForm* form = Form("Copying", bsNone);
   TProgressBar* bar = TProgressBar::Create(form);

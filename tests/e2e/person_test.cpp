@@ -229,7 +229,7 @@ TEST_F(PersonAtTheScreen, EscapeClosesTheBrowserThenCancelsTheInstallation) {
   Window frame = DestinationPage();
   ASSERT_TRUE(frame);
   const std::string page = person.Title(frame);
-  person.Click(frame, 410, 275);
+  person.Press({"Alt_L", "p"});  // "&Przeglądaj", the page's Browse button
   ASSERT_TRUE(person.WaitForWindow("Browse for Folder"));
   person.Press({"Escape"});
   ASSERT_TRUE(person.WaitUntil([&] { return !person.Find("Browse for Folder"); }));
