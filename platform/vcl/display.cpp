@@ -686,10 +686,7 @@ void SyncControl(TControl* control, Fl_Group* container) {
       SyncControl(parent->Controls(i), group);
       // Siblings stack in the parent's order: a control brought to front draws last.
       Fl_Widget* child = (*widgets)[parent->Controls(i)];
-      if (group && child->parent() == group && group->find(child) != i) {
-        group->insert(*child, i);
-        group->redraw();
-      }
+      if (group && child->parent() == group && group->find(child) != i) group->insert(*child, i);
     }
   }
 }
@@ -822,7 +819,7 @@ void FormShown(TCustomForm* form) {
   // A modal form takes the input from the other windows while it is up, and so does
   // a form shown while a modal one is disabled (the owner of a dialog).
   bool ownerDisabled = false;
-  for (int i = 0; i < Screen->FormCount(); ++i) {
+  for (int i = 0; Screen && i < Screen->FormCount(); ++i) {
     TCustomForm* other = Screen->Forms(i);
     ownerDisabled = ownerDisabled || (other != form && other->Modal() && other->Visible() && !other->Enabled());
   }

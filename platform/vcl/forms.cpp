@@ -1,6 +1,8 @@
 #include "vcl/forms.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "rtl/format.h"
 #include "rtl/strings.h"
@@ -57,6 +59,14 @@ int FrameWidth(TFormBorderStyle style) {
 }
 
 bool Alive(TCustomForm* form) { return Screen && Screen->HasForm(form); }
+
+// Every showing of a form leaves a picture of its own: NAME, then NAME-2, NAME-3, ...
+void SaveShowing(TCustomForm* form) {
+  static std::map<AnsiString, int> showings;
+  AnsiString name = form->Name().empty() ? AnsiString(form->ClassName()) : form->Name();
+  int showing = ++showings[rtl::UpperCase(name)];
+  SaveScreenshot(form, showing == 1 ? name : name + "-" + std::to_string(showing));
+}
 
 // Activates the form from the loop, as the system does once a form has come up.
 void PostActivation(TCustomForm* form) {
@@ -165,10 +175,7 @@ void TCustomForm::VisibleChanged() {
     display::FormShown(this);
     if (OnShow) Dispatch([this]() { OnShow(this); });
     if (!Visible()) return;  // OnShow closed it again
-    if (!shownOnce_) {
-      shownOnce_ = true;
-      SaveScreenshot(this, Name().empty() ? AnsiString(ClassName()) : Name());
-    }
+    SaveShowing(this);
     if (!Parent() && (modal_ || (Application && Application->MainForm() == this))) PostActivation(this);
   } else {
     display::FormHidden(this);

@@ -243,12 +243,15 @@ TEST_F(PersonAtTheScreen, EscapeClosesTheBrowserThenCancelsTheInstallation) {
   EXPECT_FALSE(Installed(kProductDir));
 }
 
-TEST_F(PersonAtTheScreen, AltPOnTheWelcomePageReachesNoButtonOfALaterPage) {
+TEST_F(PersonAtTheScreen, POnTheWelcomePageReachesNoButtonOfALaterPage) {
   StartSetup();
   std::string title;
   XPicture panel;
   ASSERT_TRUE(NextPage(title, panel));
-  person.Press({"Alt_L", "p"});  // the destination page's Browse button is "&Przegl..."
+  // The destination page's Browse button is "&Przeglądaj": neither Alt+P nor P
+  // reaches it from the welcome page.
+  person.Press({"Alt_L", "p"});
+  person.Press({"p"});
   person.Press({"Return"});
   ASSERT_TRUE(NextPage(title, panel));
   EXPECT_EQ(title, "Umowa licencyjna");

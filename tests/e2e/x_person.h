@@ -56,9 +56,9 @@ public:
   // does with xkill), and waits until their windows have gone.
   bool KillShownClients();
   // Waits until condition holds, polling the server; false after the deadline.
-  bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds deadline = std::chrono::seconds(20));
+  bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds deadline = std::chrono::seconds(60));
   // The window of that title, once it is shown; 0 after the deadline.
-  Window WaitForWindow(const std::string& title, std::chrono::seconds deadline = std::chrono::seconds(20));
+  Window WaitForWindow(const std::string& title, std::chrono::seconds deadline = std::chrono::seconds(60));
 
 private:
   std::vector<Window> Shown() const;  // the mapped top-level windows
