@@ -241,22 +241,29 @@ TEST_F(FormWindow, TabWalksTheFrontPageInTabOrderAndEnterPressesTheFocusedButton
   press({"Shift_L", "Tab"}, "Second");
 }
 
-TEST_F(FormWindow, ProgressShowsWhileTheProgramOnlyProcessesMessages) {
+TEST_F(FormWindow, ProgressAndFileNamesShowWhileTheProgramOnlyProcessesMessages) {
   TForm* form = Form("Copying", bsNone);
   TProgressBar* bar = TProgressBar::Create(form);
   bar->SetBounds(10, 10, 200, 20);
   bar->SetParent(form);
+  TLabel* file = TLabel::Create(form);
+  file->SetBounds(10, 40, 200, 16);
+  file->SetParent(form);
   Window window = Shown(form);
   ASSERT_TRUE(window);
   // A long copy: no idle loop, only ProcessMessages between its blocks.
+  tests::XPicture label;
   for (int position : {25, 50, 75}) {
     bar->SetPosition(position);
+    file->SetCaption("C:\\Apps\\file" + std::to_string(position) + ".dat");
     const int filled = 200 * position / 100;
+    const tests::XPicture before = label;
     EXPECT_TRUE(person.WaitUntil([&] {
       Application->ProcessMessages();
       tests::XPicture shown = person.Grab(window);
+      label = shown.Part(10, 40, 210, 56);
       return shown.At(10 + filled - 6, 20) != shown.At(10 + filled + 6, 20) &&
-             shown.At(10 + filled + 6, 20) == shown.At(205, 20);
+             shown.At(10 + filled + 6, 20) == shown.At(205, 20) && !(label == before) && label.Dark(0, 0, 200, 16) > 20;
     })) << position;
   }
 }

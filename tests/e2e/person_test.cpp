@@ -258,4 +258,19 @@ TEST_F(PersonAtTheScreen, POnTheWelcomePageReachesNoButtonOfALaterPage) {
   EXPECT_FALSE(person.Find("Browse for Folder"));
 }
 
+TEST_F(PersonAtTheScreen, ARelativeScreenshotFolderLiesBelowTheDirectorySetupStartedIn) {
+  // setup.exe starts the installation program in a folder of its own.
+  const fs::path started = fs::current_path();
+  fs::current_path(files_.Path());
+  fs::create_directory("shots");
+  ::setenv("TAMBERLY_SCREENSHOTS", "shots", 1);
+  StartSetup();
+  fs::current_path(started);
+  ::unsetenv("TAMBERLY_SCREENSHOTS");
+  std::string title;
+  XPicture panel;
+  ASSERT_TRUE(NextPage(title, panel));
+  EXPECT_TRUE(fs::exists(files_.Path() + "/shots/Instalator.png"));
+}
+
 }  // namespace

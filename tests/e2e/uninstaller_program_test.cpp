@@ -103,18 +103,6 @@ TEST_F(UninstallerProgram, AScriptNamingAButtonThatIsNotThereFailsAndRemovesNoth
   EXPECT_TRUE(KeyExists(kRecord));
 }
 
-TEST_F(UninstallerProgram, ARelativeScreenshotFolderLiesBelowTheDirectoryItWasStartedIn) {
-  Script("click Form1.CloseBtn\n");
-  const std::string started = std::filesystem::current_path();
-  std::filesystem::current_path(shots.Path());
-  ::setenv("TAMBERLY_SCREENSHOTS", "relative", 1);
-  std::filesystem::create_directory("relative");
-  Result run = Machine("run 'C:\\Prod\\uninstall.exe' Prod");
-  std::filesystem::current_path(started);
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_TRUE(std::filesystem::exists(shots.Path() + "/relative/Form1.png")) << run.output;
-}
-
 TEST(HelpLauncherProgram, ShowsItsFormAsksForTheTopicAndEnds) {
   tests::TempMachine machine;
   tests::TemporaryDirectory shots;
