@@ -13,9 +13,7 @@
 #include <FL/Fl_Round_Button.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
-#include <X11/Xatom.h>
 
-#include <chrono>
 #include <cmath>
 #include <map>
 #include <numbers>

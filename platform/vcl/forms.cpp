@@ -1,7 +1,8 @@
 #include "vcl/forms.h"
 
 #include <algorithm>
-#include <map>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "rtl/format.h"
@@ -60,12 +61,17 @@ int FrameWidth(TFormBorderStyle style) {
 
 bool Alive(TCustomForm* form) { return Screen && Screen->HasForm(form); }
 
-// Every showing of a form leaves a picture of its own: NAME, then NAME-2, NAME-3, ...
+// Every showing of a form leaves a picture of its own in the screenshot folder:
+// NAME, or the first of NAME-2, NAME-3, ... not taken yet (by this program or
+// another of the run).
 void SaveShowing(TCustomForm* form) {
-  static std::map<AnsiString, int> showings;
+  const char* dir = std::getenv("TAMBERLY_SCREENSHOTS");
+  if (!dir || !*dir) return;
   AnsiString name = form->Name().empty() ? AnsiString(form->ClassName()) : form->Name();
-  int showing = ++showings[rtl::UpperCase(name)];
-  SaveScreenshot(form, showing == 1 ? name : name + "-" + std::to_string(showing));
+  AnsiString shown = name;
+  for (int n = 2; std::filesystem::exists(std::string(dir) + "/" + shown + ".png"); ++n)
+    shown = name + "-" + std::to_string(n);
+  SaveScreenshot(form, shown);
 }
 
 // Activates the form from the loop, as the system does once a form has come up.

@@ -3,7 +3,6 @@
 // the frame's buttons follow BorderStyle and BorderIcons, the close box closes the
 // form, a maximized form fills the screen, memos wrap and edits show their start.
 #include <gtest/gtest.h>
-#include <X11/Xatom.h>
 
 #include <string>
 #include <thread>
