@@ -190,6 +190,29 @@ TEST_F(FormWindow, AMemoWrapsAsAskedAndAnEditShowsTheStartOfItsText) {
   EXPECT_EQ(shown.Part(12, 102, 60, 120), shown.Part(12, 132, 60, 150)) << "both edits begin with C:\\Program";
 }
 
+TEST_F(FormWindow, ALabelUnderlinesItsAcceleratorLetter) {
+  TForm* form = Form("Labels", bsNone);
+  TLabel* labels[2];
+  for (int i = 0; i < 2; ++i) {
+    labels[i] = TLabel::Create(form);
+    labels[i]->SetBounds(10, 10 + 30 * i, 0, 0);
+    labels[i]->SetParent(form);
+    labels[i]->SetCaption(i == 0 ? "&Folder" : "Folder");
+  }
+  Window window = Shown(form);
+  ASSERT_TRUE(window);
+  tests::XPicture shown;
+  ASSERT_TRUE(Until([&] {
+    shown = person.Grab(window);
+    return shown.Dark(10, 40, 60, 40 + labels[1]->Height()) > 10;
+  }));
+  // The same text; only the marked one has a line below its F.
+  const int h = labels[0]->Height();
+  EXPECT_EQ(shown.Part(10, 10, 60, 10 + h - 3), shown.Part(10, 40, 60, 40 + h - 3));
+  EXPECT_GT(shown.Dark(10, 10 + h - 3, 18, 10 + h), 0);
+  EXPECT_EQ(shown.Dark(10, 40 + h - 3, 18, 40 + h), 0);
+}
+
 TEST_F(FormWindow, TabWalksTheFrontPageInTabOrderAndEnterPressesTheFocusedButton) {
   TForm* form = Form("Pages", bsSingle);
   std::vector<std::string> clicked;

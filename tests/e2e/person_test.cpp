@@ -199,9 +199,14 @@ TEST_F(PersonAtTheScreen, BrowseChoosesAFolderClickedInTheTree) {
   ASSERT_TRUE(browser) << ::testing::PrintToString(person.Titles());
   // The tree opens at the destination, its row marked: the row above is the folder
   // before it.
+  // The browser is ready once its path edit shows the folder and it stays still.
   int top = -1, bottom = -1;
+  XPicture last;
   ASSERT_TRUE(person.WaitUntil([&] {
-    XPicture tree = person.Grab(browser).Part(15, 40, 285, 180);
+    XPicture whole = person.Grab(browser), tree = whole.Part(15, 40, 285, 180);
+    const bool settled = tree == last && whole.Dark(15, 195, 285, 216) > 20;
+    last = tree;
+    if (!settled) return false;
     top = bottom = -1;
     for (int y = 0; y < tree.height; ++y)
       if (uint32_t c = tree.At(40, y); (c & 0xFF) > 0x60 && (c >> 16) < 0x40 && ((c >> 8) & 0xFF) < 0x40) {
