@@ -74,6 +74,8 @@ bool TBaseFormContainer::ShowPage(int index, bool backward) {
   if (page->Skip()) return ShowPage(backward ? index - 1 : index + 1, backward);
   if (!page) return false;
   Tabs()->SetTabIndex(index);
+  // The title shows the page's caption in the page's charset.
+  Font()->SetCharset(page->Font()->Charset());
   SetCaption(page->Caption());
   page->ActivatePage();
   return true;

@@ -1,7 +1,9 @@
 // The shell's folder browser on the screen: while a browser is open and there is a
 // display, a form named "FolderBrowser" shows its window and children (the title,
-// the tree with the selected item, the buttons and edits the browser's callback
-// added), kept in step after every answer. The answers still come from the script.
+// the tree, the buttons and edits the browser's callback added), kept in step with
+// them. The tree shows the machine's drives and their folders, a folder opening on
+// a click that selects it. With no script a person answers the browser on this
+// form (the loop runs while it is open); with one the script does.
 #pragma once
 
 namespace vcl {

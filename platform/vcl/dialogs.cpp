@@ -62,7 +62,9 @@ public:
     return control;
   }
   // A row of buttons centred below top; the form's client area ends below them.
-  void AddButtons(const std::vector<std::pair<AnsiString, TModalResult>>& buttons, int top, int minWidth) {
+  // Enter presses the one of the first result, Escape that of the second.
+  void AddButtons(const std::vector<std::pair<AnsiString, TModalResult>>& buttons, int top, int minWidth,
+                  TModalResult defaultResult, TModalResult cancelResult) {
     int row = static_cast<int>(buttons.size()) * (kButtonWidth + 8) - 8;
     int width = std::max(minWidth, row + 2 * kMargin);
     form_->SetClientWidth(width);
@@ -75,6 +77,9 @@ public:
       TButton* button = Add<TButton>(name, left, top, kButtonWidth, kButtonHeight);
       button->SetCaption(caption);
       button->ModalResult = result;
+      button->Default = result == defaultResult;
+      if (button->Default) form_->SetActiveControl(button);
+      button->Cancel = result == cancelResult;
       left += kButtonWidth + 8;
     }
   }
@@ -130,7 +135,13 @@ TModalResult MessageDlg(const AnsiString& message, TMsgDlgType type, TMsgDlgButt
     label->SetCaption(message);
     std::vector<std::pair<AnsiString, TModalResult>> row;
     for (const Button* b : offered) row.push_back({b->name, b->result});
-    dialog.AddButtons(row, label->Top() + label->Height() + 2 * kMargin, label->Width() + 4 * kMargin);
+    // As the class library's message dialog: OK, else Yes, else the first button is
+    // the default; Cancel, else No, else OK answers Escape.
+    auto offers = [&](TMsgDlgBtn button) { return buttons.Contains(button); };
+    TModalResult defaultResult = offers(mbOK) ? mrOk : offers(mbYes) ? mrYes : offered[0]->result;
+    TModalResult cancelResult = offers(mbCancel) ? mrCancel : offers(mbNo) ? mrNo : offers(mbOK) ? mrOk : mrNone;
+    dialog.AddButtons(row, label->Top() + label->Height() + 2 * kMargin, label->Width() + 4 * kMargin,
+                      defaultResult, cancelResult);
     TModalResult result = dialog.Run(chosen ? std::optional<TModalResult>(chosen->result) : std::nullopt);
     chosen = nullptr;
     for (const Button* b : offered)
@@ -159,7 +170,7 @@ bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString&
     TEdit* edit = dialog.Add<TEdit>("Value", kMargin, label->Top() + label->Height() + 4, 233, 21);
     edit->SetText(answer && !cancelled ? AnsiString(*answer) : value);
     dialog.AddButtons({{"OK", mrOk}, {"Cancel", mrCancel}}, edit->Top() + edit->Height() + kMargin,
-                      edit->Width() + 2 * kMargin);
+                      edit->Width() + 2 * kMargin, mrOk, mrCancel);
     std::optional<TModalResult> scripted;
     if (answer) scripted = cancelled ? mrCancel : mrOk;
     if (dialog.Run(scripted) != mrOk) return false;

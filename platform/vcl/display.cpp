@@ -8,7 +8,7 @@
 #include <FL/Fl_Hold_Browser.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Input_Choice.H>
-#include <FL/Fl_Multiline_Input.H>
+#include <FL/Fl_Text_Editor.H>
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/fl_draw.H>
@@ -24,6 +24,7 @@
 #include "vcl/application.h"
 #include "vcl/com_ctrls.h"
 #include "vcl/forms.h"
+#include "vcl/keyboard.h"
 #include "win/script.h"
 
 // FLTK keeps its Xft fonts, and with them fontconfig's and X's caches, to the end of
@@ -44,14 +45,20 @@ AnsiString ReplaceAll(AnsiString text, const AnsiString& from, const AnsiString&
   return text;
 }
 std::map<TControl*, Fl_Widget*>* widgets = nullptr;
+// Controls whose widget has posted the user's input that the loop has not
+// delivered yet: their widgets keep what the user did until it has.
+std::map<TControl*, int>* pendingInput = nullptr;
+// The form whose window last got the X input focus from the layer.
+TCustomForm* focusedForm = nullptr;
 
 Fl_Color FlColor(TColor color) {
   uint32_t rgb = static_cast<uint32_t>(ColorToRGB(color));
   return fl_rgb_color(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
 }
 
-// The TrueType face the screen shows for a face name (fonts-dejavu and
-// fonts-liberation stand in for the system's faces).
+// The TrueType face the screen shows for a face name: the metric-compatible
+// Liberation faces stand in for the system's (FLTK's three families are set to
+// them when the display opens).
 Fl_Font FlFont(const TLogFont& font) {
   AnsiString face = rtl::LowerCase(font.FaceName);
   Fl_Font base = FL_HELVETICA;
@@ -173,6 +180,20 @@ void Post(TControl* control, std::function<void()> message) {
     });
 }
 
+// The user's input to a control's widget: until the loop delivers it, the widget
+// keeps the user's state instead of taking the control's older one.
+void PostInput(TControl* control, std::function<void()> message) {
+  if (!Application) return;
+  ++(*pendingInput)[control];
+  Post(control, [control, message = std::move(message)]() {
+    if (auto it = pendingInput->find(control); it != pendingInput->end() && --it->second == 0)
+      pendingInput->erase(it);
+    message();
+  });
+}
+
+bool InputPending(TControl* control) { return pendingInput->contains(control); }
+
 TShiftState Shift() {
   TShiftState shift;
   int state = Fl::event_state();
@@ -217,8 +238,17 @@ int HandleMouse(TControl* control, Fl_Widget* widget, int event) {
   return 0;
 }
 
+// A widget that leaves keyboard shortcuts to the layer: FLTK's own (a label's '&'
+// letter, with or without Alt) would reach the widgets of pages stacked behind.
+template <class W> class Keyless : public W {
+public:
+  Keyless() : W(0, 0, 1, 1) {}
+  int handle(int event) override { return event == FL_SHORTCUT ? 0 : W::handle(event); }
+};
+
 // A painting control (and any other control the screen has no widget kind for):
-// its Paint, then the controls inside it.
+// its Paint, then the controls inside it. A redraw of only some children repaints
+// those, over what they erased; the control's own face is painted on a full redraw.
 class PaintGroup : public Fl_Group {
 public:
   PaintGroup(TControl* control) : Fl_Group(0, 0, 1, 1), control_(control) {
@@ -226,33 +256,177 @@ public:
     end();
   }
   void draw() override {
-    bool opaque = !control_->Is<TGraphicControl>();
-    PaintControl(control_, this, opaque);
+    if (damage() & ~FL_DAMAGE_CHILD) PaintControl(control_, this, !control_->Is<TGraphicControl>());
     draw_children();
   }
   int handle(int event) override {
     if (Fl_Group::handle(event)) return 1;
     return control_->Enabled() ? HandleMouse(control_, this, event) : 0;
   }
+  // What the control's paint shows besides its canvas's own drawing: a change
+  // asks for a repaint.
+  bool Changed(const AnsiString& state) {
+    if (state == shown_) return false;
+    shown_ = state;
+    return true;
+  }
 
 private:
   TControl* control_;
+  AnsiString shown_;
 };
+
+// A group box: the frame, its caption on the frame's top line, the controls inside.
+class GroupBox : public Fl_Group {
+public:
+  GroupBox() : Fl_Group(0, 0, 1, 1) {
+    box(FL_NO_BOX);
+    end();
+  }
+  void draw() override {
+    if (damage() & ~FL_DAMAGE_CHILD) {
+      fl_color(color());
+      fl_rectf(x(), y(), w(), h());
+      fl_font(labelfont(), labelsize());
+      int line = fl_height() / 2;
+      fl_draw_box(FL_ENGRAVED_FRAME, x(), y() + line, w(), h() - line, color());
+      if (label() && *label()) {
+        int width = 0, height = 0;
+        measure_label(width, height);
+        fl_color(color());
+        fl_rectf(x() + 6, y(), width + 4, height);
+        draw_label(x() + 8, y(), width, height, FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+      }
+    }
+    draw_children();
+  }
+};
+
+// A memo or rich edit: its lines, wrapped at the edge with WordWrap, scroll bars
+// as ScrollBars asks. The buffer is a base so that it outlives the editor.
+struct MemoBuffer {
+  Fl_Text_Buffer textBuffer;
+};
+class MemoWidget : private MemoBuffer, public Keyless<Fl_Text_Editor> {
+public:
+  MemoWidget(TCustomMemo* memo) : memo_(memo) {
+    Fl_Text_Editor::buffer(&textBuffer);
+    textBuffer.add_modify_callback(&Modified, this);
+  }
+  void Follow(const AnsiString& utf8) {
+    int wrap = memo_->WordWrap ? WRAP_AT_BOUNDS : WRAP_NONE;
+    if (wrap != wrap_) wrap_mode(wrap_ = wrap, 0);
+    scrollbar_width(memo_->ScrollBars == ssNone ? 0 : Fl::scrollbar_size());
+    char* current = textBuffer.text();
+    bool same = utf8 == current;
+    std::free(current);
+    if (same) return;
+    following_ = true;
+    textBuffer.text(utf8.c_str());
+    following_ = false;
+    insert_position(0);
+    scroll(0, 0);
+  }
+  int handle(int event) override {
+    // A read-only memo is read and scrolled, not typed into.
+    if (memo_->ReadOnly && (event == FL_PASTE || (event == FL_KEYBOARD && Typing()))) return 0;
+    return Keyless<Fl_Text_Editor>::handle(event);
+  }
+
+private:
+  static bool Typing() {
+    int key = Fl::event_key();
+    return Fl::event_length() > 0 || key == FL_BackSpace || key == FL_Delete || key == FL_Enter;
+  }
+  static void Modified(int, int, int, int, const char*, void* data) {
+    auto* self = static_cast<MemoWidget*>(data);
+    if (self->following_) return;
+    char* value = self->textBuffer.text();
+    AnsiString text = ReplaceAll(rtl::FromUtf8(value, self->memo_->Font()->CodePage()), "\n", "\r\n");
+    std::free(value);
+    TCustomMemo* memo = self->memo_;
+    PostInput(memo, [memo, text]() { memo->SetText(text); });
+  }
+  TCustomMemo* memo_;
+  bool following_ = false;
+  int wrap_ = -1;
+};
+
+constexpr long kMotifFunctions = 1, kMotifDecorations = 2;
+constexpr long kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16, kFuncClose = 32;
+constexpr long kDecorBorder = 2, kDecorResize = 4, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32,
+               kDecorMaximize = 64;
 
 // A top-level form: its window is the form's client area.
 class FormWindow : public Fl_Double_Window {
 public:
   FormWindow(TCustomForm* form) : Fl_Double_Window(0, 0, 1, 1), form_(form) {
     end();
+    // The close box: the form's own Close.
     callback([](Fl_Widget*, void* data) {
-      if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;  // no closing by Escape
       auto* form = static_cast<TCustomForm*>(data);
       Post(form, [form]() { form->Close(); });
     }, form);
   }
+  TCustomForm* Form() const { return form_; }
   void draw() override {
-    PaintControl(form_, this, true);
+    if (damage() & ~FL_DAMAGE_CHILD) PaintControl(form_, this, true);
     draw_children();
+  }
+  // The window where the form stands, titled with its caption in its font's charset.
+  void Follow() {
+    SetTitle(form_->Font()->ScreenText(form_->Caption()));
+    int frameX = 0, frameY = 0;
+    Frame(frameX, frameY);
+    int cx = form_->Left() + frameX, cy = form_->Top() + frameY;
+    int cw = std::max(1, form_->ClientWidth()), ch = std::max(1, form_->ClientHeight());
+    if (x() != cx || y() != cy || w() != cw || h() != ch) {
+      following_ = true;
+      resize(cx, cy, cw, ch);
+      following_ = false;
+    }
+    cursor(Screen && Screen->Cursor() == crHourGlass ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
+  }
+  // The title bar's text; WM_NAME as X encodes it (FLTK writes UTF-8 bytes there as
+  // if they were Latin-1), _NET_WM_NAME in UTF-8.
+  void SetTitle(const AnsiString& utf8) {
+    if (!label() || utf8 != label()) copy_label(utf8.c_str());
+    if (!shown() || (titled_ == utf8 && fl_xid(this) == titledWindow_)) return;
+    Xutf8SetWMProperties(fl_display, fl_xid(this), utf8.c_str(), utf8.c_str(), nullptr, 0, nullptr, nullptr, nullptr);
+    titled_ = utf8;
+    titledWindow_ = fl_xid(this);
+  }
+  // A move or resize by the window manager (ConfigureNotify): the form stays where
+  // the user put it.
+  void resize(int x, int y, int w, int h) override {
+    Fl_Double_Window::resize(x, y, w, h);
+    if (following_ || !shown()) return;
+    int frameX = 0, frameY = 0;
+    Frame(frameX, frameY);
+    TCustomForm* form = form_;
+    int left = x - frameX, top = y - frameY;
+    int width = w + form->Width() - form->ClientWidth(), height = h + form->Height() - form->ClientHeight();
+    Post(form, [form, left, top, width, height]() { form->SetBounds(left, top, width, height); });
+  }
+  // The frame's buttons and functions as the border style and icons ask
+  // (_MOTIF_WM_HINTS, read by the window manager).
+  void TellFrame() {
+    long functions = kFuncMove, decorations = 0;
+    TBorderStyleKind kind = Kind();
+    if (kind != kNone) decorations = kDecorBorder | kDecorTitle;
+    if (kind == kSizeable) functions |= kFuncResize, decorations |= kDecorResize;
+    if (kind != kNone && form_->BorderIcons.Contains(biSystemMenu)) {
+      functions |= kFuncClose;
+      decorations |= kDecorMenu;
+      if (kind != kDialog && form_->BorderIcons.Contains(biMinimize))
+        functions |= kFuncMinimize, decorations |= kDecorMinimize;
+      if (kind != kDialog && form_->BorderIcons.Contains(biMaximize))
+        functions |= kFuncMaximize, decorations |= kDecorMaximize;
+    }
+    long hints[5] = {kMotifFunctions | kMotifDecorations, functions, decorations, 0, 0};
+    Atom atom = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(fl_display, fl_xid(this), atom, atom, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(hints), 5);
   }
   // Draws the whole window into a picture of its own and reads its pixels.
   bool Read(std::vector<uint8_t>& rgb) {
@@ -274,7 +448,25 @@ public:
   }
 
 private:
+  enum TBorderStyleKind { kNone, kFixed, kDialog, kSizeable };
+  TBorderStyleKind Kind() const {
+    switch (form_->BorderStyle()) {
+      case bsNone: return kNone;
+      case bsDialog: return kDialog;
+      case bsSizeable:
+      case bsSizeToolWin: return kSizeable;
+      default: return kFixed;
+    }
+  }
+  // Where the client area lies inside the form's outer rectangle.
+  void Frame(int& frameX, int& frameY) const {
+    frameX = (form_->Width() - form_->ClientWidth()) / 2;
+    frameY = form_->Height() - form_->ClientHeight() - frameX;
+  }
   TCustomForm* form_;
+  bool following_ = false;
+  AnsiString titled_;       // the title last written to the window
+  Window titledWindow_ = 0;  // the X window it was written to (a new one on each showing)
 };
 
 Fl_Widget* MakeWidget(TControl* control) {
@@ -282,61 +474,57 @@ Fl_Widget* MakeWidget(TControl* control) {
   if (auto* form = dynamic_cast<TCustomForm*>(control); form && !form->Parent()) {
     widget = new FormWindow(form);
   } else if (auto* check = dynamic_cast<TCheckBox*>(control)) {
-    auto* w = new Fl_Check_Button(0, 0, 1, 1);
+    auto* w = new Keyless<Fl_Check_Button>();
     w->callback([](Fl_Widget* w, void* data) {
       auto* box = static_cast<TCheckBox*>(data);
       bool checked = static_cast<Fl_Check_Button*>(w)->value() != 0;
-      Post(box, [box, checked]() { box->SetChecked(checked); });
+      PostInput(box, [box, checked]() { box->SetChecked(checked); });
     }, check);
     widget = w;
   } else if (auto* button = dynamic_cast<TButton*>(control)) {
-    auto* w = new Fl_Button(0, 0, 1, 1);
+    auto* w = new Keyless<Fl_Button>();
     w->callback([](Fl_Widget*, void* data) {
       auto* b = static_cast<TButton*>(data);
       Post(b, [b]() { b->Press(); });
     }, button);
     widget = w;
   } else if (auto* combo = dynamic_cast<TCustomComboBox*>(control)) {
-    auto* w = new Fl_Input_Choice(0, 0, 1, 1);
+    auto* w = new Keyless<Fl_Input_Choice>();
     w->callback([](Fl_Widget* w, void* data) {
       auto* c = static_cast<TCustomComboBox*>(data);
       AnsiString text = rtl::FromUtf8(static_cast<Fl_Input_Choice*>(w)->value(), c->Font()->CodePage());
-      Post(c, [c, text]() { c->SetText(text); });
+      PostInput(c, [c, text]() { c->SetText(text); });
     }, combo);
     w->when(FL_WHEN_CHANGED);
     widget = w;
+  } else if (auto* memo = dynamic_cast<TCustomMemo*>(control)) {
+    widget = new MemoWidget(memo);
   } else if (auto* edit = dynamic_cast<TCustomEdit*>(control)) {
-    Fl_Input* w = edit->Is<TCustomMemo>() ? new Fl_Multiline_Input(0, 0, 1, 1) : new Fl_Input(0, 0, 1, 1);
+    auto* w = new Keyless<Fl_Input>();
     w->callback([](Fl_Widget* w, void* data) {
       auto* e = static_cast<TCustomEdit*>(data);
-      std::string value = static_cast<Fl_Input*>(w)->value();
-      AnsiString text = rtl::FromUtf8(value, e->Font()->CodePage());
-      if (e->Is<TCustomMemo>()) text = ReplaceAll(text, "\n", "\r\n");
-      Post(e, [e, text]() { e->SetText(text); });
+      AnsiString text = rtl::FromUtf8(static_cast<Fl_Input*>(w)->value(), e->Font()->CodePage());
+      PostInput(e, [e, text]() { e->SetText(text); });
     }, edit);
     w->when(FL_WHEN_CHANGED);
     widget = w;
   } else if (auto* list = dynamic_cast<TCustomListBox*>(control)) {
-    auto* w = new Fl_Hold_Browser(0, 0, 1, 1);
+    auto* w = new Keyless<Fl_Hold_Browser>();
     w->callback([](Fl_Widget* w, void* data) {
       auto* l = static_cast<TCustomListBox*>(data);
       int index = static_cast<Fl_Hold_Browser*>(w)->value() - 1;
-      Post(l, [l, index]() {
+      PostInput(l, [l, index]() {
         l->SetItemIndex(index);
         l->Click();
       });
     }, list);
     widget = w;
   } else if (control->Is<TCustomListView>()) {
-    widget = new Fl_Hold_Browser(0, 0, 1, 1);
+    widget = new Keyless<Fl_Hold_Browser>();
   } else if (control->Is<TProgressBar>()) {
     widget = new Fl_Progress(0, 0, 1, 1);
   } else if (control->Is<TCustomGroupBox>()) {
-    auto* w = new Fl_Group(0, 0, 1, 1);
-    w->box(FL_ENGRAVED_FRAME);
-    w->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
-    w->end();
-    widget = w;
+    widget = new GroupBox();
   } else {
     widget = new PaintGroup(control);
   }
@@ -353,7 +541,9 @@ void WindowOrigin(TControl* control, int& x, int& y) {
 }
 
 void SetLabel(Fl_Widget* widget, const AnsiString& utf8) {
-  if (!widget->label() || utf8 != widget->label()) widget->copy_label(utf8.c_str());
+  if (widget->label() && utf8 == widget->label()) return;
+  widget->copy_label(utf8.c_str());
+  widget->redraw();
 }
 
 void SyncItems(Fl_Browser* browser, TStrings* items, TControl* control, int selected) {
@@ -368,6 +558,13 @@ void SyncItems(Fl_Browser* browser, TStrings* items, TControl* control, int sele
     for (int i = 0; i < items->Count(); ++i) browser->add(control->Font()->ScreenText(items->Get(i)).c_str());
   }
   if (browser->value() != selected + 1) browser->value(selected + 1);
+}
+
+// What a painted control shows that its canvas does not say by Invalidate.
+AnsiString PaintState(TControl* control) {
+  TLogFont font = LogFontOf(*control->Font());
+  return control->Caption() + '\0' + std::to_string(control->Enabled()) + std::to_string(control->Color()) +
+         font.FaceName + std::to_string(font.Height) + std::to_string(control->Font()->Color());
 }
 
 // Brings the widget of control (made when missing) and those of the controls
@@ -386,14 +583,7 @@ void SyncControl(TControl* control, Fl_Group* container) {
   int x = 0, y = 0;
   WindowOrigin(control, x, y);
   if (auto* window = dynamic_cast<FormWindow*>(widget)) {
-    auto* form = static_cast<TCustomForm*>(control);
-    SetLabel(window, font->ScreenText(form->Caption()));
-    int frame = (form->Width() - form->ClientWidth()) / 2;
-    int cx = form->Left() + frame, cy = form->Top() + form->Height() - form->ClientHeight() - frame;
-    if (window->x() != cx || window->y() != cy || window->w() != form->ClientWidth() ||
-        window->h() != form->ClientHeight())
-      window->resize(cx, cy, std::max(1, form->ClientWidth()), std::max(1, form->ClientHeight()));
-    window->cursor(Screen && Screen->Cursor() == crHourGlass ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
+    window->Follow();
   } else if (widget->x() != x || widget->y() != y || widget->w() != control->Width() ||
              widget->h() != control->Height()) {
     widget->resize(x, y, std::max(0, control->Width()), std::max(0, control->Height()));
@@ -404,32 +594,43 @@ void SyncControl(TControl* control, Fl_Group* container) {
     if (!control->Visible() && widget->visible()) widget->hide();
   }
   if (control->Enabled() != (widget->active() != 0)) control->Enabled() ? widget->activate() : widget->deactivate();
+  bool pending = InputPending(control);
 
-  if (auto* check = dynamic_cast<TCheckBox*>(control)) {
+  if (auto* painted = dynamic_cast<PaintGroup*>(widget)) {
+    if (painted->Changed(PaintState(control))) Invalidate(control);
+  } else if (auto* check = dynamic_cast<TCheckBox*>(control)) {
     SetLabel(widget, font->ScreenText(check->Caption()));
-    static_cast<Fl_Check_Button*>(widget)->value(check->Checked());
+    if (!pending) static_cast<Fl_Check_Button*>(widget)->value(check->Checked());
   } else if (auto* button = dynamic_cast<TButton*>(control)) {
     SetLabel(widget, font->ScreenText(button->Caption()));
     widget->color(FlColor(button->Color()));
   } else if (auto* combo = dynamic_cast<TCustomComboBox*>(control)) {
     auto* w = static_cast<Fl_Input_Choice*>(widget);
     AnsiString text = font->ScreenText(combo->Text());
-    if (text != w->value()) w->value(text.c_str());
+    if (!pending && text != w->value()) w->value(text.c_str());
     if (w->menubutton()->size() - 1 != combo->Items()->Count()) {
       w->clear();
       for (int i = 0; i < combo->Items()->Count(); ++i) w->add(font->ScreenText(combo->Items()->Get(i)).c_str());
     }
+  } else if (auto* memo = dynamic_cast<TCustomMemo*>(control)) {
+    auto* w = static_cast<MemoWidget*>(widget);
+    if (!pending) w->Follow(font->ScreenText(ReplaceAll(memo->Text(), "\r\n", "\n")));
+    w->textfont(FlFont(logFont));
+    w->textsize(FlSize(logFont));
+    w->color(FlColor(memo->Color()));
   } else if (auto* edit = dynamic_cast<TCustomEdit*>(control)) {
     auto* w = static_cast<Fl_Input*>(widget);
-    AnsiString text = font->ScreenText(edit->Is<TCustomMemo>() ? ReplaceAll(edit->Text(), "\r\n", "\n")
-                                                              : edit->Text());
-    if (text != w->value()) w->value(text.c_str());
+    AnsiString text = font->ScreenText(edit->Text());
+    if (!pending && text != w->value()) {
+      w->value(text.c_str());
+      w->position(0);  // the start of the text in view, as an edit shows it
+    }
     w->readonly(edit->ReadOnly);
     w->textfont(FlFont(logFont));
     w->textsize(FlSize(logFont));
     w->color(FlColor(edit->Color()));
   } else if (auto* list = dynamic_cast<TCustomListBox*>(control)) {
-    SyncItems(static_cast<Fl_Browser*>(widget), list->Items(), list, list->ItemIndex());
+    if (!pending) SyncItems(static_cast<Fl_Browser*>(widget), list->Items(), list, list->ItemIndex());
   } else if (auto* view = dynamic_cast<TCustomListView*>(control)) {
     auto* w = static_cast<Fl_Browser*>(widget);
     AnsiString header;
@@ -447,6 +648,7 @@ void SyncControl(TControl* control, Fl_Group* container) {
     w->selection_color(FL_DARK_BLUE);
   } else if (auto* radio = dynamic_cast<TCustomRadioGroup*>(control)) {
     auto* group = static_cast<Fl_Group*>(widget);
+    group->color(FlColor(radio->Color()));
     SetLabel(group, font->ScreenText(radio->Caption()));
     // One round button per item, laid out in one column below the caption.
     while (group->children() > radio->Items()->Count()) {
@@ -457,21 +659,22 @@ void SyncControl(TControl* control, Fl_Group* container) {
     int rowHeight = std::max(1, (radio->Height() - 20) / std::max(1, radio->Items()->Count()));
     for (int i = 0; i < radio->Items()->Count(); ++i) {
       if (i >= group->children()) {
-        auto* b = new Fl_Round_Button(0, 0, 1, 1);
+        auto* b = new Keyless<Fl_Round_Button>();
         b->type(FL_RADIO_BUTTON);
         b->callback([](Fl_Widget* w, void* data) {
           auto* r = static_cast<TCustomRadioGroup*>(data);
           int index = w->parent()->find(w);
-          Post(r, [r, index]() { r->SetItemIndex(index); });
+          PostInput(r, [r, index]() { r->SetItemIndex(index); });
         }, radio);
         group->add(b);
       }
       auto* b = static_cast<Fl_Round_Button*>(group->child(i));
       SetLabel(b, font->ScreenText(radio->Items()->Get(i)));
       b->resize(x + 8, y + 16 + i * rowHeight, radio->Width() - 16, rowHeight);
-      b->value(i == radio->ItemIndex());
+      if (!pending) b->value(i == radio->ItemIndex());
     }
   } else if (auto* box = dynamic_cast<TCustomGroupBox*>(control)) {
+    widget->color(FlColor(box->Color()));
     SetLabel(widget, font->ScreenText(box->Caption()));
   }
 
@@ -486,6 +689,85 @@ void SyncControl(TControl* control, Fl_Group* container) {
   }
 }
 
+// The control whose widget is, or nil.
+TControl* ControlOf(const Fl_Widget* widget) {
+  for (const auto& [control, w] : *widgets)
+    if (w == widget) return control;
+  return nullptr;
+}
+
+// The keyboard focus as the form sets it (its ActiveControl, else the first tab
+// stop) on the screen, and the X input focus on the active form's window.
+void SyncFocus() {
+  TCustomForm* form = Screen ? Screen->ActiveForm() : nullptr;
+  auto it = form ? widgets->find(form) : widgets->end();
+  if (it == widgets->end()) return;
+  auto* window = dynamic_cast<FormWindow*>(it->second);
+  if (!window || !window->shown()) return;
+  if (focusedForm != form) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(fl_display, fl_xid(window), &attributes) && attributes.map_state == IsViewable) {
+      XSetInputFocus(fl_display, fl_xid(window), RevertToParent, CurrentTime);
+      focusedForm = form;
+    }
+  }
+  TWinControl* focused = FocusedControl(form);
+  auto target = focused ? widgets->find(focused) : widgets->end();
+  if (target != widgets->end() && Fl::focus() != target->second && target->second->visible_r())
+    target->second->take_focus();
+}
+
+// Keys as Windows has them on a form: Tab and Shift+Tab walk the tab stops, Enter
+// presses the focused or the Default button, Escape the Cancel button, Alt+letter
+// the control that letter marks. True when the key was the layer's.
+bool FormKey(TCustomForm* form) {
+  int key = Fl::event_key(), state = Fl::event_state();
+  if ((key == FL_Tab || key == 0xfe20 /* ISO_Left_Tab */) && !(state & (FL_CTRL | FL_ALT))) {
+    if (TWinControl* next = NextTabStop(form, FocusedControl(form), !(state & FL_SHIFT))) {
+      form->SetActiveControl(next);
+      SyncFocus();
+    }
+    return true;
+  }
+  if (key == FL_Enter || key == FL_KP_Enter) {
+    if (FocusedControl(form) && FocusedControl(form)->Is<TCustomMemo>()) return false;
+    TButton* button = EnterButton(form);
+    if (button) Post(button, [button]() { button->Press(); });
+    return button != nullptr;
+  }
+  if (key == FL_Escape) {
+    if (TButton* button = EscapeButton(form)) Post(button, [button]() { button->Press(); });
+    return true;
+  }
+  if ((state & FL_ALT) && key < 0x80 && std::isalnum(key)) {
+    TControl* target = AcceleratorTarget(form, static_cast<char>(key));
+    if (auto* label = dynamic_cast<TCustomLabel*>(target)) {
+      form->SetActiveControl(label->FocusControl());
+      SyncFocus();
+    } else if (target) {
+      if (target->Is<TCheckBox>()) form->SetActiveControl(static_cast<TWinControl*>(target));
+      Post(target, [target]() { target->Press(); });
+    }
+    return true;
+  }
+  return false;
+}
+
+// Every event of the screen: the layer's keys first; the focus a click or key
+// gave a widget becomes its form's ActiveControl.
+int DispatchEvent(int event, Fl_Window* window) {
+  // While a modal form is up the keys are its own.
+  auto* formWindow = dynamic_cast<FormWindow*>(Fl::modal() ? Fl::modal() : window);
+  if (event == FL_KEYBOARD && formWindow && FormKey(formWindow->Form())) return 1;
+  int handled = Fl::handle_(event, window);
+  if (formWindow && (event == FL_PUSH || event == FL_KEYBOARD)) {
+    auto* focused = dynamic_cast<TWinControl*>(ControlOf(Fl::focus()));
+    TCustomForm* form = focused ? GetParentForm(focused) : nullptr;
+    if (form && form->ActiveControl() != focused && Reachable(focused)) form->SetActiveControl(focused);
+  }
+  return handled;
+}
+
 }  // namespace
 
 bool Open() {
@@ -494,7 +776,16 @@ bool Open() {
   if (!x) return false;
   fl_open_display(x);
   Fl::visual(FL_DOUBLE | FL_RGB);
+  // FLTK's sans, mono and serif families in their four styles (' ' plain, 'B'
+  // bold, 'I' italic, 'P' both) are the Liberation faces.
+  static const char* const kFaces[] = {
+      " Liberation Sans",  "BLiberation Sans",  "ILiberation Sans",  "PLiberation Sans",
+      " Liberation Mono",  "BLiberation Mono",  "ILiberation Mono",  "PLiberation Mono",
+      " Liberation Serif", "BLiberation Serif", "ILiberation Serif", "PLiberation Serif"};
+  for (Fl_Font font = FL_HELVETICA; font <= FL_TIMES_BOLD_ITALIC; ++font) Fl::set_font(font, kFaces[font]);
+  Fl::event_dispatch(&DispatchEvent);
   widgets = new std::map<TControl*, Fl_Widget*>();
+  pendingInput = new std::map<TControl*, int>();
   open = true;
   return true;
 }
@@ -508,6 +799,10 @@ void Close() {
     }
   delete widgets;
   widgets = nullptr;
+  delete pendingInput;
+  pendingInput = nullptr;
+  focusedForm = nullptr;
+  Fl::event_dispatch(nullptr);
   Fl::check();
   open = false;
 }
@@ -517,30 +812,44 @@ bool Active() { return open; }
 void FormShown(TCustomForm* form) {
   if (!open || form->Parent()) return;
   SyncControl(form, nullptr);
-  auto* window = static_cast<Fl_Window*>((*widgets)[form]);
+  auto* window = static_cast<FormWindow*>((*widgets)[form]);
   if (!window->shown()) window->border(form->BorderStyle() != bsNone);
-  // A modal form takes the input from the other windows while it is up.
-  if (form->Modal())
+  // A modal form takes the input from the other windows while it is up, and so does
+  // a form shown while a modal one is disabled (the owner of a dialog).
+  bool ownerDisabled = false;
+  for (int i = 0; Screen && i < Screen->FormCount(); ++i) {
+    TCustomForm* other = Screen->Forms(i);
+    ownerDisabled = ownerDisabled || (other != form && other->Modal() && other->Visible() && !other->Enabled());
+  }
+  if (form->Modal() || ownerDisabled)
     window->set_modal();
   else
     window->clear_modal_states();
   window->show();
+  window->TellFrame();
+  window->Follow();
 }
 
 void FormHidden(TCustomForm* form) {
   if (!open) return;
   auto it = widgets->find(form);
   if (it != widgets->end() && dynamic_cast<FormWindow*>(it->second)) it->second->hide();
+  if (focusedForm == form) focusedForm = nullptr;
   Fl::check();
 }
 
 void ControlDestroyed(TControl* control) {
   if (!open) return;
+  pendingInput->erase(control);
+  if (focusedForm == control) focusedForm = nullptr;
   auto it = widgets->find(control);
   if (it == widgets->end()) return;
   Fl_Widget* widget = it->second;
   widgets->erase(it);
-  if (Fl_Group* parent = widget->parent()) parent->remove(widget);
+  if (Fl_Group* parent = widget->parent()) {
+    parent->remove(widget);
+    parent->redraw();
+  }
   // The widgets of the controls inside it go with it.
   for (auto i = widgets->begin(); i != widgets->end();)
     i = widget->contains(i->second) ? widgets->erase(i) : std::next(i);
@@ -563,10 +872,12 @@ void Sync() {
     TCustomForm* form = Screen->Forms(i);
     if (!form->Parent() && form->Visible()) SyncControl(form, nullptr);
   }
+  SyncFocus();
 }
 
 void Wait(double seconds) {
   if (!open) return;
+  Sync();
   if (seconds <= 0)
     Fl::check();
   else
@@ -593,5 +904,7 @@ TSize TextExtent(const TLogFont& font, const AnsiString& utf8) {
 void SetCursor(int) {
   if (open) Sync();
 }
+
+TSize ScreenSize() { return {Fl::w(), Fl::h()}; }
 
 }  // namespace vcl::display

@@ -36,6 +36,8 @@ void Wait(double seconds);
 bool Capture(TCustomForm* form, int& width, int& height, std::vector<uint8_t>& rgb);
 // The text's size in the font as the screen draws it.
 TSize TextExtent(const TLogFont& font, const AnsiString& utf8);
+// The size of the screen the display shows.
+TSize ScreenSize();
 // The cursor over every shown form (crDefault, crHourGlass, ...).
 void SetCursor(int cursor);
 

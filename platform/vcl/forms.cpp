@@ -1,6 +1,9 @@
 #include "vcl/forms.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "rtl/format.h"
 #include "rtl/strings.h"
@@ -57,6 +60,19 @@ int FrameWidth(TFormBorderStyle style) {
 }
 
 bool Alive(TCustomForm* form) { return Screen && Screen->HasForm(form); }
+
+// Every showing of a form leaves a picture of its own in the screenshot folder:
+// NAME, or the first of NAME-2, NAME-3, ... not taken yet (by this program or
+// another of the run).
+void SaveShowing(TCustomForm* form) {
+  const char* dir = std::getenv("TAMBERLY_SCREENSHOTS");
+  if (!dir || !*dir) return;
+  AnsiString name = form->Name().empty() ? AnsiString(form->ClassName()) : form->Name();
+  AnsiString shown = name;
+  for (int n = 2; std::filesystem::exists(std::string(dir) + "/" + shown + ".png"); ++n)
+    shown = name + "-" + std::to_string(n);
+  SaveScreenshot(form, shown);
+}
 }  // namespace
 
 void TCustomForm::PostActivation(TCustomForm* form) {
@@ -163,14 +179,12 @@ void TCustomForm::VisibleChanged() {
   if (Visible()) {
     if (!Parent() && (Position == poScreenCenter || Position == poDesktopCenter) && Screen)
       SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(), Height());
+    if (!Parent() && WindowState == wsMaximized && Screen) SetBounds(0, 0, Screen->Width(), Screen->Height());
     Handle();
     display::FormShown(this);
     if (OnShow) Dispatch([this]() { OnShow(this); });
     if (!Visible()) return;  // OnShow closed it again
-    if (!shownOnce_) {
-      shownOnce_ = true;
-      SaveScreenshot(this, Name().empty() ? AnsiString(ClassName()) : Name());
-    }
+    SaveShowing(this);
     if (!Parent() && (modal_ || (Application && Application->MainForm() == this))) PostActivation(this);
   } else {
     display::FormHidden(this);
@@ -283,8 +297,9 @@ TCustomForm* GetParentForm(TControl* control) {
 
 // --- TScreen ---
 
-int TScreen::Width() const { return win::GetScreenWidth(); }
-int TScreen::Height() const { return win::GetScreenHeight(); }
+// The display's screen when there is one, else the machine profile's.
+int TScreen::Width() const { return display::Active() ? display::ScreenSize().cx : win::GetScreenWidth(); }
+int TScreen::Height() const { return display::Active() ? display::ScreenSize().cy : win::GetScreenHeight(); }
 
 void TScreen::SetCursor(TCursor cursor) {
   cursor_ = cursor;

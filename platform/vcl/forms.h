@@ -3,7 +3,7 @@
 // a derived class's own construction steps come after it. CreateNew makes a form
 // without reading any definition. A shown form is shown by the display (when there
 // is one); a form with a Parent is a borderless child of that control. With
-// TAMBERLY_SCREENSHOTS set, a form is saved as a picture when first shown.
+// TAMBERLY_SCREENSHOTS set, a form is saved as a picture at each showing.
 #pragma once
 #include "vcl/ext_ctrls.h"
 
@@ -88,7 +88,6 @@ private:
   static void PostActivation(TCustomForm* form);
   bool createNew_;
   bool modal_;
-  bool shownOnce_;
   int resizedWidth_, resizedHeight_;  // the size OnResize last saw
   TFormBorderStyle borderStyle_;
   TIcon* icon_;

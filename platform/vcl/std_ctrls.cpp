@@ -155,10 +155,28 @@ void TCustomLabel::Paint() {
   int textHeight = lineHeight * static_cast<int>(lines.size());
   if (layout_ == tlCenter) y = (Height() - textHeight) / 2;
   if (layout_ == tlBottom) y = Height() - textHeight;
-  for (const AnsiString& line : lines) {
+  // The accelerator's character, underlined where the first line shows it.
+  size_t accel = AnsiString::npos;
+  if (showAccelChar_)
+    for (size_t i = 0, shown = 0; i + 1 < Caption().size(); ++i, ++shown)
+      if (Caption()[i] == '&') {
+        if (Caption()[++i] != '&') {
+          accel = shown;
+          break;
+        }
+      }
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const AnsiString& line = lines[n];
     int w = canvas->TextWidth(line);
     int x = alignment_ == taRightJustify ? Width() - w : alignment_ == taCenter ? (Width() - w) / 2 : 0;
     canvas->TextOut(x, y, line);
+    if (n == 0 && accel < line.size()) {
+      int left = x + canvas->TextWidth(line.substr(0, accel));
+      int right = left + canvas->TextWidth(line.substr(accel, 1));
+      canvas->Pen()->Color = Font()->Color();
+      canvas->MoveTo(left, y + lineHeight - 2);
+      canvas->LineTo(right, y + lineHeight - 2);
+    }
     y += lineHeight;
   }
 }

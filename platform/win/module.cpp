@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -35,6 +36,11 @@ void Startup() {
   StartStringResources();
   StartWindows();
   try {
+    // A relative screenshot folder lies below the directory the first program was
+    // started in: made absolute before a program of the machine changes directory,
+    // for the programs it starts as well.
+    if (const char* shots = std::getenv("TAMBERLY_SCREENSHOTS"); shots && *shots && shots[0] != '/')
+      ::setenv("TAMBERLY_SCREENSHOTS", std::filesystem::absolute(shots).c_str(), 1);
     TakeCommandLineFromParent();
     // A program started inside a machine applies its profile at once; any other
     // opens (and creates) its machine on first use.

@@ -21,9 +21,7 @@ namespace {
 
 BrowserScreenHook screenHook = nullptr;
 
-void TellScreen(HWND browser, BrowserStage stage) {
-  if (screenHook) screenHook(browser, stage);
-}
+bool TellScreen(HWND browser, BrowserStage stage) { return screenHook && screenHook(browser, stage); }
 
 // One open browser, kept in its window's user data.
 struct Browser {
@@ -180,6 +178,7 @@ LPITEMIDLIST SHBrowseForFolder(BROWSEINFO* info) {
     TellScreen(b.window, BrowserStage::shown);
     while (b.open) {
       std::optional<std::string> answer = TakeScriptAnswer("browse");
+      if (!answer && TellScreen(b.window, BrowserStage::waiting)) continue;
       if (!answer)
         throw EScriptError(rtl::Format("No scripted answer to the folder browser \"%s\"", {rtl::AnsiString(title)}));
       if (!Perform(b, *answer))

@@ -7,14 +7,16 @@
 // The tree's text is the selected item's path (its name for an item without one).
 // The browser is owned by hwndOwner, which stays disabled while the browser is open.
 //
-// The user's part comes from the script (win/script.h), lines beginning with "browse":
+// The user's part comes from the script (win/script.h), lines beginning with "browse",
+// and without a script from a person at the screen (the hook below):
 //   browse select PATH     select an existing folder
 //   browse select-item N   select an item without a file-system path (Control Panel)
 //   browse type TEXT       type TEXT into the first visible edit among the children
 //   browse click TEXT      click the visible, enabled child button captioned TEXT
 //   browse ok / cancel     click OK (refused while it is disabled) / Cancel
-// An answer that cannot be carried out, or a browser still open with no answer left,
-// raises EScriptError naming the browser; the browser is closed first.
+// An answer that cannot be carried out, or a browser still open with no answer left
+// and nobody at the screen, raises EScriptError naming the browser; the browser is
+// closed first.
 #pragma once
 #include "win/windows.h"
 
@@ -45,9 +47,11 @@ constexpr DWORD TVS_SHOWSELALWAYS = 0x0020;
 
 // How far an open browser has come, for the class library, which shows it on the
 // screen: set up (its callback has added its own controls), changed by an answer,
-// about to close.
-enum class BrowserStage { shown, changed, closing };
-using BrowserScreenHook = void (*)(HWND browser, BrowserStage stage);
+// waiting for an answer the script does not give, about to close. At waiting the
+// hook lets a person at the screen act once and answers true, or false when there is
+// nobody to answer.
+enum class BrowserStage { shown, changed, waiting, closing };
+using BrowserScreenHook = bool (*)(HWND browser, BrowserStage stage);
 void SetBrowserScreenHook(BrowserScreenHook hook);  // nullptr clears it
 
 // The chosen item, or nullptr when the user cancelled.

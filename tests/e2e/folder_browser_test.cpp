@@ -53,9 +53,19 @@ protected:
     ::setenv("TAMBERLY_SCRIPT", shots.Write("script.txt", text).c_str(), 1);
     win::ResetScriptAnswers();
   }
+  // The picture of the browser's latest showing (FolderBrowser.png, then
+  // FolderBrowser-2.png, ...).
   Picture Shot() {
+    std::string latest;
+    int showing = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(shots.Path())) {
+      std::string name = entry.path().stem().string();
+      if (name.rfind("FolderBrowser", 0) != 0) continue;
+      int n = name == "FolderBrowser" ? 1 : std::stoi(name.substr(name.rfind('-') + 1));
+      if (n > showing) showing = n, latest = entry.path().string();
+    }
     Picture p;
-    EXPECT_TRUE(vcl::ReadPng(shots.Path() + "/FolderBrowser.png", p.width, p.height, p.rgb));
+    EXPECT_TRUE(vcl::ReadPng(latest, p.width, p.height, p.rgb)) << latest;
     return p;
   }
 

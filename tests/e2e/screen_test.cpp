@@ -174,6 +174,18 @@ TEST_F(Screen, TheBackdropShowsItsGradientAndTheRotatedCaption) {
   EXPECT_LT(right, 200);
 }
 
+TEST_F(Screen, EveryShowingOfAFormLeavesAPictureOfItsOwn) {
+  form->SetName("Page");
+  form->SetBounds(0, 0, 100, 60);
+  form->SetColor(clRed);
+  form->Show();
+  form->Hide();
+  form->SetColor(clBlue);
+  form->Show();
+  EXPECT_EQ(Shot("Page").At(50, 30), clRed);
+  EXPECT_EQ(Shot("Page-2").At(50, 30), clBlue);
+}
+
 TEST_F(Screen, PromptsAreRealDialogsClosedByTheScript) {
   std::string script = shots.Write("script.txt", "answer No\ninput C:\\Data\nanswer Maybe\n");
   ::setenv("TAMBERLY_SCRIPT", script.c_str(), 1);

@@ -154,7 +154,8 @@ TEST(SetupProgramPicture, APageWithoutAPictureOfItsOwnShowsTheDefaultCutTo117By2
 // missing machine and fails.
 TEST(InstallationProgramOutsideAMachine, SaysWhichMachineIsMissingAndExitsWithOne) {
   tests::TemporaryDirectory nowhere;
-  const std::string command = "TAMBERLY_MACHINE='" + nowhere.Path() + "' '" + KELBOPROJ_PROGRAM + "' 2>&1";
+  const std::string command =
+      "TAMBERLY_HEADLESS=1 TAMBERLY_MACHINE='" + nowhere.Path() + "' '" + KELBOPROJ_PROGRAM + "' 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   std::string output;
   char buffer[4096];

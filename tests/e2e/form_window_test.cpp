@@ -1,0 +1,314 @@
+// Forms of this program on the test's X server, seen and worked from another client
+// as a window manager and a person would: a moved window stays where it was put,
+// the frame's buttons follow BorderStyle and BorderIcons, the close box closes the
+// form, a maximized form fills the screen, memos wrap and edits show their start.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "tests/common/temp_machine.h"
+#include "tests/e2e/x_person.h"
+#include "vcl/application.h"
+#include "vcl/com_ctrls.h"
+#include "vcl/dialogs.h"
+#include "vcl/display.h"
+#include "vcl/forms.h"
+
+namespace {
+
+using namespace vcl;
+
+class FormWindow : public ::testing::Test {
+protected:
+  void TearDown() override {
+    for (TForm* form : forms) form->Free();
+  }
+  TForm* Form(const char* caption, TFormBorderStyle style, TBorderIcons icons = {biSystemMenu}) {
+    TForm* form = TCustomForm::CreateNew<TForm>(nullptr);
+    form->SetCaption(caption);
+    form->SetBorderStyle(style);
+    form->BorderIcons = icons;
+    form->SetBounds(30, 20, 300, 200);
+    forms.push_back(form);
+    return form;
+  }
+  // The form's window once the X server shows it.
+  Window Shown(TForm* form) {
+    form->Show();
+    Window window = 0;
+    EXPECT_TRUE(Until([&] { return (window = person.Find(form->Caption())) != 0; })) << form->Caption();
+    return window;
+  }
+  // Runs the loop until condition holds.
+  bool Until(const std::function<bool()>& condition) {
+    return person.WaitUntil([&] {
+      Application->ProcessMessages();
+      return condition();
+    });
+  }
+  // _MOTIF_WM_HINTS: functions and decorations.
+  std::pair<long, long> FrameHints(Window window) {
+    Atom atom = XInternAtom(person.Display(), "_MOTIF_WM_HINTS", False), type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::pair<long, long> hints{-1, -1};
+    if (XGetWindowProperty(person.Display(), window, atom, 0, 5, False, atom, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count == 5) {
+      auto* values = reinterpret_cast<long*>(data);
+      hints = {values[1], values[2]};
+    }
+    if (data) XFree(data);
+    return hints;
+  }
+
+  tests::TempMachine machine;  // message boxes are logged there
+  tests::XPerson person;
+  std::vector<TForm*> forms;
+};
+
+TEST_F(FormWindow, AMovedWindowStaysWhereItWasPut) {
+  TForm* form = Form("Moved", bsSingle);
+  Window window = Shown(form);
+  ASSERT_TRUE(window);
+  const int frameX = (form->Width() - form->ClientWidth()) / 2;
+  const int frameY = form->Height() - form->ClientHeight() - frameX;
+  XMoveWindow(person.Display(), window, 200, 150);
+  XSync(person.Display(), False);
+  ASSERT_TRUE(Until([&] { return form->Left() == 200 - frameX; })) << form->Left();
+  EXPECT_EQ(form->Top(), 150 - frameY);
+  // The form goes on changing; its window stays put.
+  form->SetCaption("Moved still");
+  ASSERT_TRUE(Until([&] { return person.Find("Moved still") != 0; }));
+  int x = 0, y = 0;
+  person.Origin(window, x, y);
+  EXPECT_EQ(x, 200);
+  EXPECT_EQ(y, 150);
+}
+
+TEST_F(FormWindow, TheFrameOffersTheButtonsOfItsBorderStyleAndIcons) {
+  constexpr long kMove = 4, kResize = 2, kMinimize = 8, kMaximize = 16, kClose = 32;
+  constexpr long kBorder = 2, kTitle = 8;
+  struct Case {
+    const char* caption;
+    TFormBorderStyle style;
+    TBorderIcons icons;
+    long functions;
+  } cases[] = {
+      {"Wizard", bsDialog, {}, kMove},
+      {"Dialog", bsDialog, {biSystemMenu, biMinimize, biMaximize}, kMove | kClose},
+      {"Main", bsSizeable, {biSystemMenu, biMinimize, biMaximize}, kMove | kResize | kMinimize | kMaximize | kClose},
+      {"Tool", bsSingle, {biSystemMenu, biMinimize}, kMove | kMinimize | kClose},
+  };
+  for (const Case& c : cases) {
+    Window window = Shown(Form(c.caption, c.style, c.icons));
+    ASSERT_TRUE(window) << c.caption;
+    auto [functions, decorations] = FrameHints(window);
+    EXPECT_EQ(functions, c.functions) << c.caption;
+    EXPECT_EQ(decorations & (kBorder | kTitle), kBorder | kTitle) << c.caption;
+  }
+}
+
+TEST_F(FormWindow, TheCloseBoxAsksTheFormAndClosesIt) {
+  TForm* form = Form("Closing", bsSingle);
+  bool allow = false;
+  int asked = 0, closed = 0;
+  form->OnCloseQuery = [&](TObject*, bool& canClose) {
+    ++asked;
+    canClose = allow;
+  };
+  form->OnClose = [&](TObject*, TCloseAction&) { ++closed; };
+  Window window = Shown(form);
+  ASSERT_TRUE(window);
+  auto closeBox = [&] {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(person.Display(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(person.Display(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(person.Display(), window, False, NoEventMask, &event);
+    XSync(person.Display(), False);
+  };
+  closeBox();
+  ASSERT_TRUE(Until([&] { return asked == 1; }));
+  EXPECT_EQ(closed, 0);
+  EXPECT_TRUE(form->Visible());
+  allow = true;
+  closeBox();
+  ASSERT_TRUE(Until([&] { return closed == 1; }));
+  EXPECT_FALSE(form->Visible());
+  EXPECT_TRUE(Until([&] { return person.Find("Closing") == 0; }));
+}
+
+TEST_F(FormWindow, AMaximizedFormFillsTheScreen) {
+  TForm* form = Form("Backdrop", bsSizeable);
+  form->WindowState = wsMaximized;
+  Window window = Shown(form);
+  ASSERT_TRUE(window);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(person.Display(), window, &attributes);
+  int x = 0, y = 0;
+  person.Origin(window, x, y);
+  EXPECT_EQ(x + attributes.width + x, WidthOfScreen(DefaultScreenOfDisplay(person.Display())));
+  EXPECT_EQ(y + attributes.height + (form->Width() - form->ClientWidth()) / 2,
+            HeightOfScreen(DefaultScreenOfDisplay(person.Display())));
+}
+
+TEST_F(FormWindow, AMemoWrapsAsAskedAndAnEditShowsTheStartOfItsText) {
+  TForm* form = Form("Texts", bsNone);
+  const AnsiString line = "The licence text runs on much further than one line of this memo can hold.";
+  TMemo* memos[2];
+  for (int i = 0; i < 2; ++i) {
+    memos[i] = TMemo::Create(form);
+    memos[i]->SetBounds(10 + 140 * i, 10, 130, 80);
+    memos[i]->SetParent(form);
+    memos[i]->WordWrap = i == 0;
+    memos[i]->ScrollBars = ssNone;
+    memos[i]->Lines()->Add(line);
+  }
+  TEdit* edits[2];
+  for (int i = 0; i < 2; ++i) {
+    edits[i] = TEdit::Create(form);
+    edits[i]->SetBounds(10, 100 + 30 * i, 120, 22);
+    edits[i]->SetParent(form);
+  }
+  edits[0]->SetText("C:\\Program Files");
+  edits[1]->SetText("C:\\Program Files\\Kelbonar 2000 Demo\\and further");
+  Window window = Shown(form);
+  ASSERT_TRUE(window);
+  tests::XPicture shown;
+  ASSERT_TRUE(Until([&] {
+    shown = person.Grab(window);
+    return shown.Dark(14, 14, 136, 28) > 20 && shown.Dark(104, 134, 126, 148) > 0;
+  }));
+  EXPECT_GT(shown.Dark(14, 30, 136, 44), 20) << "the wrapped memo's second line";
+  EXPECT_EQ(shown.Dark(154, 30, 276, 44), 0) << "the unwrapped memo has one line";
+  EXPECT_EQ(shown.Part(12, 102, 60, 120), shown.Part(12, 132, 60, 150)) << "both edits begin with C:\\Program";
+}
+
+TEST_F(FormWindow, ALabelUnderlinesItsAcceleratorLetter) {
+  TForm* form = Form("Labels", bsNone);
+  TLabel* labels[2];
+  for (int i = 0; i < 2; ++i) {
+    labels[i] = TLabel::Create(form);
+    labels[i]->SetBounds(10, 10 + 30 * i, 0, 0);
+    labels[i]->SetParent(form);
+    labels[i]->SetCaption(i == 0 ? "&Folder" : "Folder");
+  }
+  Window window = Shown(form);
+  ASSERT_TRUE(window);
+  tests::XPicture shown;
+  ASSERT_TRUE(Until([&] {
+    shown = person.Grab(window);
+    return shown.Dark(10, 40, 60, 40 + labels[1]->Height()) > 10;
+  }));
+  // The same text; only the marked one has a line below its F.
+  const int h = labels[0]->Height();
+  EXPECT_EQ(shown.Part(10, 10, 60, 10 + h - 3), shown.Part(10, 40, 60, 40 + h - 3));
+  EXPECT_GT(shown.Dark(10, 10 + h - 3, 18, 10 + h), 0);
+  EXPECT_EQ(shown.Dark(10, 40 + h - 3, 18, 40 + h), 0);
+}
+
+TEST_F(FormWindow, TabWalksTheFrontPageInTabOrderAndEnterPressesTheFocusedButton) {
+  TForm* form = Form("Pages", bsSingle);
+  std::vector<std::string> clicked;
+  auto add = [&](TWinControl* parent, const char* name, int tabOrder) {
+    TButton* button = TButton::Create(form);
+    button->SetName(name);
+    button->SetCaption(name);
+    button->SetParent(parent);
+    button->SetTabOrder(tabOrder);
+    button->OnClick = [&clicked, name](TObject*) { clicked.push_back(name); };
+    return button;
+  };
+  TForm* pages[2];
+  for (TForm*& page : pages) {
+    page = TCustomForm::CreateNew<TForm>(form);
+    page->SetBorderStyle(bsNone);
+    page->SetParent(form);
+    page->SetBounds(0, 0, 280, 150);
+    page->Show();
+  }
+  add(pages[0], "Behind", 0);
+  add(pages[1], "Second", 1)->SetLeft(100);
+  TButton* first = add(pages[1], "First", 0);
+  add(pages[1], "Hidden", 0)->Hide();
+  add(pages[1], "Disabled", 0)->SetEnabled(false);
+  form->SetActiveControl(first);
+  Window window = Shown(form);
+  ASSERT_TRUE(window);
+  form->Activate();  // as a program's main form is: the keys come to it
+  ASSERT_TRUE(Until([&] {
+    Window focus;
+    int revert;
+    XGetInputFocus(person.Display(), &focus, &revert);
+    return focus == window;
+  }));
+  auto press = [&](std::initializer_list<const char*> keys, const char* expected) {
+    const size_t before = clicked.size();
+    person.Press(keys);
+    person.Press({"Return"});
+    EXPECT_TRUE(Until([&] { return clicked.size() > before; })) << expected;
+    if (clicked.size() > before) {
+      EXPECT_EQ(clicked.back(), expected);
+    }
+  };
+  press({"Shift_L"}, "First");  // the focus the form set
+  press({"Tab"}, "Second");
+  press({"Tab"}, "First");
+  press({"Shift_L", "Tab"}, "Second");
+}
+
+TEST_F(FormWindow, ProgressAndFileNamesShowWhileTheProgramOnlyProcessesMessages) {
+  TForm* form = Form("Copying", bsNone);
+  TProgressBar* bar = TProgressBar::Create(form);
+  bar->SetBounds(10, 10, 200, 20);
+  bar->SetParent(form);
+  TLabel* file = TLabel::Create(form);
+  file->SetBounds(10, 40, 200, 16);
+  file->SetParent(form);
+  Window window = Shown(form);
+  ASSERT_TRUE(window);
+  // A long copy: no idle loop, only ProcessMessages between its blocks.
+  tests::XPicture label;
+  for (int position : {25, 50, 75}) {
+    bar->SetPosition(position);
+    file->SetCaption("C:\\Apps\\file" + std::to_string(position) + ".dat");
+    const int filled = 200 * position / 100;
+    const tests::XPicture before = label;
+    EXPECT_TRUE(person.WaitUntil([&] {
+      Application->ProcessMessages();
+      tests::XPicture shown = person.Grab(window);
+      label = shown.Part(10, 40, 210, 56);
+      return shown.At(10 + filled - 6, 20) != shown.At(10 + filled + 6, 20) &&
+             shown.At(10 + filled + 6, 20) == shown.At(205, 20) && !(label == before) && label.Dark(0, 0, 200, 16) > 20;
+    })) << position;
+  }
+}
+
+TEST_F(FormWindow, AMessageBoxTakesEnterForItsDefaultAndEscapeForItsCancelButton) {
+  struct Case {
+    TMsgDlgButtons buttons;
+    const char* key;
+    TModalResult result;
+  } cases[] = {{{mbNo, mbOK}, "Return", mrOk}, {{mbYes, mbNo}, "Escape", mrNo}, {{mbYes, mbNo, mbCancel}, "Escape", mrCancel}};
+  for (const Case& c : cases) {
+    std::thread answer([&] {
+      if (person.WaitForWindow("Confirm")) person.Press({c.key});
+    });
+    TModalResult result = mrNone;
+    try {
+      result = MessageDlg("Go on?", mtConfirmation, c.buttons, 0);
+    } catch (const rtl::Exception& e) {
+      ADD_FAILURE() << e.Message();
+    }
+    answer.join();
+    EXPECT_EQ(result, c.result) << c.key;
+  }
+}
+
+}  // namespace

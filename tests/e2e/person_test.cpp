@@ -1,0 +1,288 @@
+// The sample installation worked by a person at the screen: no script, real key
+// presses and clicks through XTest, and what the X server shows read back (window
+// pixels, titles) on the test program's own Xvfb.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/common/local_servers.h"
+#include "tests/common/temp_machine.h"
+#include "tests/e2e/x_person.h"
+#include "tools/machine/toolkit.h"
+#include "win/machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using tests::XPicture;
+
+const std::string kProductDir = "C:\\Program Files\\Kelbonar 2000 Demo";
+
+// The wizard's page text beside the picture, above the buttons (the frame's
+// client coordinates).
+XPicture PagePanel(const XPicture& frame) { return frame.Part(140, 0, 470, 312); }
+
+class PersonAtTheScreen : public ::testing::Test {
+protected:
+  void SetUp() override {
+    machine_tool::InstallToolkit();
+    fs::create_directories(Host("C:\\Kelbonar\\Demo"));
+    for (const auto& entry : fs::directory_iterator(SAMPLE_FILES_DIR))
+      fs::copy_file(entry.path(), Host("C:\\Kelbonar\\Demo") + "/" + entry.path().filename().string());
+    fs::create_directories(Host("C:\\Kelbonar\\Dev"));
+    fs::copy_file(KELBOPROJ_PROGRAM, Host("C:\\Kelbonar\\Dev") + "/KelboProj.exe");
+    std::ofstream(Host("C:\\Kelbonar\\Dev") + "/BUILD.INF", std::ios::binary) << "C:\\Kelbonar\\Dist\r\n";
+    ::setenv("TAMBERLY_SCRIPT", files_.Write("script.txt", "").c_str(), 1);
+    ASSERT_EQ(Machine("run 'C:\\Kelbonar\\Dev\\KelboProj.exe' -b"), 0);
+    ::unsetenv("TAMBERLY_SCRIPT");
+  }
+  void TearDown() override {
+    ::setenv("TAMBERLY_HEADLESS", "1", 1);
+    EXPECT_TRUE(person.KillShownClients()) << "what the test left running is ended";
+    // setup.exe ends with the installation program it waits for.
+    if (setup_) {
+      EXPECT_TRUE(person.WaitUntil([&] { return ::waitpid(setup_, nullptr, WNOHANG) == setup_; }));
+    }
+  }
+
+  std::string Host(const std::string& winPath) { return machine_.Host(winPath); }
+  int Machine(const std::string& args) {
+    int status = ::system((std::string(MACHINE_PROGRAM) + " " + args + " >/dev/null 2>&1").c_str());
+    win::CloseMachine();  // see what the programs wrote
+    return WEXITSTATUS(status);
+  }
+  // setup.exe on the screen, with nobody but the person to answer it; it runs until
+  // the installation ends.
+  void StartSetup() {
+    ::unsetenv("TAMBERLY_HEADLESS");
+    const char* argv[] = {MACHINE_PROGRAM, "run", "C:\\Kelbonar\\Dist\\setup.exe", nullptr};
+    ASSERT_EQ(::posix_spawn(&setup_, MACHINE_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  }
+  bool Ended() {
+    win::CloseMachine();
+    return !fs::exists(Host("C:\\WINDOWS\\TEMP")) || fs::is_empty(Host("C:\\WINDOWS\\TEMP"));
+  }
+  // The wizard's frame: the shown window that is not the main form's.
+  Window Frame() {
+    for (const std::string& title : person.Titles())
+      if (title != "Instalator" && !title.empty()) return person.Find(title);
+    return 0;
+  }
+  // The frame once it shows a page other than the one before: another title, another
+  // panel with text on it.
+  Window NextPage(std::string& title, XPicture& panel) {
+    const std::string titleBefore = title;
+    const XPicture panelBefore = panel;
+    Window frame = 0;
+    EXPECT_TRUE(person.WaitUntil([&] {
+      frame = Frame();
+      if (!frame) return false;
+      title = person.Title(frame);
+      panel = PagePanel(person.Grab(frame));
+      return title != titleBefore && !(panel == panelBefore) && panel.Dark(0, 0, panel.width, panel.height) > 50;
+    })) << "after " << titleBefore << "; windows shown: " << ::testing::PrintToString(person.Titles());
+    return frame;
+  }
+
+  // From the start to the destination page, by Enter.
+  Window DestinationPage() {
+    StartSetup();
+    std::string title;
+    XPicture panel;
+    for (int page = 0; page < 2; ++page) {
+      if (!NextPage(title, panel)) return 0;
+      person.Press({"Return"});
+    }
+    return NextPage(title, panel);
+  }
+  // The destination page's edit line, as the frame shows it.
+  XPicture DestinationEdit(Window frame) { return person.Grab(frame).Part(152, 268, 356, 284); }
+  // Enter on the remaining pages, then the end of the installation.
+  void Finish(Window frame) {
+    person.Click(frame, 326, 349);  // Next
+    const bool folderPage = person.WaitUntil([&] { return person.Title(frame) == "Wybierz folder w menu Start"; });
+    ASSERT_TRUE(folderPage) << person.Title(frame);
+    person.Press({"Return"});
+    ASSERT_TRUE(person.WaitForWindow("Instalacja zako\u0144czona")) << ::testing::PrintToString(person.Titles());
+    person.Press({"Return"});
+    ASSERT_TRUE(person.WaitUntil([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
+  }
+  // Enter on every page of the installation; the pages' titles.
+  void InstallWithEnter(std::vector<std::string>& titles) {
+    StartSetup();
+    std::string title;
+    XPicture panel;
+    // Welcome, licence, destination, program folder; the copy; the final page.
+    for (int page = 0; page < 4; ++page) {
+      if (!NextPage(title, panel)) return;
+      titles.push_back(title);
+      person.Press({"Return"});
+    }
+    ASSERT_TRUE(person.WaitForWindow("Instalacja zako\u0144czona")) << ::testing::PrintToString(person.Titles());
+    person.Press({"Return"});
+    EXPECT_TRUE(person.WaitUntil([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
+  }
+  bool Installed(const std::string& folder) { return fs::exists(Host(folder + "\\Kelbonar.exe")); }
+
+  tests::TempMachine machine_;
+  tests::TemporaryDirectory files_;
+  tests::XPerson person;
+  pid_t setup_ = 0;
+};
+
+TEST_F(PersonAtTheScreen, InstallsTheSampleWithEnterOnEveryPage) {
+  std::vector<std::string> titles;
+  InstallWithEnter(titles);
+  EXPECT_TRUE(Installed(kProductDir));
+  EXPECT_EQ(titles.front(), "Instalator wita");
+}
+
+TEST_F(PersonAtTheScreen, TheUninstallerStartsOnEnterAndItsMessagesCloseWithEnter) {
+  std::vector<std::string> titles;
+  InstallWithEnter(titles);
+  ASSERT_TRUE(Installed(kProductDir));
+  // Add/Remove Programs runs it; Enter presses Start, the first button in tab order,
+  // then answers each message box (Yes to the question, OK to the news).
+  pid_t uninstall = 0;
+  const char* argv[] = {MACHINE_PROGRAM, "uninstall", "Kelbonar 2000 Demo", nullptr};
+  ASSERT_EQ(::posix_spawn(&uninstall, MACHINE_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  const std::string form = "Usuwanie Kelbonar 2000 Demo";
+  ASSERT_TRUE(person.WaitForWindow(form)) << ::testing::PrintToString(person.Titles());
+  person.Press({"Return"});
+  int status = 0, boxes = 0;
+  ASSERT_TRUE(person.WaitUntil([&] {
+    if (::waitpid(uninstall, &status, WNOHANG) == uninstall) return true;
+    std::vector<std::string> shown = person.Titles();
+    if (shown.size() > 1 && std::find(shown.begin(), shown.end(), form) != shown.end()) {
+      const size_t before = shown.size();
+      ++boxes;
+      person.Press({"Return"});
+      person.WaitUntil([&] { return person.Titles().size() < before; });
+    }
+    return false;
+  })) << ::testing::PrintToString(person.Titles());
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_GE(boxes, 1);
+  EXPECT_FALSE(Installed(kProductDir));
+}
+
+TEST_F(PersonAtTheScreen, EveryCharacterTypedIntoTheDestinationShowsAndTheProductGoesThere) {
+  Window frame = DestinationPage();
+  ASSERT_TRUE(frame);
+  person.Click(frame, 254, 275);
+  person.Press({"Control_L", "a"});
+  person.Press({"BackSpace"});
+  // Nothing left but the insertion mark.
+  int dark = 0;
+  ASSERT_TRUE(person.WaitUntil([&] { return (dark = DestinationEdit(frame).Dark(0, 0, 1000, 1000)) < 30; }))
+      << dark;
+  for (char c : std::string("C:\\Typed\\Demo")) {
+    person.Type(std::string(1, c));
+    // The characters before stay as each new one joins them.
+    EXPECT_TRUE(person.WaitUntil([&] {
+      int now = DestinationEdit(frame).Dark(0, 0, 1000, 1000);
+      return now > dark && (dark = now);
+    })) << "after typing " << c;
+  }
+  Finish(frame);
+  EXPECT_TRUE(Installed("C:\\Typed\\Demo"));
+}
+
+TEST_F(PersonAtTheScreen, BrowseChoosesAFolderClickedInTheTree) {
+  fs::create_directories(Host("C:\\Program Files\\Joint"));  // just before the product's folder
+  Window frame = DestinationPage();
+  ASSERT_TRUE(frame);
+  const XPicture before = DestinationEdit(frame);
+  person.Click(frame, 410, 275);
+  Window browser = person.WaitForWindow("Browse for Folder");
+  ASSERT_TRUE(browser) << ::testing::PrintToString(person.Titles());
+  // The tree opens at the destination, its row marked: the row above is the folder
+  // before it.
+  // The browser is ready once its path edit shows the folder and it stays still.
+  int top = -1, bottom = -1;
+  XPicture last;
+  ASSERT_TRUE(person.WaitUntil([&] {
+    XPicture whole = person.Grab(browser), tree = whole.Part(15, 40, 285, 180);
+    const bool settled = tree == last && whole.Dark(15, 195, 285, 216) > 20;
+    last = tree;
+    if (!settled) return false;
+    top = bottom = -1;
+    for (int y = 0; y < tree.height; ++y)
+      if (uint32_t c = tree.At(40, y); (c & 0xFF) > 0x60 && (c >> 16) < 0x40 && ((c >> 8) & 0xFF) < 0x40) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    return top > 0;
+  }));
+  const int row = bottom - top + 1;
+  person.Click(browser, 60, 40 + top - row / 2);
+  ASSERT_TRUE(person.WaitUntil([&] {
+    XPicture tree = person.Grab(browser).Part(15, 40, 285, 180);
+    uint32_t c = tree.At(40, top - row / 2);
+    return (c & 0xFF) > 0x60 && (c >> 16) < 0x40;
+  })) << "the clicked row is selected";
+  person.Click(browser, 167, 266);  // OK
+  ASSERT_TRUE(person.WaitUntil([&] { return !person.Find("Browse for Folder"); }));
+  EXPECT_TRUE(person.WaitUntil([&] { return !(DestinationEdit(frame) == before); }));
+  Finish(frame);
+  EXPECT_TRUE(Installed("C:\\Program Files\\Joint"));
+  EXPECT_FALSE(fs::exists(Host(kProductDir))) << "made only for the browser to open in";
+}
+
+TEST_F(PersonAtTheScreen, EscapeClosesTheBrowserThenCancelsTheInstallation) {
+  Window frame = DestinationPage();
+  ASSERT_TRUE(frame);
+  const std::string page = person.Title(frame);
+  person.Press({"Alt_L", "p"});  // "&Przeglądaj", the page's Browse button
+  ASSERT_TRUE(person.WaitForWindow("Browse for Folder"));
+  person.Press({"Escape"});
+  ASSERT_TRUE(person.WaitUntil([&] { return !person.Find("Browse for Folder"); }));
+  EXPECT_EQ(person.Title(frame), page);
+  // Escape on the page is its Cancel button: the page of the broken-off
+  // installation follows, closed by Enter.
+  person.Press({"Escape"});
+  ASSERT_TRUE(person.WaitForWindow("Instalacja niepe\u0142na")) << ::testing::PrintToString(person.Titles());
+  person.Press({"Return"});
+  ASSERT_TRUE(person.WaitUntil([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
+  EXPECT_FALSE(Installed(kProductDir));
+}
+
+TEST_F(PersonAtTheScreen, POnTheWelcomePageReachesNoButtonOfALaterPage) {
+  StartSetup();
+  std::string title;
+  XPicture panel;
+  ASSERT_TRUE(NextPage(title, panel));
+  // The destination page's Browse button is "&Przeglądaj": neither Alt+P nor P
+  // reaches it from the welcome page.
+  person.Press({"Alt_L", "p"});
+  person.Press({"p"});
+  person.Press({"Return"});
+  ASSERT_TRUE(NextPage(title, panel));
+  EXPECT_EQ(title, "Umowa licencyjna");
+  EXPECT_FALSE(person.Find("Browse for Folder"));
+}
+
+TEST_F(PersonAtTheScreen, ARelativeScreenshotFolderLiesBelowTheDirectorySetupStartedIn) {
+  // setup.exe starts the installation program in a folder of its own.
+  const fs::path started = fs::current_path();
+  fs::current_path(files_.Path());
+  fs::create_directory("shots");
+  ::setenv("TAMBERLY_SCREENSHOTS", "shots", 1);
+  StartSetup();
+  fs::current_path(started);
+  ::unsetenv("TAMBERLY_SCREENSHOTS");
+  std::string title;
+  XPicture panel;
+  ASSERT_TRUE(NextPage(title, panel));
+  EXPECT_TRUE(fs::exists(files_.Path() + "/shots/Instalator.png"));
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include "tests/e2e/x_person.h"
+
+#include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace tests {
+
+namespace {
+
+// Windows come and go while a person looks: an error about one that has gone is no
+// failure. The handler is the process's, so it is set only while the person asks.
+class IgnoringErrors {
+public:
+  explicit IgnoringErrors(::Display* display) : display_(display), previous_(XSetErrorHandler(&Ignore)) {}
+  ~IgnoringErrors() {
+    XSync(display_, False);
+    XSetErrorHandler(previous_);
+  }
+
+private:
+  static int Ignore(::Display*, XErrorEvent*) { return 0; }
+  ::Display* display_;
+  XErrorHandler previous_;
+};
+
+}  // namespace
+
+uint32_t XPicture::At(int x, int y) const {
+  const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+  return static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+}
+
+int XPicture::Dark(int left, int top, int right, int bottom) const {
+  int dark = 0;
+  for (int y = std::max(0, top); y < bottom && y < height; ++y)
+    for (int x = std::max(0, left); x < right && x < width; ++x) dark += (At(x, y) & 0xC0C0C0) == 0;
+  return dark;
+}
+
+XPicture XPicture::Part(int left, int top, int right, int bottom) const {
+  XPicture part;
+  part.width = std::max(0, std::min(right, width) - left);
+  part.height = std::max(0, std::min(bottom, height) - top);
+  for (int y = top; y < top + part.height; ++y)
+    part.rgb.insert(part.rgb.end(), &rgb[(static_cast<size_t>(y) * width + left) * 3],
+                    &rgb[(static_cast<size_t>(y) * width + left + part.width) * 3]);
+  return part;
+}
+
+XPerson::XPerson() : display_(XOpenDisplay(nullptr)) {
+  int event, error, major, minor;
+  if (!display_ || !XTestQueryExtension(display_, &event, &error, &major, &minor))
+    throw std::runtime_error("no X server with the XTest extension");
+}
+
+XPerson::~XPerson() { XCloseDisplay(display_); }
+
+std::string XPerson::Title(Window window) const {
+  IgnoringErrors guard(display_);
+  XTextProperty property;
+  std::string title;
+  if (!XGetWMName(display_, window, &property)) return title;
+  char** list = nullptr;
+  int count = 0;
+  if (Xutf8TextPropertyToTextList(display_, &property, &list, &count) >= Success && count > 0) title = list[0];
+  if (list) XFreeStringList(list);
+  XFree(property.value);
+  return title;
+}
+
+std::vector<Window> XPerson::Shown() const {
+  IgnoringErrors guard(display_);
+  std::vector<Window> shown;
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable)
+      shown.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  return shown;
+}
+
+std::vector<std::string> XPerson::Titles() const {
+  std::vector<std::string> titles;
+  for (Window window : Shown()) titles.push_back(Title(window));
+  return titles;
+}
+
+Window XPerson::Find(const std::string& title) const {
+  for (Window window : Shown())
+    if (Title(window) == title) return window;
+  return 0;
+}
+
+XPicture XPerson::Grab(Window window) const {
+  IgnoringErrors guard(display_);
+  XPicture picture;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display_, window, &attributes)) return picture;
+  XImage* image = XGetImage(display_, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (!image) return picture;
+  picture.width = attributes.width;
+  picture.height = attributes.height;
+  picture.rgb.reserve(static_cast<size_t>(picture.width) * picture.height * 3);
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      unsigned long pixel = XGetPixel(image, x, y);
+      picture.rgb.push_back(static_cast<uint8_t>((pixel & image->red_mask) >> 16));
+      picture.rgb.push_back(static_cast<uint8_t>((pixel & image->green_mask) >> 8));
+      picture.rgb.push_back(static_cast<uint8_t>(pixel & image->blue_mask));
+    }
+  XDestroyImage(image);
+  return picture;
+}
+
+void XPerson::Origin(Window window, int& x, int& y) const {
+  IgnoringErrors guard(display_);
+  Window child;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+}
+
+void XPerson::Key(KeySym symbol, bool down) {
+  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, symbol), down, CurrentTime);
+}
+
+void XPerson::Press(std::initializer_list<const char*> keys) {
+  for (const char* key : keys) Key(XStringToKeysym(key), true);
+  for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) Key(XStringToKeysym(*it), false);
+  XSync(display_, False);
+}
+
+void XPerson::Type(const std::string& text) {
+  for (unsigned char c : text) {
+    KeySym symbol = c;  // Latin-1 characters are their own key symbols
+    KeyCode code = XKeysymToKeycode(display_, symbol);
+    bool shifted = XkbKeycodeToKeysym(display_, code, 0, 0) != symbol;
+    if (shifted) Key(XK_Shift_L, true);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    if (shifted) Key(XK_Shift_L, false);
+  }
+  XSync(display_, False);
+}
+
+void XPerson::Click(Window window, int x, int y) {
+  int left = 0, top = 0;
+  Origin(window, left, top);
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), left + x, top + y, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XSync(display_, False);
+}
+
+bool XPerson::KillShownClients() {
+  {
+    IgnoringErrors guard(display_);
+    for (Window window : Shown()) XKillClient(display_, window);
+  }
+  return WaitUntil([&] { return Titles().empty(); });
+}
+
+bool XPerson::WaitUntil(const std::function<bool()>& condition, std::chrono::seconds deadline) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+Window XPerson::WaitForWindow(const std::string& title, std::chrono::seconds deadline) {
+  Window found = 0;
+  WaitUntil([&] { return (found = Find(title)) != 0; }, deadline);
+  return found;
+}
+
+}  // namespace tests

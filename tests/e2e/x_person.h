@@ -1,0 +1,69 @@
+// A person at the test's X server, as a separate client: finds the programs' windows
+// by title, presses keys and clicks with real input (the XTest extension), and reads
+// back what the server shows (the window's pixels, its WM_NAME), never the layer's
+// own picture.
+#pragma once
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace tests {
+
+// A window's pixels as the X server holds them: rows of RGB bytes.
+struct XPicture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  // The pixel as 0xRRGGBB.
+  uint32_t At(int x, int y) const;
+  // Pixels of the rectangle that are nearly black (text).
+  int Dark(int left, int top, int right, int bottom) const;
+  // The part of the picture inside the rectangle.
+  XPicture Part(int left, int top, int right, int bottom) const;
+  bool operator==(const XPicture& other) const = default;
+};
+
+class XPerson {
+public:
+  XPerson();  // on DISPLAY; std::runtime_error without XTest
+  ~XPerson();
+  XPerson(const XPerson&) = delete;
+  XPerson& operator=(const XPerson&) = delete;
+
+  ::Display* Display() const { return display_; }
+  // The shown top-level window of that title (WM_NAME, in UTF-8); 0 when none.
+  Window Find(const std::string& title) const;
+  // The titles of the shown top-level windows.
+  std::vector<std::string> Titles() const;
+  std::string Title(Window window) const;
+  XPicture Grab(Window window) const;
+  // The window's place on the screen.
+  void Origin(Window window, int& x, int& y) const;
+
+  // Presses the keys together (modifiers first, "Alt_L", "Shift_L", "Return",
+  // "Tab", "Escape", "p", ...) and lets them go in reverse.
+  void Press(std::initializer_list<const char*> keys);
+  // Types the text key by key (Shift where the keyboard needs it).
+  void Type(const std::string& text);
+  // Moves the pointer to (x, y) of the window and clicks the left button.
+  void Click(Window window, int x, int y);
+
+  // Ends the connections of the programs whose windows are shown (what a person
+  // does with xkill), and waits until their windows have gone.
+  bool KillShownClients();
+  // Waits until condition holds, polling the server; false after the deadline.
+  bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds deadline = std::chrono::seconds(60));
+  // The window of that title, once it is shown; 0 after the deadline.
+  Window WaitForWindow(const std::string& title, std::chrono::seconds deadline = std::chrono::seconds(60));
+
+private:
+  std::vector<Window> Shown() const;  // the mapped top-level windows
+  void Key(KeySym symbol, bool down);
+  ::Display* display_;
+};
+
+}  // namespace tests
