@@ -137,6 +137,13 @@ void TFileHeader::ReadHeader(vcl::TStream& stream) {
   LoadedFromArchive = true;
 }
 
+void TFileHeader::MarkStored() {
+  uint8_t bytes[HeaderSize];
+  Encode(bytes);
+  Decode(bytes);
+  LoadedFromArchive = true;
+}
+
 void TFileHeader::WriteHeader(vcl::TStream& stream) const {
   uint8_t bytes[HeaderSize];
   Encode(bytes);
@@ -179,6 +186,11 @@ void TFileHeaders::Truncate(int count) {
     headers_.pop_back();
     vcl::Free(header);
   }
+}
+
+void TFileHeaders::MarkStored() {
+  for (TFileHeader* header : headers_)
+    if (!header->LoadedFromArchive) header->MarkStored();
 }
 
 void TFileHeaders::AddFromFileList(const vcl::TStrings& lines, bool keepLoaded) {
