@@ -294,6 +294,7 @@ void TVornCompress::CompressEntries(vcl::TStream& archive, int id) {
       header->NextHeader = static_cast<int32_t>(end);
       header->CompressedSize = stats_.CompressedSize;
       header->ID = id;
+      headers_->TotalsChanged();
       if (id >= 0 && id <= MaxID) ids_[static_cast<size_t>(id)] = i;
       archive.SetPosition(headerPosition);
       header->WriteHeader(archive);
@@ -614,10 +615,12 @@ void TVornCompress::SpanToDisks(const AnsiString& destDir, const AnsiString& des
       source_->SetPosition(int64_t{currentHeader_->DataStart} + Offset);
       currentHeader_->DataStart = static_cast<int32_t>(dest_->Position());
       currentHeader_->StartDisk = static_cast<uint8_t>(currentDisk_);
+      headers_->TotalsChanged();
       while (CopySpanChunk(sourceLast, folder, destName) > 0) {
       }
       currentHeader_->EndPos = static_cast<int32_t>(dest_->Position() - 1);
       currentHeader_->EndDisk = static_cast<uint8_t>(currentDisk_);
+      headers_->TotalsChanged();
     }
     OpenDiskFile(dest_, 1, TDiskOpenMode::ReadWrite, target);
     headers_->WriteHeaderList(*dest_);

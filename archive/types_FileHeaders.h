@@ -117,7 +117,10 @@ public:
   static void WritePrefix(vcl::TStream& stream, int32_t entryCount, bool allHeadersFirst);
 
   void InitTotals(TlzhFileStats& stats) const;
+  // The sums are kept until the list changes: an installer extracts one entry a call.
+  // Whoever changes a header of the list in place calls TotalsChanged.
   void SumTotals(TlzhFileStats& stats) const;
+  void TotalsChanged() { totalsKnown_ = false; }
 
   bool AllHeadersFirst;
 
@@ -126,6 +129,8 @@ private:
   // Upper-cased names to the first index carrying them, built on the first lookup.
   mutable std::unordered_map<AnsiString, int> nameIndex_;
   mutable bool nameIndexBuilt_;
+  mutable bool totalsKnown_;
+  mutable int64_t totalCompressed_, totalSize_;
 };
 
 }  // namespace archive
