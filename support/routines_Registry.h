@@ -33,9 +33,10 @@ void RegWriteStrings(int root, const AnsiString& key, const std::vector<std::pai
 AnsiString RegReadString(int root, const AnsiString& key, const AnsiString& ident,
                          const AnsiString& defaultValue);
 int RegReadInteger(int root, const AnsiString& key, const AnsiString& ident, int defaultValue);
-// While one lives (an install run), the values a run reads again for every file it
-// writes may be kept from one read and read again only after this process changes a
-// value of that name: another process's change shows in the next run.
+// While one lives (an install run, the uninstaller's removal of files), the values a
+// run reads again for every file may be kept from one read, and are read again only
+// after this process changes a value of that name: another process's change shows in
+// the next run.
 class KeptRegistryReads {
 public:
   KeptRegistryReads();
