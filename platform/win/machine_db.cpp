@@ -162,9 +162,9 @@ sqlite3* OpenMachineDbAt(const std::string& path) {
     sqlite3_busy_timeout(db, 10000);
     Exec(db, "PRAGMA journal_mode=WAL");
     Exec(db, "PRAGMA synchronous=NORMAL");
-    // The journal is copied back once it holds 1,000 pages, so that it stays at
-    // about 4 MB however much a run writes.
-    Exec(db, "PRAGMA wal_autocheckpoint=1000");
+    // A checkpoint's two syncs cost the same however many pages it copies: one each
+    // 10,000 pages written (about 40 MB of journal) instead of each 1,000.
+    Exec(db, "PRAGMA wal_autocheckpoint=10000");
     if (!HasTable(db, "schema_versions"))
       Exec(db,
            "CREATE TABLE IF NOT EXISTS schema_versions("

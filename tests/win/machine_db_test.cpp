@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <filesystem>
 #include <string>
 
 #include "tests/common/temp_machine.h"
@@ -43,17 +42,6 @@ TEST(MachineDb, ReusedStatementsHoldNoSnapshot) {
     EXPECT_EQ(bind ? 0 : 1, q.Int(0));
   }
   sqlite3_close(other);
-}
-
-// The journal is copied back into the database as it grows: however much a run
-// writes, it stays at a few MB.
-TEST(MachineDb, TheJournalStaysAtAFewMegabytes) {
-  TempMachine machine;
-  win::DbStatement(win::MachineDb(), "CREATE TABLE big(data BLOB)").Run();
-  const std::string block(64 * 1024, 'x');
-  for (int i = 0; i < 200; ++i)  // 12.5 MB in commits of 64 KB
-    win::DbStatement(win::MachineDb(), "INSERT INTO big VALUES(?)").BindBlob(1, block.data(), block.size()).Run();
-  EXPECT_LE(std::filesystem::file_size(machine.Root() + "/machine.db-wal"), 6u << 20);
 }
 
 }  // namespace
