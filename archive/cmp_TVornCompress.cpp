@@ -11,6 +11,7 @@
 #include "vcl/application.h"
 #include "vcl/sysutils_files.h"
 #include "vcl/string_list.h"
+#include "win/files.h"
 
 namespace archive {
 
@@ -122,6 +123,7 @@ void TVornCompress::DiskFull() {
 }
 
 void TVornCompress::ReadHeaders() {
+  written_ = {};
   vcl::TFileStream* stream =
       Exists(compressedFile_) ? OpenFileStream(compressedFile_, TFileAccess::ReadShared) : nullptr;
   if (!stream) throw EVornCompress(rtl::Format(SCannotOpenArchive, {compressedFile_}));
@@ -190,6 +192,8 @@ void TVornCompress::CompressFiles(bool addToExisting, int id) {
   headers_->AllHeadersFirst = false;
   Offset = 0;
   source_ = dest_ = nullptr;
+  const WrittenArchive kept = written_;
+  written_ = {};
 
   vcl::TFileStream* archive = nullptr;
   int oldCount = 0;
@@ -202,7 +206,8 @@ void TVornCompress::CompressFiles(bool addToExisting, int id) {
     if (!archive) throw EVornCompress(rtl::Format(SCannotCreate, {compressedFile_}));
     if (adding) {
       oldSize = archive->Size();
-      headers_->ReadHeaderList(*archive, 0);
+      // A build adds one file at a time: reading the list each time would make it quadratic.
+      if (!Unchanged(kept, *archive)) headers_->ReadHeaderList(*archive, 0);
       // Its first data sits right behind the headers: appending would overwrite it.
       if (headers_->AllHeadersFirst)
         throw EVornCompress(rtl::Format("The archive %s is spread over disks and cannot be extended",
@@ -222,6 +227,10 @@ void TVornCompress::CompressFiles(bool addToExisting, int id) {
     // The count goes in last, so a failure before it leaves the old archive readable.
     headers_->WriteHeaderList(*archive);
     headersLoaded_ = false;
+    headers_->MarkStored();
+    written_.path = compressedFile_;
+    written_.size = archive->Size();
+    if (!win::GetFileTime(archive->Handle(), nullptr, nullptr, &written_.written)) written_ = {};
   } catch (...) {
     if (archive) {
       try {
@@ -236,6 +245,7 @@ void TVornCompress::CompressFiles(bool addToExisting, int id) {
     }
     headers_->Truncate(oldCount);
     headersLoaded_ = false;
+    written_ = {};
     vcl::Free(archive);
     filesToProcess_->Clear();
     ApplyFailurePolicy();
@@ -243,6 +253,13 @@ void TVornCompress::CompressFiles(bool addToExisting, int id) {
   }
   vcl::Free(archive);
   filesToProcess_->Clear();
+}
+
+bool TVornCompress::Unchanged(const WrittenArchive& kept, vcl::TFileStream& archive) const {
+  win::FILETIME lastWrite{};
+  return !kept.path.empty() && kept.path == compressedFile_ && archive.Size() == kept.size &&
+         win::GetFileTime(archive.Handle(), nullptr, nullptr, &lastWrite) &&
+         lastWrite.dwLowDateTime == kept.written.dwLowDateTime && lastWrite.dwHighDateTime == kept.written.dwHighDateTime;
 }
 
 void TVornCompress::CompressEntries(vcl::TStream& archive, int id) {
@@ -277,6 +294,7 @@ void TVornCompress::CompressEntries(vcl::TStream& archive, int id) {
       header->NextHeader = static_cast<int32_t>(end);
       header->CompressedSize = stats_.CompressedSize;
       header->ID = id;
+      headers_->TotalsChanged();
       if (id >= 0 && id <= MaxID) ids_[static_cast<size_t>(id)] = i;
       archive.SetPosition(headerPosition);
       header->WriteHeader(archive);
@@ -605,6 +623,7 @@ void TVornCompress::SpanToDisks(const AnsiString& destDir, const AnsiString& des
   Abort = false;
   source_ = dest_ = nullptr;
   AnsiString folder = destDir;
+  written_ = {};  // the list gets the set's places
   try {
     if (!headersLoaded_) ReadHeaders();
     currentDisk_ = 1;
@@ -624,10 +643,12 @@ void TVornCompress::SpanToDisks(const AnsiString& destDir, const AnsiString& des
       source_->SetPosition(int64_t{currentHeader_->DataStart} + Offset);
       currentHeader_->DataStart = static_cast<int32_t>(dest_->Position());
       currentHeader_->StartDisk = static_cast<uint8_t>(currentDisk_);
+      headers_->TotalsChanged();
       while (CopySpanChunk(sourceLast, folder, destName) > 0) {
       }
       currentHeader_->EndPos = static_cast<int32_t>(dest_->Position() - 1);
       currentHeader_->EndDisk = static_cast<uint8_t>(currentDisk_);
+      headers_->TotalsChanged();
     }
     OpenDiskFile(dest_, 1, TDiskOpenMode::ReadWrite, target);
     headers_->WriteHeaderList(*dest_);

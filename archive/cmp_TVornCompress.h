@@ -16,6 +16,8 @@
 #include "archive/zlib_Streams.h"
 #include "support/types_Tamberly.h"
 #include "vcl/component.h"
+#include "vcl/file_stream.h"
+#include "win/types.h"
 
 namespace archive {
 
@@ -104,11 +106,21 @@ private:
   void WriteToTarget(vcl::TStream& target, const uint8_t* data, int64_t count);
   // The failure policy of compressing and extracting, run inside a catch block.
   void ApplyFailurePolicy();
+  // The archive headers_ was last written to by CompressFiles, with its size and time
+  // of last write then: adding to it again needs no reading of the list.
+  struct WrittenArchive {
+    AnsiString path;
+    int64_t size = 0;
+    win::FILETIME written{};
+  };
+  // Whether archive is the one kept says headers_ was written to, unchanged since.
+  bool Unchanged(const WrittenArchive& kept, vcl::TFileStream& archive) const;
 
   AnsiString compressedFile_;
   vcl::TStrings* filesToProcess_;
   TFileHeaders* headers_;
   bool headersLoaded_;
+  WrittenArchive written_;
   TOperationKind operationKind_;
   std::array<int, MaxID + 1> ids_;
   TlzhFileStats stats_;

@@ -137,6 +137,13 @@ void TFileHeader::ReadHeader(vcl::TStream& stream) {
   LoadedFromArchive = true;
 }
 
+void TFileHeader::MarkStored() {
+  uint8_t bytes[HeaderSize];
+  Encode(bytes);
+  Decode(bytes);
+  LoadedFromArchive = true;
+}
+
 void TFileHeader::WriteHeader(vcl::TStream& stream) const {
   uint8_t bytes[HeaderSize];
   Encode(bytes);
@@ -168,17 +175,24 @@ void TFileHeaders::AddHeader(TFileHeader* header) {
   }
   headers_.push_back(header);
   nameIndexBuilt_ = false;
+  totalsKnown_ = false;
 }
 
 void TFileHeaders::Clear() { Truncate(0); }
 
 void TFileHeaders::Truncate(int count) {
   nameIndexBuilt_ = false;
+  totalsKnown_ = false;
   while (Count() > std::max(count, 0)) {
     TFileHeader* header = headers_.back();
     headers_.pop_back();
     vcl::Free(header);
   }
+}
+
+void TFileHeaders::MarkStored() {
+  for (TFileHeader* header : headers_)
+    if (!header->LoadedFromArchive) header->MarkStored();
 }
 
 void TFileHeaders::AddFromFileList(const vcl::TStrings& lines, bool keepLoaded) {
@@ -260,12 +274,16 @@ void TFileHeaders::WritePrefix(vcl::TStream& stream, int32_t entryCount, bool al
 }
 
 void TFileHeaders::SumTotals(TlzhFileStats& stats) const {
-  stats.TotalCompressed = 0;
-  stats.TotalSize = 0;
-  for (const TFileHeader* header : headers_) {
-    stats.TotalCompressed += header->DataLength();
-    stats.TotalSize += header->FileSize;
+  if (!totalsKnown_) {
+    totalCompressed_ = totalSize_ = 0;
+    for (const TFileHeader* header : headers_) {
+      totalCompressed_ += header->DataLength();
+      totalSize_ += header->FileSize;
+    }
+    totalsKnown_ = true;
   }
+  stats.TotalCompressed = totalCompressed_;
+  stats.TotalSize = totalSize_;
 }
 
 void TFileHeaders::InitTotals(TlzhFileStats& stats) const {

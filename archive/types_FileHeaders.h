@@ -61,6 +61,8 @@ public:
   void FillFromFile(const AnsiString& line);
   // 176 bytes at the stream's position; a short read is the "corrupt" error.
   void ReadHeader(vcl::TStream& stream);
+  // The record as ReadHeader would give it back once written.
+  void MarkStored();
   void WriteHeader(vcl::TStream& stream) const;
 
   const TFileHeaderRecord& Record() const { return *this; }
@@ -101,6 +103,7 @@ public:
   void AddHeader(TFileHeader* header);
   void Clear();
   void Truncate(int count);  // frees the headers from index count on
+  void MarkStored();         // the new headers, as ReadHeaderList would give them back once written
   // One new header per line, numbered from 1; KeepLoaded keeps the present ones first.
   void AddFromFileList(const vcl::TStrings& lines, bool keepLoaded);
   // The first header whose FileName equals the line's first ";" field (ASCII case
@@ -114,7 +117,10 @@ public:
   static void WritePrefix(vcl::TStream& stream, int32_t entryCount, bool allHeadersFirst);
 
   void InitTotals(TlzhFileStats& stats) const;
+  // The sums are kept until the list changes: an installer extracts one entry a call.
+  // Whoever changes a header of the list in place calls TotalsChanged.
   void SumTotals(TlzhFileStats& stats) const;
+  void TotalsChanged() { totalsKnown_ = false; }
 
   bool AllHeadersFirst;
 
@@ -123,6 +129,8 @@ private:
   // Upper-cased names to the first index carrying them, built on the first lookup.
   mutable std::unordered_map<AnsiString, int> nameIndex_;
   mutable bool nameIndexBuilt_;
+  mutable bool totalsKnown_;
+  mutable int64_t totalCompressed_, totalSize_;
 };
 
 }  // namespace archive

@@ -427,6 +427,7 @@ void TCustomInstall::SetBuildInfo(TBuildInfo* value) { buildInfo_->Assign(value)
 // --- the install run ---
 
 void TCustomInstall::Process() {
+  const support::KeptRegistryReads keptReads;
   Aborted = false;
   InstallStartTime = rtl::Now();
   RaiseActiveXErrors = false;

@@ -15,19 +15,33 @@ AnsiString FilesSubkey(const AnsiString& recordKey, int i) {
   return support::AddTrailingBackslash(recordKey) + "Files" + (i == 0 ? AnsiString() : rtl::IntToStr(i));
 }
 
+// The count an install run last wrote: the run adds a path for every file, and
+// reading the count back each time cost a lookup of the key.
+struct KeptCount {
+  AnsiString recordKey;
+  int subkey = -1, entries = 0;
+  support::KeptReadStamp stamp;
+};
+
 }  // namespace
 
 bool AddToUninstallFiles(const AnsiString& recordKey, const AnsiString& path) {
+  thread_local KeptCount kept;
+  const support::KeptReadStamp stamp = support::KeptReadStampOf("Entries");
+  const bool known = stamp.run != 0 && kept.stamp == stamp && kept.recordKey == recordKey;
   for (int i = 0; i < kFilesSubkeyTries; ++i) {
     AnsiString sub = FilesSubkey(recordKey, i);
     int n = 0;
     try {
-      n = rtl::StrToInt(support::RegReadString(support::hkLocalMachine, sub, "Entries", "0")) + 1;
-      support::RegWriteString(support::hkLocalMachine, sub, "File" + rtl::IntToStr(n), path);
+      n = known && i == kept.subkey
+              ? kept.entries + 1
+              : rtl::StrToInt(support::RegReadString(support::hkLocalMachine, sub, "Entries", "0")) + 1;
+      support::RegWriteStrings(support::hkLocalMachine, sub,
+                               {{"File" + rtl::IntToStr(n), path}, {"Entries", rtl::IntToStr(n)}});
     } catch (const rtl::Exception&) {
       continue;  // the next subkey of the sequence takes the path
     }
-    support::RegWriteString(support::hkLocalMachine, sub, "Entries", rtl::IntToStr(n));
+    kept = {recordKey, i, n, support::KeptReadStampOf("Entries")};
     return true;
   }
   return false;

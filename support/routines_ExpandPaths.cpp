@@ -1,5 +1,8 @@
 #include "support/routines_ExpandPaths.h"
 
+#include <cstring>
+#include <vector>
+
 #include "support/routines_API.h"
 #include "support/routines_Registry.h"
 #include "support/routines_Strings.h"
@@ -12,11 +15,36 @@ namespace {
 
 InstallDirectories* installDirectories = nullptr;
 
+// A folder value as read in a run of KeptRegistryReads: a run asks for a folder for
+// every file it writes.
+struct KeptValue {
+  int root;
+  const char *key, *value;
+  KeptReadStamp stamp;
+  AnsiString text;
+};
+
+AnsiString FolderValue(int root, const char* key, const char* value) {
+  thread_local std::vector<KeptValue> kept;
+  const KeptReadStamp stamp = KeptReadStampOf(value);
+  if (stamp.run == 0) return RegReadString(root, key, value, "");
+  for (KeptValue& k : kept)
+    if (k.root == root && std::strcmp(k.key, key) == 0 && std::strcmp(k.value, value) == 0) {
+      if (k.stamp != stamp) {
+        k.text = RegReadString(root, key, value, "");
+        k.stamp = stamp;
+      }
+      return k.text;
+    }
+  kept.push_back({root, key, value, stamp, RegReadString(root, key, value, "")});
+  return kept.back().text;
+}
+
 // The registry value, or the default (computed only when needed) when it is missing
 // or empty; without a trailing backslash either way.
 template <class Default>
 AnsiString FolderOf(int root, const char* key, const char* value, Default defaultDir) {
-  AnsiString dir = RegReadString(root, key, value, "");
+  AnsiString dir = FolderValue(root, key, value);
   if (dir.empty()) dir = defaultDir();
   return RemoveTrailingBackslash(dir);
 }

@@ -1,10 +1,12 @@
 #include "support/routines_Registry.h"
 
+#include <functional>
 #include <utility>
 
 #include "rtl/strings.h"
 #include "support/routines_Strings.h"
 #include "vcl/string_list.h"
+#include "win/registry_store.h"
 
 namespace support {
 
@@ -51,18 +53,41 @@ T ReadValue(int root, const AnsiString& key, const AnsiString& ident, const T& f
   return fallback;
 }
 
-template <class Write>
-void WriteValue(int root, const AnsiString& key, const AnsiString& message, Write write) {
+// One value to write, and the message of its failure.
+struct ValueWrite {
+  AnsiString message;
+  std::function<void(TvornRegistry&)> write;
+};
+
+// Opens key (creating it) once for the writes, run in order; the first failure raises
+// EIRCannotWriteValue with its message (the first write's when the key cannot be opened).
+void WriteValues(int root, const AnsiString& key, const std::vector<ValueWrite>& writes) {
   auto registry = NewRegistry(root);
-  if (!registry->OpenKey(key, true)) throw EIRCannotWriteValue(message);
-  try {
-    write(*registry.get());
-  } catch (const rtl::Exception&) {
-    throw EIRCannotWriteValue(message);
+  if (!registry->OpenKey(key, true)) throw EIRCannotWriteValue(writes.front().message);
+  for (const ValueWrite& w : writes) {
+    try {
+      w.write(*registry.get());
+    } catch (const rtl::Exception&) {
+      throw EIRCannotWriteValue(w.message);
+    }
   }
 }
 
+thread_local int keptReadsDepth = 0;
+thread_local uint64_t keptReadsRuns = 0;
+
 }  // namespace
+
+KeptRegistryReads::KeptRegistryReads() {
+  if (keptReadsDepth++ == 0) ++keptReadsRuns;
+}
+
+KeptRegistryReads::~KeptRegistryReads() { --keptReadsDepth; }
+
+KeptReadStamp KeptReadStampOf(const AnsiString& ident) {
+  if (keptReadsDepth == 0) return {};
+  return {keptReadsRuns, registry::ChangesOfThisProcess(ident)};
+}
 
 void SetRootKeyIndex(vcl::TRegistry* registry, int index) {
   if (index >= 0 && index < static_cast<int>(std::size(kRoots))) registry->SetRootKey(kRoots[index]);
@@ -75,12 +100,19 @@ int RootKeyIndexOf(HKEY root, int defaultIndex) {
 }
 
 void RegWriteString(int root, const AnsiString& key, const AnsiString& ident, const AnsiString& value) {
-  WriteValue(root, key, "Cannot install into registry. Key: " + key + " Ident: " + ident + " Value " + value,
-             [&](TvornRegistry& r) { r.WriteString(ident, value); });
+  RegWriteStrings(root, key, {{ident, value}});
+}
+
+void RegWriteStrings(int root, const AnsiString& key, const std::vector<std::pair<AnsiString, AnsiString>>& values) {
+  std::vector<ValueWrite> writes;
+  for (const auto& [ident, value] : values)
+    writes.push_back({"Cannot install into registry. Key: " + key + " Ident: " + ident + " Value " + value,
+                      [&ident, &value](TvornRegistry& r) { r.WriteString(ident, value); }});
+  WriteValues(root, key, writes);
 }
 
 void RegWriteInteger(int root, const AnsiString& key, const AnsiString& ident, int value) {
-  WriteValue(root, key, key, [&](TvornRegistry& r) { r.WriteInteger(ident, value); });
+  WriteValues(root, key, {{key, [&](TvornRegistry& r) { r.WriteInteger(ident, value); }}});
 }
 
 AnsiString RegReadString(int root, const AnsiString& key, const AnsiString& ident,

@@ -2,6 +2,9 @@
 // root can be stored as a number; deleting whole key trees; RunOnce entries. Each
 // routine makes its own TvornRegistry and frees it before it returns.
 #pragma once
+#include <utility>
+#include <vector>
+
 #include "support/cmp_TVornRegistry.h"
 
 namespace support {
@@ -22,11 +25,32 @@ int RootKeyIndexOf(win::HKEY root, int defaultIndex);
 // an integer).
 void RegWriteString(int root, const AnsiString& key, const AnsiString& ident, const AnsiString& value);
 void RegWriteInteger(int root, const AnsiString& key, const AnsiString& ident, int value);
+// Writes REG_SZ values in order through one opening of the key; raises as
+// RegWriteString at the first that fails, the ones before it written.
+void RegWriteStrings(int root, const AnsiString& key, const std::vector<std::pair<AnsiString, AnsiString>>& values);
 // The value, or defaultValue when the key cannot be opened for reading and writing,
 // the value is missing or of another type. Never raises, creates nothing.
 AnsiString RegReadString(int root, const AnsiString& key, const AnsiString& ident,
                          const AnsiString& defaultValue);
 int RegReadInteger(int root, const AnsiString& key, const AnsiString& ident, int defaultValue);
+// While one lives (an install run, the uninstaller's removal of files), the values a
+// run reads again for every file may be kept from one read, and are read again only
+// after this process changes a value of that name: another process's change shows in
+// the next run.
+class KeptRegistryReads {
+public:
+  KeptRegistryReads();
+  ~KeptRegistryReads();
+  KeptRegistryReads(const KeptRegistryReads&) = delete;
+  KeptRegistryReads& operator=(const KeptRegistryReads&) = delete;
+};
+// When a value of that name read may be kept: the run (0 while no KeptRegistryReads
+// lives) and a count of this process's changes; a value read at an equal stamp holds.
+struct KeptReadStamp {
+  uint64_t run = 0, changes = 0;
+  bool operator==(const KeptReadStamp&) const = default;
+};
+KeptReadStamp KeptReadStampOf(const AnsiString& ident);
 // Deletes key with all its subkeys; never fails. An empty key (or "\") deletes nothing.
 void RegDeleteKeyTree(int root, const AnsiString& key);
 // Writes command as a RunOnce value of HKEY_LOCAL_MACHINE named name (with unique, the

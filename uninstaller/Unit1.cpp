@@ -488,6 +488,7 @@ void TForm1::RemoveActiveX() {
 }
 
 void TForm1::RemoveFiles() {
+  const support::KeptRegistryReads keptReads;  // the fonts folder, asked for each file
   auto removePlain = [this](const AnsiString& file) {
     if (IsBlank(file)) return true;
     // Also when a killed run deleted the file: its directory and registrations are still to go.

@@ -4,10 +4,16 @@
 // into one folder, then removed by the uninstaller from the record the run wrote.
 // An installation holds at most 2,000 files, so a larger count is installed as
 // products of 2,000 files each, one after the other, into the same machine.
-// Prints, one line each:
-//   <install|uninstall> <files> <microseconds per file>
+// Beside the install, unzip extracts a zip file of the same files (zip -9), timed
+// in the same run. Prints, one line each:
+//   <build|install|unzip|uninstall> <files> <microseconds per file>
+//   x-unzip <files> <install's time over unzip's>
+//   rss-MB <files> <peak resident size of the process>
+//   wal-MB <files> <size of the machine database's journal at the end>
 // Usage: install_bench WORK_DIR [LARGEST]  (LARGEST: 10000 unless given)
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "archive/cmp_TVornCompress.h"
 #include "archive/module.h"
@@ -82,9 +89,40 @@ std::string Host(const std::string& path) {
 
 std::string ProductName(int product) { return "Bench Product " + std::to_string(product); }
 
-// Compresses files of the product into C:\Setup<product>\files.1 and installs them
-// with the driver, as the program's first activation would; the seconds of the run.
-double Install(int product, int files) {
+// Runs a host program to its end.
+void RunHost(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int status = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) != pid ||
+      !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    Fail(args[0] + " failed");
+}
+
+struct StepSeconds {
+  double build = 0, install = 0;
+};
+
+// The seconds unzip takes to extract the product's source files from a zip file of
+// them into a new folder.
+double Unzip(const std::string& work, int product) {
+  const std::string zipFile = work + "/p" + std::to_string(product) + ".zip", dir = work + "/unzipped";
+  RunHost({"sh", "-c", "cd '" + Host("C:\\src") + "' && zip -q -9 '" + zipFile + "' p" + std::to_string(product) + "f*"});
+  std::filesystem::remove_all(dir);
+  const auto start = std::chrono::steady_clock::now();
+  RunHost({"unzip", "-q", "-o", zipFile, "-d", dir});
+  const double seconds = Seconds(start);
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove(zipFile);
+  return seconds;
+}
+
+// Compresses files of the product into C:\Setup<product>\files.1 (the build) and
+// installs them with the driver, as the program's first activation would; the
+// seconds of each.
+StepSeconds Install(int product, int files) {
   const std::string setup = "C:\\Setup" + std::to_string(product);
   char module[win::MAX_PATH] = {};
   win::GetModuleFileName(nullptr, module, sizeof module);
@@ -98,6 +136,7 @@ double Install(int product, int files) {
   driver->SetDestDir("\\" + ProductName(product));
   vcl::ForceDirectories(setup);
   vcl::ForceDirectories("C:\\src");
+  StepSeconds seconds;
   for (int i = 0; i < files; ++i) {
     const std::string source = "C:\\src\\p" + std::to_string(product) + "f" + std::to_string(i) + ".txt";
     std::ofstream(Host(source), std::ios::binary) << "content of " << source << "\n";
@@ -105,7 +144,9 @@ double Install(int product, int files) {
         engine::TInstallFile::StaticClass(), form, source, driver);
     file->SetName("F" + std::to_string(i));
     file->AddToArchive = archive::lzcOnlyAdd;
+    const auto start = std::chrono::steady_clock::now();
     file->SetState(engine::ifsCompress);
+    seconds.build += Seconds(start);
   }
   bool failed = false;
   vcl::Application->OnException = [&](vcl::TObject*, rtl::Exception& e) {
@@ -114,7 +155,7 @@ double Install(int product, int files) {
   };
   const auto start = std::chrono::steady_clock::now();
   vcl::Application->Dispatch([driver] { driver->Process(); });
-  const double seconds = Seconds(start);
+  seconds.install = Seconds(start);
   vcl::Free(form);
   vcl::Application->OnException = nullptr;
   if (failed) Fail("the installation failed");
@@ -156,11 +197,25 @@ void Measure(const std::string& work, int files) {
   }
   ::setenv("TAMBERLY_SCRIPT", script.c_str(), 1);
   NewMachine(work + "/machine" + std::to_string(files));
-  double install = 0, uninstall = 0;
+  double build = 0, install = 0, unzip = 0, uninstall = 0;
   int products = 0;
-  for (int left = files; left > 0; left -= kFilesPerProduct) install += Install(products++, std::min(left, kFilesPerProduct));
+  for (int left = files; left > 0; left -= kFilesPerProduct) {
+    const StepSeconds s = Install(products, std::min(left, kFilesPerProduct));
+    build += s.build;
+    install += s.install;
+    unzip += Unzip(work, products++);
+  }
   for (int p = 0; p < products; ++p) uninstall += Uninstall(p);
-  std::printf("install %d %.1f\nuninstall %d %.1f\n", files, install * 1e6 / files, files, uninstall * 1e6 / files);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto perFile = [files](double s) { return s * 1e6 / files; };
+  std::printf("build %d %.1f\ninstall %d %.1f\nunzip %d %.1f\nx-unzip %d %.2f\nuninstall %d %.1f\nrss-MB %d %.1f\n",
+              files, perFile(build), files, perFile(install), files, perFile(unzip), files, install / unzip, files,
+              perFile(uninstall), files, usage.ru_maxrss / 1024.0);
+  const std::string wal = work + "/machine" + std::to_string(files) + "/machine.db-wal";
+  std::error_code none;
+  const auto walSize = std::filesystem::file_size(wal, none);
+  std::printf("wal-MB %d %.1f\n", files, none ? 0.0 : walSize / 1048576.0);
   win::CloseMachine();
 }
 

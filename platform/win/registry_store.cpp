@@ -1,5 +1,8 @@
 #include "win/registry_store.h"
 
+#include <atomic>
+#include <functional>
+
 #include "rtl/strings.h"
 #include "win/machine_db.h"
 #include "win/paths.h"
@@ -9,6 +12,17 @@ namespace win::registry {
 namespace {
 
 std::string Fold(const std::string& name) { return rtl::AnsiUpperCase(name); }
+
+// This process's changes: of keys, and of values by a hash of their folded name.
+constexpr size_t kValueNameBuckets = 64;
+std::atomic<uint64_t> keyChanges{0};
+std::atomic<uint64_t> valueChanges[kValueNameBuckets];
+
+std::atomic<uint64_t>& ValueChangesOf(const std::string& fold) {
+  return valueChanges[std::hash<std::string>{}(fold) % kValueNameBuckets];
+}
+void NoteChange() { keyChanges.fetch_add(1, std::memory_order_relaxed); }
+void NoteChange(const std::string& name) { ValueChangesOf(Fold(name)).fetch_add(1, std::memory_order_relaxed); }
 
 // The rows of a key and everything below it.
 const char* const kTree =
@@ -68,6 +82,10 @@ void DeletePieces(KeyId key, const std::string& name) {
 
 }  // namespace
 
+uint64_t ChangesOfThisProcess(const std::string& valueName) {
+  return keyChanges.load(std::memory_order_relaxed) + ValueChangesOf(Fold(valueName)).load(std::memory_order_relaxed);
+}
+
 KeyId RootKeyId(HKEY root) {
   uintptr_t value = reinterpret_cast<uintptr_t>(root);
   switch (value) {
@@ -102,6 +120,7 @@ bool KeyRights(KeyId key, REGSAM& rights) {
 }
 
 void SetKeyRights(KeyId key, REGSAM rights) {
+  NoteChange();
   DbStatement("UPDATE registry_keys SET rights = ? WHERE id = ?")
       .Bind(1, static_cast<int64_t>(rights)).Bind(2, key).Run();
 }
@@ -115,6 +134,7 @@ bool FindSubKey(KeyId parent, const std::string& name, KeyId& key) {
 }
 
 KeyId AddSubKey(KeyId parent, const std::string& name) {
+  NoteChange();
   DbStatement insert("INSERT INTO registry_keys(parent, name, fold) VALUES(?, ?, ?) RETURNING id");
   insert.Bind(1, parent).Bind(2, name).Bind(3, Fold(name));
   insert.Step();
@@ -130,6 +150,7 @@ bool HasSubKeys(KeyId key) {
 }
 
 void DeleteKeyTree(KeyId key) {
+  NoteChange();
   DbStatement((std::string(kTree) +
                "DELETE FROM registry_value_pieces WHERE value_id IN "
                "(SELECT id FROM registry_values WHERE key_id IN tree)").c_str())
@@ -173,6 +194,7 @@ bool FindValue(KeyId key, const std::string& name, Value& value) {
 }
 
 void SetValue(KeyId key, const std::string& name, DWORD type, const std::string& data) {
+  NoteChange(name);
   DbStatement update("UPDATE registry_values SET type = ?, data = ? WHERE key_id = ? AND fold = ?");
   update.Bind(1, int64_t{type}).BindBlob(2, data.data(), data.size()).Bind(3, key).Bind(4, Fold(name));
   update.Run();
@@ -186,6 +208,7 @@ void SetValue(KeyId key, const std::string& name, DWORD type, const std::string&
 }
 
 void AppendMultiString(KeyId key, const std::string& name, const std::string& items) {
+  NoteChange(name);
   DbStatement query(
       "SELECT v.id, v.type, substr(v.data, -1) = X'00', p.id, substr(p.data, -1) = X'00' "
       "FROM registry_values v LEFT JOIN registry_value_pieces p "
@@ -216,6 +239,7 @@ void AppendMultiString(KeyId key, const std::string& name, const std::string& it
 }
 
 bool DeleteValue(KeyId key, const std::string& name) {
+  NoteChange(name);
   DeletePieces(key, name);
   DbStatement remove("DELETE FROM registry_values WHERE key_id = ? AND fold = ?");
   remove.Bind(1, key).Bind(2, Fold(name)).Run();

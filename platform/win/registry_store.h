@@ -17,6 +17,11 @@ namespace win::registry {
 
 using KeyId = int64_t;
 
+// A count that moves with each change this process asks of a key or of a value of that
+// name (rolled back or not; other names may move it too): a value read before stays
+// current while the count holds, unless another process writes it.
+uint64_t ChangesOfThisProcess(const std::string& valueName);
+
 // The row of a root handle, or 0 for any other handle.
 KeyId RootKeyId(HKEY root);
 

@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "tests/archive/archive_fixture.h"
+#include "win/files.h"
+#include "win/handles.h"
 
 namespace archive_tests {
 namespace {
@@ -93,6 +95,41 @@ TEST_F(Compression, AddingAppendsAndNumbersFromOneAgain) {
   // Adding to a file that is not there makes a new archive.
   Compress("C:\\out\\new\\other.1", {"C:\\src\\one.txt"}, true);
   EXPECT_EQ(1, Int32At(Get("C:\\out\\new\\other.1"), 0));
+}
+
+// A build adds one file at a time: the directory the component wrote last is kept, not
+// read again, while the archive on disk is the one it wrote (same size and time).
+TEST_F(Compression, AddingKeepsTheDirectoryItWroteUnlessTheArchiveChanged) {
+  Compress(kArchive, {"C:\\src\\one.txt"}, false, 1);
+  {  // the first record's link damaged behind the component's back, the file's time kept
+    win::HANDLE file = win::CreateFile(kArchive, win::GENERIC_READ | win::GENERIC_WRITE, 0, nullptr,
+                                       win::OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, win::INVALID_HANDLE_VALUE);
+    win::FILETIME written{};
+    ASSERT_TRUE(win::GetFileTime(file, nullptr, nullptr, &written));
+    win::SetFilePointer(file, archive::PrefixSize + 128, nullptr, win::FILE_BEGIN);
+    const uint8_t backwards[4] = {};
+    win::DWORD done = 0;
+    ASSERT_TRUE(win::WriteFile(file, backwards, 4, &done, nullptr));
+    ASSERT_TRUE(win::SetFileTime(file, nullptr, nullptr, &written));
+    win::CloseHandle(file);
+  }
+  Compress(kArchive, {"C:\\src\\two.bin"}, true, 2);
+  EXPECT_FALSE(vc_->Abort);
+  EXPECT_EQ(2, Int32At(Get(kArchive), 0));
+
+  // Another component's add in between is seen: the directory is read again.
+  const char* const other = "C:\\out\\other.1";
+  Compress(other, {"C:\\src\\one.txt"}, false, 1);
+  Owned<TVornCompress> second(TVornCompress::Create(nullptr));
+  second->SetCompressedFile(other);
+  Owned<vcl::TStringList> list(vcl::TStringList::Create());
+  list->Add("C:\\src\\two.bin");
+  second->SetFilesToProcess(list.get());
+  second->CompressFiles(true, 2);
+  Compress(other, {"C:\\src\\empty.txt"}, true, 3);
+  EXPECT_EQ(3, vc_->FileCount());
+  for (int id : {1, 2, 3}) EXPECT_EQ(id - 1, vc_->IndexOfID(id)) << id;
 }
 
 TEST_F(Compression, IdLookup) {

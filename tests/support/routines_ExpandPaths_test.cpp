@@ -4,6 +4,7 @@
 
 #include "support/routines_API.h"
 #include "support/routines_Registry.h"
+#include "tests/common/other_connection.h"
 #include "tests/common/temp_machine.h"
 #include "vcl/sysutils_files.h"
 
@@ -31,6 +32,33 @@ TEST(ExpandPaths, FolderDefaultsAndRegistryValues) {
   EXPECT_EQ(GetStartMenuDir(), "C:\\Menu");
   EXPECT_EQ(GetProgramsDir(), "C:\\Menu\\Programs");  // built on the registry value
   EXPECT_EQ(GetProgramFilesDir(), "E:\\Apps");
+}
+
+// An install run reads a folder value once: another process's change shows in the
+// next run, a change of this process at once; outside a run every call reads.
+TEST(ExpandPaths, ARunKeepsTheFolderValuesItRead) {
+  TempMachine machine("nt4");
+  RegWriteString(hkLocalMachine, kWindowsVersionKey, "ProgramFilesDir", "C:\\Apps");
+  RegWriteString(hkLocalMachine, kWindowsVersionKey, "Spare", "D:\\Elsewhere");
+  tests::OtherConnection other(machine.Root());
+  auto otherCopiesSpare = [&] { other.CopyValue("SPARE", "PROGRAMFILESDIR"); };
+  {
+    const KeptRegistryReads run;
+    EXPECT_EQ(GetProgramFilesDir(), "C:\\Apps");
+    otherCopiesSpare();
+    EXPECT_EQ(GetProgramFilesDir(), "C:\\Apps");
+    RegWriteString(hkLocalMachine, kWindowsVersionKey, "ProgramFilesDir", "E:\\Own");
+    EXPECT_EQ(GetProgramFilesDir(), "E:\\Own");
+  }
+  {
+    const KeptRegistryReads next;
+    otherCopiesSpare();
+    EXPECT_EQ(GetProgramFilesDir(), "D:\\Elsewhere");
+  }
+  RegWriteString(hkLocalMachine, kWindowsVersionKey, "ProgramFilesDir", "C:\\Apps");
+  EXPECT_EQ(GetProgramFilesDir(), "C:\\Apps");
+  otherCopiesSpare();
+  EXPECT_EQ(GetProgramFilesDir(), "D:\\Elsewhere");
 }
 
 TEST(ExpandPaths, MetaVariablesWithoutLink) {

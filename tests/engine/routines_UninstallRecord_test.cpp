@@ -1,0 +1,43 @@
+#include "engine/routines_UninstallRecord.h"
+
+#include <gtest/gtest.h>
+
+#include "support/routines_Registry.h"
+#include "tests/common/other_connection.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace {
+
+using namespace engine;
+using tests::EngineTest;
+
+// An install run keeps the count of the Files list it wrote instead of reading it
+// back for each file: another process's change of the count shows in the next run, a
+// change of this process at once.
+TEST_F(EngineTest, ARunKeepsTheCountOfTheFilesListItWrote) {
+  const AnsiString record = "\\Software\\Tests\\Record", files = record + "\\Files";
+  support::RegWriteString(support::hkLocalMachine, "\\Software\\Tests", "Seven", "7");
+  tests::OtherConnection other(Machine.Root());
+  auto otherSetsSeven = [&] { other.CopyValue("SEVEN", "ENTRIES"); };
+  auto value = [&](const char* name) { return support::RegReadString(support::hkLocalMachine, files, name, ""); };
+  {
+    const support::KeptRegistryReads run;
+    ASSERT_TRUE(AddToUninstallFiles(record, "C:\\a"));
+    otherSetsSeven();
+    ASSERT_TRUE(AddToUninstallFiles(record, "C:\\b"));
+    EXPECT_EQ(value("File2"), "C:\\b");
+    EXPECT_EQ(value("Entries"), "2");
+    support::RegWriteString(support::hkLocalMachine, files, "Entries", "4");
+    ASSERT_TRUE(AddToUninstallFiles(record, "C:\\c"));
+    EXPECT_EQ(value("File5"), "C:\\c");
+  }
+  {
+    const support::KeptRegistryReads next;
+    otherSetsSeven();
+    ASSERT_TRUE(AddToUninstallFiles(record, "C:\\d"));
+    EXPECT_EQ(value("File8"), "C:\\d");
+  }
+  EXPECT_EQ(UninstallFiles(record), (std::vector<AnsiString>{"C:\\a", "C:\\b", "C:\\c", "C:\\d"}));
+}
+
+}  // namespace
