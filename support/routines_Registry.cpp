@@ -1,7 +1,5 @@
 #include "support/routines_Registry.h"
 
-#include <utility>
-
 #include "rtl/strings.h"
 #include "support/routines_Strings.h"
 #include "vcl/string_list.h"
@@ -16,28 +14,6 @@ constexpr PredefinedKey kRoots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_CONFIG, HKEY
                                      HKEY_DYN_DATA,     HKEY_LOCAL_MACHINE,  HKEY_USERS};
 
 const char* const kRunOnceKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
-
-// An object of the class library, freed on every way out.
-template <class T>
-class Owned {
-public:
-  explicit Owned(T* object) : object_(object) {}
-  Owned(Owned&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  ~Owned() { vcl::Free(object_); }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  T* operator->() const { return object_; }
-  T* get() const { return object_; }
-
-private:
-  T* object_;
-};
-
-Owned<TvornRegistry> NewRegistry(int root) {
-  Owned<TvornRegistry> registry(TvornRegistry::Create());
-  SetRootKeyIndex(registry.get(), root);
-  return registry;
-}
 
 // Reads ask for read access alone, so that a key the user may only read reads.
 template <class T, class Read>
@@ -63,6 +39,12 @@ void WriteValue(int root, const AnsiString& key, const AnsiString& message, Writ
 }
 
 }  // namespace
+
+vcl::Owned<TvornRegistry> NewRegistry(int root) {
+  vcl::Owned<TvornRegistry> registry(TvornRegistry::Create());
+  SetRootKeyIndex(registry.get(), root);
+  return registry;
+}
 
 void SetRootKeyIndex(vcl::TRegistry* registry, int index) {
   if (index >= 0 && index < static_cast<int>(std::size(kRoots))) registry->SetRootKey(kRoots[index]);
@@ -96,7 +78,7 @@ void RegDeleteKeyTree(int root, const AnsiString& key) {
   bool relative = false;
   if (vcl::TRegistry::SplitKey(key, relative).empty()) return;  // a root is never deleted
   try {
-    Owned<vcl::TStringList> names(vcl::TStringList::Create());
+    vcl::Owned<vcl::TStringList> names(vcl::TStringList::Create());
     {
       auto registry = NewRegistry(root);
       if (!registry->OpenKey(key, false)) return;
