@@ -297,11 +297,16 @@ void TForm1::StartBtnClick(TObject*) {
   if (!NewRegistry()->KeyExistsReadOnly(FUninstallKey))
     throw rtl::Exception(rtl::Format("There is no uninstall information for %s: nothing was removed", {FUninstallName}));
   RunStep("AliasesCB", [this]() { RemoveAliases(); });
+  // The ActiveX and Files steps keep their parts of the record (deleted below, once
+  // the directories are gone), and note a shared count in its listing before they
+  // lower it: a rerun after a killed run still knows the directories and lowers
+  // each count once.
   RunStepWithProgress("ActiveXCB", [this]() { RemoveActiveX(); });
   RunStepWithProgress("FilesCB", [this]() { RemoveFiles(); });
   RunStep("INIFilesCB", [this]() { RemoveINIEntries(); });
   RunStep("BDECB", [this]() { RemoveBDE(); });
   RemoveDirectories();
+  // The ActiveX and Files parts of the record go now, the directories being gone.
   DeleteFileRecords();
   bool keysRemoved = true;
   RunStep("RegistryCB", [this, &keysRemoved]() {
@@ -309,6 +314,8 @@ void TForm1::StartBtnClick(TObject*) {
     if (!keysRemoved) ShowMessage("Some or all of the registry keys could not could not be removed");
   });
   Repaint();
+  // The program's own file goes before the record (the record goes last, below),
+  // and with it its directory when that is left empty.
   AnsiString self = ParamStr(0);
   bool deleted = vcl::DeleteFile(self);
   if (deleted) {
@@ -317,10 +324,13 @@ void TForm1::StartBtnClick(TObject*) {
     machineFolders->Free();
   }
   if (!deleted) ScheduleDeletion(self);
+  // Directories after files: those left holding only files scheduled for deletion
+  // are scheduled for removal at the restart after them.
   ScheduleDirectoriesAtReboot(ExtractFileDir(self));
   // The record goes last: while it is there, a rerun from Add/Remove Programs
   // finishes what a killed run left.
   support::RegDeleteKeyTree(support::hkLocalMachine, FUninstallKey);
+  // The closing message names the recorded paths that were left alone.
   if (deleted)
     ShowMessage(ClosingMessage(FUninstallName + " zako\xF1" "czy\xB3 samousuwanie"));
   else
