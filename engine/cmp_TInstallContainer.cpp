@@ -197,7 +197,7 @@ TInstallContainer* TInstallContainer::Comp(int index, vcl::TClass componentType)
       "parameters are probably reversed. Index: %d, ComponentType: %d");
   size_t last = format.rfind("%d");
   if (last != AnsiString::npos) format.replace(last, 2, "%s");
-  throw IEInstallContainer::CreateFmt(format, {index, componentType ? componentType->Name : "nil"});
+  throw IEInstallContainer::CreateTranslatedFmt(format, {index, componentType ? componentType->Name : "nil"});
 }
 
 int TInstallContainer::CompCount(vcl::TClass componentType) const {

@@ -7,6 +7,7 @@
 #include "support/routines_API.h"
 #include "vcl/dialogs.h"
 #include "vcl/file_stream.h"
+#include "vcl/owned.h"
 #include "vcl/string_list.h"
 #include "vcl/sysutils_files.h"
 #include "win/files.h"
@@ -46,38 +47,30 @@ AnsiString MakePrivateDirectory() {
 
 std::vector<AnsiString> UnpackArchive(const AnsiString& archivePath, int32_t offset, const AnsiString& dir) {
   std::vector<AnsiString> names;
-  archive::TVornCompress* compressor = archive::TVornCompress::Create(nullptr);
-  vcl::TStringList* entries = vcl::TStringList::Create();
-  try {
-    compressor->SetCompressedFile(archivePath);
-    compressor->Offset = offset;
-    compressor->Overwrite = support::owAlways;
-    compressor->ExtractDirectory = dir;
-    compressor->ReadHeaders();
-    for (int i = 0; i < compressor->FileCount(); ++i) {
-      archive::TlzhFileStats stats;
-      compressor->GetFileStats(i, stats);
-      entries->Add(stats.FileName);
-    }
-    // Each entry's last report comes with the name it is written under. Two entries
-    // under one name would put the later one in place of the program.
-    compressor->OnStatus = [&](archive::TVornCompress* sender, const archive::TlzhFileStats& stats) {
-      if (!stats.FileFinished) return;
-      for (const AnsiString& name : names)
-        if (rtl::SameText(name, sender->DestFileName))
-          throw rtl::Exception(rtl::Format("The archive %s holds two entries named %s", {archivePath, name}));
-      names.push_back(sender->DestFileName);
-    };
-    compressor->SetFilesToProcess(entries);
-    compressor->ExtractFiles();
-    if (compressor->Abort) throw rtl::Exception(rtl::Format("Unpacking %s was cancelled", {archivePath}));
-  } catch (...) {
-    entries->Free();
-    compressor->Free();
-    throw;
+  vcl::Owned<archive::TVornCompress> compressor(archive::TVornCompress::Create(nullptr));
+  vcl::Owned<vcl::TStringList> entries(vcl::TStringList::Create());
+  compressor->SetCompressedFile(archivePath);
+  compressor->Offset = offset;
+  compressor->Overwrite = support::owAlways;
+  compressor->ExtractDirectory = dir;
+  compressor->ReadHeaders();
+  for (int i = 0; i < compressor->FileCount(); ++i) {
+    archive::TlzhFileStats stats;
+    compressor->GetFileStats(i, stats);
+    entries->Add(stats.FileName);
   }
-  entries->Free();
-  compressor->Free();
+  // Each entry's last report comes with the name it is written under. Two entries
+  // under one name would put the later one in place of the program.
+  compressor->OnStatus = [&](archive::TVornCompress* sender, const archive::TlzhFileStats& stats) {
+    if (!stats.FileFinished) return;
+    for (const AnsiString& name : names)
+      if (rtl::SameText(name, sender->DestFileName))
+        throw rtl::Exception(rtl::Format("The archive %s holds two entries named %s", {archivePath, name}));
+    names.push_back(sender->DestFileName);
+  };
+  compressor->SetFilesToProcess(entries.get());
+  compressor->ExtractFiles();
+  if (compressor->Abort) throw rtl::Exception(rtl::Format("Unpacking %s was cancelled", {archivePath}));
   return names;
 }
 

@@ -19,28 +19,6 @@ constexpr PredefinedKey kRoots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_CONFIG, HKEY
 
 const char* const kRunOnceKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 
-// An object of the class library, freed on every way out.
-template <class T>
-class Owned {
-public:
-  explicit Owned(T* object) : object_(object) {}
-  Owned(Owned&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  ~Owned() { vcl::Free(object_); }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  T* operator->() const { return object_; }
-  T* get() const { return object_; }
-
-private:
-  T* object_;
-};
-
-Owned<TvornRegistry> NewRegistry(int root) {
-  Owned<TvornRegistry> registry(TvornRegistry::Create());
-  SetRootKeyIndex(registry.get(), root);
-  return registry;
-}
-
 // Reads ask for read access alone, so that a key the user may only read reads.
 template <class T, class Read>
 T ReadValue(int root, const AnsiString& key, const AnsiString& ident, const T& fallback, Read read) {
@@ -89,6 +67,12 @@ KeptReadStamp KeptReadStampOf(const AnsiString& ident) {
   return {keptReadsRuns, registry::ChangesOfThisProcess(ident)};
 }
 
+vcl::Owned<TvornRegistry> NewRegistry(int root) {
+  vcl::Owned<TvornRegistry> registry(TvornRegistry::Create());
+  SetRootKeyIndex(registry.get(), root);
+  return registry;
+}
+
 void SetRootKeyIndex(vcl::TRegistry* registry, int index) {
   if (index >= 0 && index < static_cast<int>(std::size(kRoots))) registry->SetRootKey(kRoots[index]);
 }
@@ -128,7 +112,7 @@ void RegDeleteKeyTree(int root, const AnsiString& key) {
   bool relative = false;
   if (vcl::TRegistry::SplitKey(key, relative).empty()) return;  // a root is never deleted
   try {
-    Owned<vcl::TStringList> names(vcl::TStringList::Create());
+    vcl::Owned<vcl::TStringList> names(vcl::TStringList::Create());
     {
       auto registry = NewRegistry(root);
       if (!registry->OpenKey(key, false)) return;

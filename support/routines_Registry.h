@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/cmp_TVornRegistry.h"
+#include "vcl/owned.h"
 
 namespace support {
 
@@ -17,6 +18,8 @@ RTL_DECLARE_EXCEPTION(EIRCannotWriteValue, rtl::Exception);
 
 // Sets the object's root from the index; any other index leaves it unchanged.
 void SetRootKeyIndex(vcl::TRegistry* registry, int index);
+// A registry object set to the root of the index.
+vcl::Owned<TvornRegistry> NewRegistry(int root = hkLocalMachine);
 // The TRootKeys ordinal of root, or defaultIndex for a handle that is none of the six.
 int RootKeyIndexOf(win::HKEY root, int defaultIndex);
 

@@ -2,6 +2,7 @@
 
 #include "rtl/format.h"
 #include "rtl/strings.h"
+#include "vcl/owned.h"
 
 namespace translator {
 
@@ -48,15 +49,13 @@ template <class F> void TLangFormatStrings::WithOneParse(F operation) {
   if (!Language || inOneParse_) return operation();
   Language->AutoParse = false;
   inOneParse_ = true;
-  try {
+  {
+    vcl::ScopeGuard restore([this] {
+      Language->AutoParse = true;
+      inOneParse_ = false;
+    });
     operation();
-  } catch (...) {
-    Language->AutoParse = true;
-    inOneParse_ = false;
-    throw;
   }
-  Language->AutoParse = true;
-  inOneParse_ = false;
   Language->Parse();
 }
 
@@ -155,7 +154,7 @@ constexpr const char* kStrayMemoEnd = "Found the end of memo marker # at line %d
 void TLanguage::Parse() {
   if (!AutoParse) return;
   ClearElements();
-  vcl::TStringList* collected = vcl::TStringList::Create();
+  vcl::Owned<vcl::TStringList> collected(vcl::TStringList::Create());
   bool inMemo = false;
   int memoGLID = 0, memoLine = 0;
   auto fail = [](const char* message, const rtl::FormatArgs& args) {
@@ -202,11 +201,9 @@ void TLanguage::Parse() {
       stringElements_.push_back(TLanguageString::Create(this, glid, i, text));
     }
   } catch (...) {
-    vcl::Free(collected);
     ClearElements();
     throw;
   }
-  vcl::Free(collected);
 }
 
 TLanguageString* TLanguage::FindStringByGLID(int glid) const {

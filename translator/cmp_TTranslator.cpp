@@ -4,6 +4,7 @@
 #include "translator/routines_Languages.h"
 #include "vcl/com_ctrls.h"
 #include "vcl/forms.h"
+#include "vcl/owned.h"
 #include "win/system_info.h"
 
 namespace translator {
@@ -162,15 +163,9 @@ TVornLanguage TTranslator::TranslateComponent(TVornLanguage source, vcl::TCompon
     }
     if (component->Is<vcl::TCustomMemo>()) {
       auto* memo = static_cast<vcl::TCustomMemo*>(component);
-      vcl::TStringList* translated = vcl::TStringList::Create();
-      try {
-        TranslateLines(source, *memo->Lines(), *translated);
-        memo->Lines()->Assign(translated);
-      } catch (...) {
-        translated->Free();
-        throw;
-      }
-      translated->Free();
+      vcl::Owned<vcl::TStringList> translated(vcl::TStringList::Create());
+      TranslateLines(source, *memo->Lines(), *translated);
+      memo->Lines()->Assign(translated.get());
     } else if (component->Is<vcl::TCustomListView>()) {
       vcl::TListColumns* columns = static_cast<vcl::TCustomListView*>(component)->Columns();
       for (int i = 0; i < columns->Count(); ++i)

@@ -14,6 +14,10 @@ public:
   static IException CreateFmt(const AnsiString& fmt, const rtl::FormatArgs& args) {
     return IException(TranslateFormat(fmt, args));
   }
+  // For a format the caller translated (and adjusted) itself.
+  static IException CreateTranslatedFmt(const AnsiString& fmt, const rtl::FormatArgs& args) {
+    return IException(FormatTranslated(fmt, args));
+  }
   const char* ClassName() const noexcept override { return "IException"; }
 
 protected:
@@ -25,7 +29,7 @@ protected:
 }  // namespace translator
 
 // Declares a descendant of IException that adds nothing but its class name, with
-// both translating factories.
+// IException's factories.
 #define TRANSLATOR_DECLARE_IEXCEPTION(Name, Parent)                                    \
   class Name : public Parent {                                                         \
   public:                                                                              \
@@ -35,6 +39,10 @@ protected:
     static Name CreateFmt(const ::translator::AnsiString& fmt,                         \
                           const ::rtl::FormatArgs& args) {                             \
       return Name(::translator::TranslateFormat(fmt, args));                           \
+    }                                                                                  \
+    static Name CreateTranslatedFmt(const ::translator::AnsiString& fmt,               \
+                                    const ::rtl::FormatArgs& args) {                   \
+      return Name(::translator::FormatTranslated(fmt, args));                          \
     }                                                                                  \
     const char* ClassName() const noexcept override { return #Name; }                  \
                                                                                        \

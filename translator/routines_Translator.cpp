@@ -15,6 +15,10 @@ AnsiString TranslateFormat(const AnsiString& format, const rtl::FormatArgs& args
     return rtl::Format(TranslateString(format), args);
   } catch (const rtl::EConvertError&) {
   }
+  return FormatTranslated(format, args);
+}
+
+AnsiString FormatTranslated(const AnsiString& format, const rtl::FormatArgs& args) {
   try {
     return rtl::Format(format, args);
   } catch (const rtl::EConvertError&) {

@@ -48,6 +48,9 @@ AnsiString TranslateString(const AnsiString& text);
 // when that does not fit either, the English format is returned as it stands, so
 // a faulty table never replaces the message being reported.
 AnsiString TranslateFormat(const AnsiString& format, const rtl::FormatArgs& args);
+// Formats a format that is translated already; one whose placeholders do not fit
+// the arguments is returned as it stands.
+AnsiString FormatTranslated(const AnsiString& format, const rtl::FormatArgs& args);
 
 // The global translator's font and component operations; without one they change
 // nothing, and the two translations return source.

@@ -51,34 +51,7 @@ constexpr const char* kHelpKey = "\\SOFTWARE\\Microsoft\\Windows\\Help";
 constexpr const char* kSkippedPathsText =
     "Tych wpis\xF3w nie usuni\xEAto, bo ich \x9C" "cie\xBFki nie wskazuj\xB9 jednoznacznie pliku na tym komputerze:";
 
-// Owns a registry object set to a root (HKEY_LOCAL_MACHINE unless told otherwise).
-class Registry {
-public:
-  explicit Registry(int root = support::hkLocalMachine) : r_(support::TvornRegistry::Create()) {
-    support::SetRootKeyIndex(r_, root);
-  }
-  ~Registry() { r_->Free(); }
-  Registry(const Registry&) = delete;
-  Registry& operator=(const Registry&) = delete;
-  support::TvornRegistry* operator->() const { return r_; }
-
-private:
-  support::TvornRegistry* r_;
-};
-
-// Owns a string list.
-class Strings {
-public:
-  Strings() : s_(TStringList::Create()) {}
-  ~Strings() { s_->Free(); }
-  Strings(const Strings&) = delete;
-  Strings& operator=(const Strings&) = delete;
-  TStringList* operator->() const { return s_; }
-  TStringList* get() const { return s_; }
-
-private:
-  TStringList* s_;
-};
+using support::NewRegistry;
 
 bool IsBlank(const AnsiString& s) { return rtl::Trim(s).empty(); }
 
@@ -117,7 +90,7 @@ AnsiString ProductNameOf(const AnsiString& commandLine) {
   AnsiString text = TextAfterProgram(commandLine);
   if (text.size() < 2 || text.front() != '"' || text.back() != '"') return text;
   AnsiString inner = text.substr(1, text.size() - 2);
-  if (inner.find('"') != AnsiString::npos || Registry()->KeyExistsReadOnly(UninstallKeyOf(text)))
+  if (inner.find('"') != AnsiString::npos || NewRegistry()->KeyExistsReadOnly(UninstallKeyOf(text)))
     return text;
   return inner;
 }
@@ -138,9 +111,9 @@ TStringList* MachineFolders() {
         support::GetFontsDir(), support::GetProgramFilesDir(), support::GetCommonFilesDir(), support::GetWindowsDir(),
         support::GetSystemDir(), TempDir()})
     folders->Add(rtl::AnsiUpperCase(dir));
-  Registry shell(support::hkCurrentUser);
+  auto shell = NewRegistry(support::hkCurrentUser);
   if (shell->OpenKeyReadOnly(support::kShellFoldersKey)) {
-    Strings names;
+    vcl::Owned<TStringList> names(TStringList::Create());
     shell->GetValueNames(names.get());
     for (int i = 0; i < names->Count(); ++i)
       if (shell->GetDataType(names->Strings(i)) == rdString)
@@ -199,7 +172,7 @@ AnsiString FilesKey(const AnsiString& record, int n) { return record + "\\Files"
 
 // The names of the key's values that read as text.
 std::vector<AnsiString> TextValueNames(support::TvornRegistry* key) {
-  Strings names;
+  vcl::Owned<TStringList> names(TStringList::Create());
   key->GetValueNames(names.get());
   std::vector<AnsiString> result;
   for (int n = 0; n < names->Count(); ++n) {
@@ -249,9 +222,9 @@ bool NormalRecordedPath(const AnsiString& recorded, AnsiString& path) {
 void ForgetRegistrations(const AnsiString& file) {
   const AnsiString dir = ExtractFileDir(file), name = ExtractFileName(file);
   const bool inFontsDir = rtl::AnsiSameText(dir, support::RemoveTrailingBackslash(support::GetFontsDir()));
-  Registry fonts;
+  auto fonts = NewRegistry();
   if (fonts->OpenKey(kFontsKey, false))
-    for (const AnsiString& value : TextValueNames(fonts.operator->())) {
+    for (const AnsiString& value : TextValueNames(fonts.get())) {
       const AnsiString data = fonts->ReadString(value);
       if (rtl::AnsiSameText(data, file) || (inFontsDir && rtl::AnsiSameText(data, name)))
         DeleteRegistryValue(support::hkLocalMachine, kFontsKey, value);
@@ -321,14 +294,19 @@ void TForm1::RunStepWithProgress(const char* box, const std::function<void()>& s
 
 void TForm1::StartBtnClick(TObject*) {
   FindComponent("StartBtn")->As<TButton>()->SetEnabled(false);
-  if (!Registry()->KeyExistsReadOnly(FUninstallKey))
+  if (!NewRegistry()->KeyExistsReadOnly(FUninstallKey))
     throw rtl::Exception(rtl::Format("There is no uninstall information for %s: nothing was removed", {FUninstallName}));
   RunStep("AliasesCB", [this]() { RemoveAliases(); });
+  // The ActiveX and Files steps keep their parts of the record (deleted below, once
+  // the directories are gone), and note a shared count in its listing before they
+  // lower it: a rerun after a killed run still knows the directories and lowers
+  // each count once.
   RunStepWithProgress("ActiveXCB", [this]() { RemoveActiveX(); });
   RunStepWithProgress("FilesCB", [this]() { RemoveFiles(); });
   RunStep("INIFilesCB", [this]() { RemoveINIEntries(); });
   RunStep("BDECB", [this]() { RemoveBDE(); });
   RemoveDirectories();
+  // The ActiveX and Files parts of the record go now, the directories being gone.
   DeleteFileRecords();
   bool keysRemoved = true;
   RunStep("RegistryCB", [this, &keysRemoved]() {
@@ -336,6 +314,8 @@ void TForm1::StartBtnClick(TObject*) {
     if (!keysRemoved) ShowMessage("Some or all of the registry keys could not could not be removed");
   });
   Repaint();
+  // The program's own file goes before the record (the record goes last, below),
+  // and with it its directory when that is left empty.
   AnsiString self = ParamStr(0);
   bool deleted = vcl::DeleteFile(self);
   if (deleted) {
@@ -344,10 +324,13 @@ void TForm1::StartBtnClick(TObject*) {
     machineFolders->Free();
   }
   if (!deleted) ScheduleDeletion(self);
+  // Directories after files: those left holding only files scheduled for deletion
+  // are scheduled for removal at the restart after them.
   ScheduleDirectoriesAtReboot(ExtractFileDir(self));
   // The record goes last: while it is there, a rerun from Add/Remove Programs
   // finishes what a killed run left.
   support::RegDeleteKeyTree(support::hkLocalMachine, FUninstallKey);
+  // The closing message names the recorded paths that were left alone.
   if (deleted)
     ShowMessage(ClosingMessage(FUninstallName + " zako\xF1" "czy\xB3 samousuwanie"));
   else
@@ -390,14 +373,14 @@ void TForm1::SetProgress(int index, int count) {
 
 void TForm1::RemoveSharedFile(const AnsiString& path, const TListedFile& listed, bool askWithoutCount,
                               const std::function<bool(const AnsiString&)>& remove) {
-  Registry shared;
+  auto shared = NewRegistry();
   bool open = shared->OpenKey(kSharedDLLs, false);
   AnsiString worked = support::ShortPathOf(path);
   int count = 0;
-  bool counted = open && ReadDWord(shared.operator->(), worked, count);
+  bool counted = open && ReadDWord(shared.get(), worked, count);
   if (!counted) {
     worked = path;
-    counted = open && ReadDWord(shared.operator->(), worked, count);
+    counted = open && ReadDWord(shared.get(), worked, count);
   }
   if (!counted && !askWithoutCount) {
     remove(worked);
@@ -406,10 +389,10 @@ void TForm1::RemoveSharedFile(const AnsiString& path, const TListedFile& listed,
   if (counted && count >= 2) {
     // Noted first, the listing gone after: a rerun after a kill between the writes
     // lowers the count only once.
-    Registry record;
+    auto record = NewRegistry();
     if (!record->OpenKey(listed.Key, false)) return;
     record->WriteString(listed.Name, CountNote(count, worked));
-    WriteSharedCount(shared.operator->(), worked, count - 1);
+    WriteSharedCount(shared.get(), worked, count - 1);
     record->DeleteValue(listed.Name);
     return;
   }
@@ -433,10 +416,10 @@ bool TForm1::DeleteOrSchedule(const AnsiString& file) {
 
 bool TForm1::WalkRecordKey(const AnsiString& key,
                            const std::function<void(const AnsiString&, const TListedFile&)>& each) {
-  Registry record;
+  auto record = NewRegistry();
   if (!record->OpenKey(key, false)) return false;
   record->DeleteValue("Entries");
-  Strings names;
+  vcl::Owned<TStringList> names(TStringList::Create());
   record->GetValueNames(names.get());
   for (int i = 0; i < names->Count(); ++i) {
     SetProgress(i, names->Count());
@@ -447,10 +430,10 @@ bool TForm1::WalkRecordKey(const AnsiString& key,
       continue;
     }
     // The count is lowered unless the killed run got to it.
-    Registry shared;
+    auto shared = NewRegistry();
     int count = 0;
-    if (shared->OpenKey(kSharedDLLs, false) && ReadDWord(shared.operator->(), worked, count) && count == before)
-      WriteSharedCount(shared.operator->(), worked, count - 1);
+    if (shared->OpenKey(kSharedDLLs, false) && ReadDWord(shared.get(), worked, count) && count == before)
+      WriteSharedCount(shared.get(), worked, count - 1);
     record->DeleteValue(names->Strings(i));
   }
   return true;
@@ -458,7 +441,7 @@ bool TForm1::WalkRecordKey(const AnsiString& key,
 
 void TForm1::DeleteFileRecords() {
   support::RegDeleteKeyTree(support::hkLocalMachine, FUninstallKey + "\\ActiveX");
-  for (int n = 0; Registry()->KeyExistsReadOnly(FilesKey(FUninstallKey, n)); ++n)
+  for (int n = 0; NewRegistry()->KeyExistsReadOnly(FilesKey(FUninstallKey, n)); ++n)
     support::RegDeleteKeyTree(support::hkLocalMachine, FilesKey(FUninstallKey, n));
 }
 
@@ -502,7 +485,7 @@ void TForm1::RemoveFiles() {
       AnsiString path;
       if (AcceptRecordedPath(recorded, path)) RemoveSharedFile(path, listed, false, removePlain);
     });
-    if (!found || !Registry()->KeyExistsReadOnly(FilesKey(FUninstallKey, n + 1))) return;
+    if (!found || !NewRegistry()->KeyExistsReadOnly(FilesKey(FUninstallKey, n + 1))) return;
   }
 }
 
@@ -595,7 +578,7 @@ AnsiString AnsiToOemString(const AnsiString& s) {
 
 void TForm1::RemoveAliases() {
   if (DbiInit(nullptr) != DBIERR_NONE) return;
-  Strings names;
+  vcl::Owned<TStringList> names(TStringList::Create());
   try {
     AnsiString key = FUninstallKey + "\\Aliases";
     GetRegistryKeyNames(support::hkLocalMachine, key, names.get());
@@ -611,13 +594,13 @@ void TForm1::RemoveAliases() {
 
 void TForm1::RemoveINIEntries() {
   AnsiString filesKey = FUninstallKey + "\\INIFiles";
-  Registry record;
+  auto record = NewRegistry();
   if (!record->OpenKeyReadOnly(filesKey)) return;
-  Strings files;
+  vcl::Owned<TStringList> files(TStringList::Create());
   record->GetKeyNames(files.get());
   for (int f = 0; f < files->Count(); ++f) {
     AnsiString fileKey = filesKey + "\\" + files->Strings(f);
-    Registry file;
+    auto file = NewRegistry();
     if (!file->OpenKeyReadOnly(fileKey)) continue;
     AnsiString recorded, path;
     try {
@@ -626,16 +609,16 @@ void TForm1::RemoveINIEntries() {
       continue;
     }
     if (!AcceptRecordedPath(recorded, path)) continue;
-    Registry sections;
+    auto sections = NewRegistry();
     AnsiString entriesKey = fileKey + "\\Entries";
     if (!sections->OpenKeyReadOnly(entriesKey) || !FileExists(path)) continue;
     std::vector<TIniSectionEntries> remove;
-    Strings names;
+    vcl::Owned<TStringList> names(TStringList::Create());
     sections->GetKeyNames(names.get());
     for (int s = 0; s < names->Count(); ++s) {
-      Registry entries;
+      auto entries = NewRegistry();
       if (entries->OpenKeyReadOnly(entriesKey + "\\" + names->Strings(s)))
-        remove.push_back({names->Strings(s), TextValueNames(entries.operator->())});
+        remove.push_back({names->Strings(s), TextValueNames(entries.get())});
     }
     RemoveIniFileEntries(path, remove);
     TFileStream* stream = TFileStream::Create(path, fmOpenRead | fmShareDenyNone);
@@ -652,7 +635,7 @@ void TForm1::RemoveINIEntries() {
 }
 
 void TForm1::RemoveBDE() {
-  Registry record;
+  auto record = NewRegistry();
   if (!record->OpenKey(FUninstallKey + "\\BDE", false)) return;
   AnsiString entries, noted;
   try {
@@ -663,7 +646,7 @@ void TForm1::RemoveBDE() {
   int before = 0, added = 0;
   const bool lowered = ReadCountNote(entries, before, noted);
   if (!rtl::TryStrToInt(lowered ? noted : entries, added)) added = 0;
-  Registry bde;
+  auto bde = NewRegistry();
   bde->SetLazyWrite(false);
   if (!bde->OpenKey(kBDEKey, false)) return;
   int uses = 0;
@@ -672,7 +655,7 @@ void TForm1::RemoveBDE() {
     counted = rtl::TryStrToInt(bde->ReadString("UseCount"), uses);
   } catch (const rtl::Exception&) {
   }
-  if (!counted) counted = ReadDWord(bde.operator->(), "UseCount", uses);
+  if (!counted) counted = ReadDWord(bde.get(), "UseCount", uses);
   // Without a use count nobody can tell whether others still use the BDE.
   if (!counted) return;
   AnsiString config;
@@ -697,7 +680,7 @@ void TForm1::RemoveBDE() {
   bde->CloseKey();
   support::RegDeleteKeyTree(support::hkLocalMachine, kBDEKey);
   support::RegDeleteKeyTree(support::hkLocalMachine, kBLW32Key);
-  Registry borland;
+  auto borland = NewRegistry();
   if (borland->OpenKeyReadOnly(kBorlandKey) && !borland->HasSubKeys()) {
     borland->CloseKey();
     support::RegDeleteKeyTree(support::hkLocalMachine, kBorlandKey);
@@ -706,21 +689,21 @@ void TForm1::RemoveBDE() {
 
 bool TForm1::RemoveRegistryKeys() {
   AnsiString key = FUninstallKey + "\\RegistryKeys";
-  Registry record;
+  auto record = NewRegistry();
   if (!record->OpenKey(key, false)) return true;
   bool result = true;
-  Strings names;
+  vcl::Owned<TStringList> names(TStringList::Create());
   record->GetKeyNames(names.get());
-  TSortableStringList* records = TSortableStringList::Create();
+  vcl::Owned<TSortableStringList> records(TSortableStringList::Create());
   try {
     for (int i = 0; i < names->Count(); ++i) {
       AnsiString recordPath = key + "\\" + names->Strings(i);
       try {
-        Registry item;
+        auto item = NewRegistry();
         int root = -1;
         AnsiString path;
         bool usable = item->OpenKeyReadOnly(recordPath) && item->GetDataType("Key") == rdString &&
-                      !(path = item->ReadString("Key")).empty() && ReadDWord(item.operator->(), "Root", root) &&
+                      !(path = item->ReadString("Key")).empty() && ReadDWord(item.get(), "Root", root) &&
                       root >= 0 && root <= 5;
         if (!usable) {
           result = false;
@@ -736,16 +719,9 @@ bool TForm1::RemoveRegistryKeys() {
     }
   } catch (...) {
     for (int i = 0; i < records->Count(); ++i) records->Objects(i)->Free();
-    records->Free();
     throw;
   }
-  try {
-    result = RemoveRegistryEntries(records) && result;
-  } catch (...) {
-    records->Free();
-    throw;
-  }
-  records->Free();
+  result = RemoveRegistryEntries(records.get()) && result;
   record->CloseKey();
   support::RegDeleteKeyTree(support::hkLocalMachine, key);
   return result;
@@ -756,11 +732,11 @@ bool RemoveRegistryEntries(TSortableStringList* records) {
     records->Sort();
     for (int i = records->Count() - 1; i >= 0; --i) {
       auto* info = static_cast<TKeyInfoObject*>(records->Objects(i));
-      Registry target(info->RootIndex);
+      auto target = NewRegistry(info->RootIndex);
       if (!target->OpenKey(records->Strings(i), false)) continue;
-      Registry entries;
+      auto entries = NewRegistry();
       if (entries->OpenKeyReadOnly(info->RecordPath + "\\Entries")) {
-        Strings names;
+        vcl::Owned<TStringList> names(TStringList::Create());
         entries->GetValueNames(names.get());
         for (int n = 0; n < names->Count(); ++n) target->DeleteValue(names->Strings(n));
       }

@@ -5,6 +5,7 @@
 #include "support/routines_API.h"
 #include "support/routines_Strings.h"
 #include "vcl/file_stream.h"
+#include "vcl/owned.h"
 #include "vcl/string_list.h"
 #include "vcl/sysutils_files.h"
 #include "win/files.h"
@@ -17,28 +18,21 @@ namespace {
 // its header or at its end; false when the file cannot be saved.
 bool AddWininitDeletion(const AnsiString& path, bool atSectionEnd) {
   AnsiString fileName = support::AddTrailingBackslash(support::GetWindowsDir()) + "WININIT.INI";
-  vcl::TStringList* lines = vcl::TStringList::Create();
-  try {
-    if (vcl::FileExists(fileName))
-      lines->SetText(vcl::ReadWholeFile(fileName));
-    else
-      lines->Add("[RENAME]");
-    int header = -1;
-    for (int i = 0; i < lines->Count() && header < 0; ++i)
-      if (rtl::AnsiCompareText(lines->Strings(i), "[RENAME]") == 0) header = i;
-    if (header < 0) header = lines->Add("[RENAME]");
-    int at = header + 1;
-    if (atSectionEnd)
-      while (at < lines->Count() && rtl::Trim(lines->Strings(at)).rfind('[', 0) != 0) ++at;
-    lines->Insert(at, "Nul=" + support::ShortPathOf(path));
-    // Other programs' pending lines are in the file: it is replaced whole or not at all.
-    bool saved = win::ReplaceFileText(fileName.c_str(), lines->Text());
-    lines->Free();
-    return saved;
-  } catch (...) {
-    lines->Free();
-    throw;
-  }
+  vcl::Owned<vcl::TStringList> lines(vcl::TStringList::Create());
+  if (vcl::FileExists(fileName))
+    lines->SetText(vcl::ReadWholeFile(fileName));
+  else
+    lines->Add("[RENAME]");
+  int header = -1;
+  for (int i = 0; i < lines->Count() && header < 0; ++i)
+    if (rtl::AnsiCompareText(lines->Strings(i), "[RENAME]") == 0) header = i;
+  if (header < 0) header = lines->Add("[RENAME]");
+  int at = header + 1;
+  if (atSectionEnd)
+    while (at < lines->Count() && rtl::Trim(lines->Strings(at)).rfind('[', 0) != 0) ++at;
+  lines->Insert(at, "Nul=" + support::ShortPathOf(path));
+  // Other programs' pending lines are in the file: it is replaced whole or not at all.
+  return win::ReplaceFileText(fileName.c_str(), lines->Text());
 }
 
 bool ScheduleDeletion(const AnsiString& path, bool atSectionEnd) {

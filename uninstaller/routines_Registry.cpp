@@ -7,15 +7,14 @@ namespace {
 // Runs body with a registry object opened at key under root, when the key opens:
 // for writing with write, else for reading alone.
 template <class F> void WithKey(int root, const AnsiString& key, bool write, F body) {
-  support::TvornRegistry* registry = support::TvornRegistry::Create();
+  vcl::Owned<support::TvornRegistry> registry(support::TvornRegistry::Create());
   try {
-    support::SetRootKeyIndex(registry, root);
+    support::SetRootKeyIndex(registry.get(), root);
     if (registry->KeyExistsReadOnly(key) &&
         (write ? registry->OpenKey(key, false) : registry->OpenKeyReadOnly(key)))
-      body(registry);
+      body(registry.get());
   } catch (const rtl::Exception&) {
   }
-  registry->Free();
 }
 
 }  // namespace

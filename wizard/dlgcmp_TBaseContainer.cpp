@@ -34,8 +34,7 @@ void TBaseFormContainer::FitToDisplay(TBaseInstallForm* page) {
 int TBaseFormContainer::BuildPages() {
   if (!CurrentDialogManager)
     throw rtl::Exception(translator::TranslateString("The current dialog manager is not defined"));
-  delete pages_;
-  pages_ = new std::vector<TBaseInstallForm*>;
+  pages_.clear();
   for (int i = 0; i < BIFCount(); ++i) {
     TBIFEntry* entry = GetBIF(i);
     TCustomBaseInstallDlg* dialog = entry->Dialog;
@@ -57,11 +56,11 @@ int TBaseFormContainer::BuildPages() {
     FitToDisplay(page);
     page->Translate();
     page->Show();
-    pages_->push_back(page);
+    pages_.push_back(page);
   }
   // The exchange sort of the stored pages: not stable (equal orders can swap
   // through a third page).
-  std::vector<TBaseInstallForm*>& p = *pages_;
+  std::vector<TBaseInstallForm*>& p = pages_;
   for (size_t i = 0; i < p.size(); ++i)
     for (size_t j = i + 1; j < p.size(); ++j)
       if (p[i]->Order > p[j]->Order) std::swap(p[i], p[j]);
@@ -133,8 +132,7 @@ void TBaseFormContainer::FormResize(vcl::TObject*) {
 }
 
 void TBaseFormContainer::FormDestroy(vcl::TObject*) {
-  delete pages_;
-  pages_ = nullptr;
+  pages_.clear();
 }
 
 void TBaseFormContainer::TabsChanging(vcl::TObject*, bool&) {

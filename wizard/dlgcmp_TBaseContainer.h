@@ -28,8 +28,8 @@ public:
   // The placement rule with the frame's size, cx and cy truncated.
   virtual void SetDialogPosition(TTamberlyDialogPosition position, int dx, int dy);
 
-  int PageCount() const { return pages_ ? static_cast<int>(pages_->size()) : 0; }
-  TBaseInstallForm* Pages(int index) const { return pages_->at(index); }
+  int PageCount() const { return static_cast<int>(pages_.size()); }
+  TBaseInstallForm* Pages(int index) const { return pages_.at(index); }
   vcl::TTabControl* Tabs() const;
   vcl::TPanel* DisplayPanel() const;
 
@@ -46,7 +46,7 @@ public:
 
 private:
   void FitToDisplay(TBaseInstallForm* page);
-  std::vector<TBaseInstallForm*>* pages_;
+  std::vector<TBaseInstallForm*> pages_;  // the built pages, in page order
 };
 
 }  // namespace wizard

@@ -10,6 +10,7 @@
 #include "support/exceptions_Tamberly.h"
 #include "vcl/application.h"
 #include "vcl/buttons.h"
+#include "vcl/owned.h"
 #include "wizard/dlgcmp_TBaseContainer.h"
 
 namespace wizard {
@@ -271,18 +272,15 @@ bool TCustomBaseInstallDlg::ShowDialog() {
   if (!CanShow()) return true;
   SetForm(vcl::CreateInstance<vcl::TForm>(FormClass(), static_cast<vcl::TComponent*>(vcl::Application)));
   vcl::TModalResult result = vcl::mrNone;
-  try {
+  {
+    vcl::ScopeGuard release([this] {
+      vcl::TForm* form = form_;
+      SetForm(nullptr);
+      vcl::Free(form);
+    });
     AssignDialogProperties();
     result = form_->ShowModal();
-  } catch (...) {
-    vcl::TForm* form = form_;
-    SetForm(nullptr);
-    vcl::Free(form);
-    throw;
   }
-  vcl::TForm* form = form_;
-  SetForm(nullptr);
-  vcl::Free(form);
   RaiseUnlessOk(result);
   return true;
 }
@@ -495,88 +493,69 @@ void TDialogManager::HandleEvent(engine::TInstallContainer* sender, int code, vc
 
 void TDialogManager::ShowDialogs() {
   CurrentDialogManager = this;
-  TBaseFormContainer* frame = nullptr;
-  try {
-    frame = TBaseFormContainer::Create(static_cast<vcl::TComponent*>(vcl::Application));
-    frame->Position = vcl::poDesigned;
-    frame->SetHeight(Height);
-    frame->SetWidth(Width);
-    frame->SetDialogPosition(Position, RelativeLeftOffset, RelativeTopOffset);
-    if (frame->BuildPages() > 0) {
-      if (frame->ShowModal() == vcl::mrAbort) throw support::EAIUserAbort();
-      if (vcl::Application && vcl::Application->MainForm()) vcl::Application->MainForm()->Invalidate();
-      if (vcl::Application) vcl::Application->ProcessMessages();
-    }
-  } catch (...) {
-    CurrentDialogManager = nullptr;
-    vcl::Free(frame);
-    throw;
+  vcl::Owned<TBaseFormContainer> frame;
+  // Declared after the frame, so the manager is forgotten before the frame is freed.
+  vcl::ScopeGuard forget([] { CurrentDialogManager = nullptr; });
+  frame.reset(TBaseFormContainer::Create(static_cast<vcl::TComponent*>(vcl::Application)));
+  frame->Position = vcl::poDesigned;
+  frame->SetHeight(Height);
+  frame->SetWidth(Width);
+  frame->SetDialogPosition(Position, RelativeLeftOffset, RelativeTopOffset);
+  if (frame->BuildPages() > 0) {
+    if (frame->ShowModal() == vcl::mrAbort) throw support::EAIUserAbort();
+    if (vcl::Application && vcl::Application->MainForm()) vcl::Application->MainForm()->Invalidate();
+    if (vcl::Application) vcl::Application->ProcessMessages();
   }
-  CurrentDialogManager = nullptr;
-  vcl::Free(frame);
 }
 
 void TDialogManager::ShowChangeDisk(vcl::TObject* po) {
   if (!ChangeDiskForms || ChangeDiskForms->empty()) return;
-  auto* form = vcl::CreateInstance<TBaseInstallForm>(ChangeDiskForms->front()->FormClass,
-                                                     static_cast<vcl::TComponent*>(vcl::Application));
+  vcl::Owned<TBaseInstallForm> form(vcl::CreateInstance<TBaseInstallForm>(
+      ChangeDiskForms->front()->FormClass, static_cast<vcl::TComponent*>(vcl::Application)));
   CurrentDialogManager = this;
-  try {
-    if (form->DM == this) {
-      if (!po)
-        throw rtl::Exception(
-            TranslateString("The ParameterObject is Nil in the TDialogManager. Cannot show the change disk form"));
-      if (!po->Is<vcl::TList>()) throw rtl::Exception(TranslateString("TChangeDiskDlg--PO is not a TList object"));
-      auto* list = static_cast<vcl::TList*>(po);
-      if (list->Count() < 2)
-        throw rtl::Exception(TranslateString("TChangeDiskDlg--Not engouh parameters for status event"));
-      auto* file = static_cast<vcl::TObject*>(list->Get(0));
-      auto* disk = static_cast<vcl::TObject*>(list->Get(1));
-      if (!file || !file->Is<engine::TCustomInstallFile>())
-        throw rtl::Exception("TChangeDiskDlg says bad first parameter");
-      if (!disk || !disk->Is<engine::TDiskParameter>())
-        throw rtl::Exception("TChangeDiskDlg says bad second parameter");
-      static_cast<engine::TCustomInstallFile*>(file)->SetTag(1);
-      form->DiskParameter = static_cast<engine::TDiskParameter*>(disk);
-      form->Prepare();
-      form->Translate();
-      if (form->ShowModal() == vcl::mrAbort) throw support::EAIUserAbort();
-    }
-  } catch (...) {
-    CurrentDialogManager = nullptr;
-    vcl::Free(form);
-    throw;
+  // Declared after the form, so the manager is forgotten before the form is freed.
+  vcl::ScopeGuard forget([] { CurrentDialogManager = nullptr; });
+  if (form->DM == this) {
+    if (!po)
+      throw rtl::Exception(
+          TranslateString("The ParameterObject is Nil in the TDialogManager. Cannot show the change disk form"));
+    if (!po->Is<vcl::TList>()) throw rtl::Exception(TranslateString("TChangeDiskDlg--PO is not a TList object"));
+    auto* list = static_cast<vcl::TList*>(po);
+    if (list->Count() < 2)
+      throw rtl::Exception(TranslateString("TChangeDiskDlg--Not engouh parameters for status event"));
+    auto* file = static_cast<vcl::TObject*>(list->Get(0));
+    auto* disk = static_cast<vcl::TObject*>(list->Get(1));
+    if (!file || !file->Is<engine::TCustomInstallFile>())
+      throw rtl::Exception("TChangeDiskDlg says bad first parameter");
+    if (!disk || !disk->Is<engine::TDiskParameter>())
+      throw rtl::Exception("TChangeDiskDlg says bad second parameter");
+    static_cast<engine::TCustomInstallFile*>(file)->SetTag(1);
+    form->DiskParameter = static_cast<engine::TDiskParameter*>(disk);
+    form->Prepare();
+    form->Translate();
+    if (form->ShowModal() == vcl::mrAbort) throw support::EAIUserAbort();
   }
-  CurrentDialogManager = nullptr;
-  vcl::Free(form);
 }
 
 void TDialogManager::ShowDuringCopyForms() {
   if (!DCFList) return;
   for (size_t i = 0; i < DCFList->size(); ++i) {
     TDCFEntry* entry = (*DCFList)[i].get();
-    auto* form = vcl::CreateInstance<TBaseDuringCopyForm>(entry->FormClass,
-                                                          static_cast<vcl::TComponent*>(vcl::Application));
-    if (form->DM != this) {
-      vcl::Free(form);
-      continue;
+    vcl::Owned<TBaseDuringCopyForm> form(
+        vcl::CreateInstance<TBaseDuringCopyForm>(entry->FormClass, static_cast<vcl::TComponent*>(vcl::Application)));
+    if (form->DM != this) continue;
+    if (TCustomBaseInstallDlg* dialog = entry->Dialog) {
+      dialog->SetForm(form.get());
+      PlaceDialogForm(dialog);
+      // The component's translation and font settings hold for its form too.
+      dialog->AssignTranslationSettings(form.get());
     }
-    try {
-      if (TCustomBaseInstallDlg* dialog = entry->Dialog) {
-        dialog->SetForm(form);
-        PlaceDialogForm(dialog);
-        // The component's translation and font settings hold for its form too.
-        dialog->AssignTranslationSettings(form);
-      }
-      form->Prepare();
-      form->Translate();
-      form->Show();
-    } catch (...) {
-      vcl::Free(form);
-      throw;
-    }
-    progressForms_.push_back(form);
-    form->FreeNotification(this);
+    form->Prepare();
+    form->Translate();
+    form->Show();
+    TBaseDuringCopyForm* shown = form.release();
+    progressForms_.push_back(shown);
+    shown->FreeNotification(this);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "vcl/application.h"
 #include "vcl/display.h"
 #include "vcl/forms.h"
+#include "vcl/owned.h"
 
 namespace vcl {
 
@@ -170,13 +171,8 @@ void TControl::SetParentFont(bool value) {
 void TControl::ParentFontChanged() {
   if (!parentFont_ || !parent_) return;
   followingParent_ = true;
-  try {
-    font_->Assign(parent_->font_);
-  } catch (...) {
-    followingParent_ = false;
-    throw;
-  }
-  followingParent_ = false;
+  ScopeGuard restore([this] { followingParent_ = false; });
+  font_->Assign(parent_->font_);
 }
 
 void TControl::SetColor(TColor color) {
@@ -363,13 +359,8 @@ void TWinControl::Realign() {
       ComponentState().Contains(csDestroying))
     return;
   aligning_ = true;
-  try {
-    AlignControls();
-  } catch (...) {
-    aligning_ = false;
-    throw;
-  }
-  aligning_ = false;
+  ScopeGuard restore([this] { aligning_ = false; });
+  AlignControls();
 }
 
 TRect TWinControl::AlignRect() const {

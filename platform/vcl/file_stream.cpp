@@ -1,6 +1,7 @@
 #include "vcl/file_stream.h"
 
 #include "rtl/format.h"
+#include "vcl/owned.h"
 #include "vcl/sysutils_files.h"
 #include "win/files.h"
 #include "win/handles.h"
@@ -53,28 +54,16 @@ void TFileStream::Destroy() {
 }
 
 AnsiString ReadWholeFile(const AnsiString& fileName) {
-  TFileStream* stream = TFileStream::Create(fileName, fmOpenRead | fmShareDenyWrite);
+  Owned<TFileStream> stream(TFileStream::Create(fileName, fmOpenRead | fmShareDenyWrite));
   AnsiString text;
-  try {
-    text.resize(static_cast<size_t>(stream->Size()));
-    stream->ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
-  } catch (...) {
-    stream->Free();
-    throw;
-  }
-  stream->Free();
+  text.resize(static_cast<size_t>(stream->Size()));
+  stream->ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
   return text;
 }
 
 void WriteWholeFile(const AnsiString& fileName, const AnsiString& text) {
-  TFileStream* stream = TFileStream::Create(fileName, fmCreate);
-  try {
-    stream->WriteString(text);
-  } catch (...) {
-    stream->Free();
-    throw;
-  }
-  stream->Free();
+  Owned<TFileStream> stream(TFileStream::Create(fileName, fmCreate));
+  stream->WriteString(text);
 }
 
 }  // namespace vcl

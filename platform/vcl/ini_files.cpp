@@ -5,6 +5,7 @@
 
 #include "rtl/format.h"
 #include "rtl/strings.h"
+#include "vcl/owned.h"
 #include "win/profile_api.h"
 
 namespace vcl {
@@ -77,36 +78,26 @@ void TIniFile::ReadSection(const AnsiString& section, TStrings* strings) { ReadL
 
 void TIniFile::ReadSections(TStrings* strings) { ReadList(nullptr, strings); }
 
-namespace {
-
-// A string list freed when it goes out of scope.
-struct OwnedList {
-  TStringList* list = TStringList::Create();
-  ~OwnedList() { vcl::Free(list); }
-};
-
-}  // namespace
-
 void TIniFile::ReadSectionValues(const AnsiString& section, TStrings* strings) {
-  OwnedList keys;
-  ReadSection(section, keys.list);
+  Owned<TStringList> keys(TStringList::Create());
+  ReadSection(section, keys.get());
   strings->BeginUpdate();
   strings->Clear();
-  for (int i = 0; i < keys.list->Count(); ++i)
-    strings->Add(keys.list->Get(i) + "=" + ReadString(section, keys.list->Get(i), ""));
+  for (int i = 0; i < keys->Count(); ++i)
+    strings->Add(keys->Get(i) + "=" + ReadString(section, keys->Get(i), ""));
   strings->EndUpdate();
 }
 
 bool TIniFile::SectionExists(const AnsiString& section) {
-  OwnedList sections;
-  ReadSections(sections.list);
-  return sections.list->IndexOf(section) >= 0;
+  Owned<TStringList> sections(TStringList::Create());
+  ReadSections(sections.get());
+  return sections->IndexOf(section) >= 0;
 }
 
 bool TIniFile::ValueExists(const AnsiString& section, const AnsiString& ident) {
-  OwnedList keys;
-  ReadSection(section, keys.list);
-  return keys.list->IndexOf(ident) >= 0;
+  Owned<TStringList> keys(TStringList::Create());
+  ReadSection(section, keys.get());
+  return keys->IndexOf(ident) >= 0;
 }
 
 void TIniFile::EraseSection(const AnsiString& section) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rtl/format.h"
+#include "vcl/owned.h"
 #include "vcl/reader.h"
 #include "vcl/resources.h"
 #include "vcl/streams.h"
@@ -167,14 +168,8 @@ void TBitmap::WriteData(TStream& stream) const {
 }
 
 void TBitmap::LoadFromResourceName(const AnsiString& name) {
-  TResourceStream* stream = TResourceStream::Create(name, AnsiString("BITMAP"));
-  try {
-    LoadFromStream(*stream);
-  } catch (...) {
-    stream->Free();
-    throw;
-  }
-  stream->Free();
+  Owned<TResourceStream> stream(TResourceStream::Create(name, AnsiString("BITMAP")));
+  LoadFromStream(*stream);
 }
 
 // --- TIcon ---
@@ -201,17 +196,12 @@ void TPicture::Replace(TGraphic* graphic) {
 }
 
 void TPicture::SetGraphic(TGraphic* graphic) {
-  TGraphic* copy = nullptr;
+  Owned<TGraphic> copy;
   if (graphic) {
-    copy = CreateInstance<TGraphic>(graphic->ClassType());
-    try {
-      copy->Assign(graphic);
-    } catch (...) {
-      copy->Free();
-      throw;
-    }
+    copy.reset(CreateInstance<TGraphic>(graphic->ClassType()));
+    copy->Assign(graphic);
   }
-  Replace(copy);
+  Replace(copy.release());
   Changed();
 }
 
@@ -250,14 +240,9 @@ void TPicture::DefineProperties(TFiler& filer) {
         s.ReadBuffer(&length, 1);
         AnsiString name = ReadAll(s, length);
         TClass cls = FindClass(name);
-        TGraphic* graphic = CreateInstance<TGraphic>(cls);
-        try {
-          graphic->ReadData(s);
-        } catch (...) {
-          graphic->Free();
-          throw;
-        }
-        Replace(graphic);
+        Owned<TGraphic> graphic(CreateInstance<TGraphic>(cls));
+        graphic->ReadData(s);
+        Replace(graphic.release());
         Changed();
       },
       [this](TStream& s) {

@@ -7,6 +7,7 @@
 #include "rtl/strings.h"
 #include "vcl/collection.h"
 #include "vcl/internal.h"
+#include "vcl/owned.h"
 #include "vcl/resources.h"
 #include "vcl/streams.h"
 
@@ -652,16 +653,10 @@ void TReader::DefineBinaryProperty(const AnsiString& name, const std::function<v
   if (definedName_.empty() || !read || !rtl::SameText(name, definedName_)) return;
   definedName_.clear();
   if (Peek().Kind != TokenKind::Binary) ParseError("Invalid binary value", definedLine_);
-  TMemoryStream* data = TMemoryStream::Create();
-  try {
-    data->WriteString(Next().Text);
-    data->SetPosition(0);
-    read(*data);
-  } catch (...) {
-    data->Free();
-    throw;
-  }
-  data->Free();
+  Owned<TMemoryStream> data(TMemoryStream::Create());
+  data->WriteString(Next().Text);
+  data->SetPosition(0);
+  read(*data);
 }
 
 int64_t TReader::ReadInt64() {
@@ -700,30 +695,15 @@ bool TReader::EndOfList() const { return PeekChar(')') || Peek().Kind == TokenKi
 // --- reading roots ---
 
 void ReadComponentText(TStream& stream, TComponent* root) {
-  TReader* reader = TReader::Create(stream);
-  try {
-    reader->ReadRootComponent(root);
-  } catch (...) {
-    reader->Free();
-    throw;
-  }
-  reader->Free();
+  Owned<TReader> reader(TReader::Create(stream));
+  reader->ReadRootComponent(root);
 }
 
 namespace {
 void ReadResourceInto(const TResourceEntry& entry, TComponent* instance, LoadSession& session) {
-  TResourceStream* stream = TResourceStream::Create(AnsiString(entry.Name), AnsiString(entry.Type));
-  TReader* reader = nullptr;
-  try {
-    reader = TReader::Create(*stream);
-    reader->ReadRootComponent(instance, &session);
-  } catch (...) {
-    Free(reader);
-    stream->Free();
-    throw;
-  }
-  reader->Free();
-  stream->Free();
+  Owned<TResourceStream> stream(TResourceStream::Create(AnsiString(entry.Name), AnsiString(entry.Type)));
+  Owned<TReader> reader(TReader::Create(*stream));
+  reader->ReadRootComponent(instance, &session);
 }
 }  // namespace
 

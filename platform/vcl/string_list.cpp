@@ -5,6 +5,7 @@
 #include "rtl/format.h"
 #include "rtl/strings.h"
 #include "vcl/file_stream.h"
+#include "vcl/owned.h"
 #include "vcl/reader.h"
 #include "vcl/streams.h"
 #include "vcl/writer.h"
@@ -231,14 +232,8 @@ void TStrings::LoadFromStream(TStream& stream) { SetText(stream.ReadRemaining())
 void TStrings::SaveToStream(TStream& stream) const { stream.WriteString(Text()); }
 
 void TStrings::LoadFromFile(const AnsiString& fileName) {
-  TFileStream* stream = TFileStream::Create(fileName, fmOpenRead | fmShareDenyWrite);
-  try {
-    LoadFromStream(*stream);
-  } catch (...) {
-    stream->Free();
-    throw;
-  }
-  stream->Free();
+  Owned<TFileStream> stream(TFileStream::Create(fileName, fmOpenRead | fmShareDenyWrite));
+  LoadFromStream(*stream);
 }
 
 void TStrings::BeginUpdate() {

@@ -7,6 +7,7 @@
 #include "rtl/format.h"
 #include "rtl/strings.h"
 #include "vcl/collection.h"
+#include "vcl/owned.h"
 #include "vcl/streams.h"
 
 namespace vcl {
@@ -43,14 +44,11 @@ void TWriter::WriteComponent(TComponent* component) {
   Out(component->ClassName());
   ++indent_;
   component->IncludeState(csWriting);
-  try {
+  {
+    ScopeGuard restore([component] { component->ExcludeState(csWriting); });
     WriteProperties(component, "");
     component->GetChildren([this](TComponent* child) { WriteComponent(child); }, root_);
-  } catch (...) {
-    component->ExcludeState(csWriting);
-    throw;
   }
-  component->ExcludeState(csWriting);
   --indent_;
   NewLine();
   Out("end");
@@ -166,31 +164,25 @@ void TWriter::DefineProperty(const AnsiString& name, const std::function<void(TR
 void TWriter::DefineBinaryProperty(const AnsiString& name, const std::function<void(TStream&)>&,
                                    const std::function<void(TStream&)>& write, bool hasData) {
   if (!hasData || !write) return;
-  TMemoryStream* data = TMemoryStream::Create();
-  try {
-    write(*data);
-    BeginProperty(prefix_ + name);
-    Out("{");
-    ++indent_;
-    static const char hex[] = "0123456789ABCDEF";
-    const uint8_t* bytes = data->Memory();
-    int64_t size = data->Size();
-    for (int64_t i = 0; i < size; i += 32) {
-      NewLine();
-      AnsiString line;
-      for (int64_t j = i; j < size && j < i + 32; ++j) {
-        line += hex[bytes[j] >> 4];
-        line += hex[bytes[j] & 15];
-      }
-      Out(line);
+  Owned<TMemoryStream> data(TMemoryStream::Create());
+  write(*data);
+  BeginProperty(prefix_ + name);
+  Out("{");
+  ++indent_;
+  static const char hex[] = "0123456789ABCDEF";
+  const uint8_t* bytes = data->Memory();
+  int64_t size = data->Size();
+  for (int64_t i = 0; i < size; i += 32) {
+    NewLine();
+    AnsiString line;
+    for (int64_t j = i; j < size && j < i + 32; ++j) {
+      line += hex[bytes[j] >> 4];
+      line += hex[bytes[j] & 15];
     }
-    --indent_;
-    Out("}");
-  } catch (...) {
-    data->Free();
-    throw;
+    Out(line);
   }
-  data->Free();
+  --indent_;
+  Out("}");
 }
 
 void TWriter::WriteValuePrefix() {
@@ -262,14 +254,8 @@ AnsiString QuotedText(const AnsiString& value) {
 }
 
 void WriteComponentText(TStream& stream, TComponent* root) {
-  TWriter* writer = TWriter::Create(stream);
-  try {
-    writer->WriteRootComponent(root);
-  } catch (...) {
-    writer->Free();
-    throw;
-  }
-  writer->Free();
+  Owned<TWriter> writer(TWriter::Create(stream));
+  writer->WriteRootComponent(root);
 }
 
 }  // namespace vcl

@@ -15,15 +15,13 @@
 #include "support/exceptions_Tamberly.h"
 #include "tests/common/temp_machine.h"
 #include "vcl/file_stream.h"
+#include "vcl/owned.h"
 #include "vcl/string_list.h"
 #include "vcl/sysutils_files.h"
 
 namespace archive_tests {
 
-struct FreeObject {
-  void operator()(vcl::TObject* o) const { vcl::Free(o); }
-};
-template <class T> using Owned = std::unique_ptr<T, FreeObject>;
+using vcl::Owned;
 
 inline std::string RandomBytes(size_t n, unsigned seed) {
   std::mt19937 rng(seed);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/cmp_TPathSpecifier.h"
 #include "tests/engine/engine_fixture.h"
+#include "translator/routines_Translator.h"
+#include "vcl/owned.h"
 
 namespace {
 
@@ -101,6 +105,47 @@ TEST_F(EngineTest, HelperLookupErrors) {
   TInstallObject* plain = TInstallObject::Create(Form);
   EXPECT_THROW(plain->SetContainer(root), IEInstallContainer);
   EXPECT_EQ(root->HelperCount(), 1);
+}
+
+// Translates by a table of whole texts, counting the requests.
+class TableTranslator : public translator::TranslatorInterface {
+public:
+  std::map<AnsiString, AnsiString> table;
+  int asked = 0;
+
+  AnsiString TranslateText(translator::TVornLanguage, const AnsiString& text) override {
+    ++asked;
+    auto found = table.find(text);
+    return found == table.end() ? text : found->second;
+  }
+  translator::TVornLanguage TranslateComponent(translator::TVornLanguage source, vcl::TComponent*) override {
+    return source;
+  }
+  translator::TVornLanguage TranslateComponentInto(translator::TVornLanguage source, translator::TVornLanguage,
+                                                   vcl::TComponent*) override {
+    return source;
+  }
+  void ApplyFont(vcl::TControl*, bool) override {}
+  void ApplyFontInto(translator::TVornLanguage, vcl::TControl*, bool) override {}
+};
+
+// The format is translated once: its edited form is not looked up again.
+TEST_F(EngineTest, TheCompErrorIsTranslatedOnce) {
+  TableTranslator polish;
+  polish.table = {{"Bad call to the Comp procedure which returns a TInstallObject for a TInstallContainer component. "
+                   "The parameters are probably reversed. Index: %d, ComponentType: %d",
+                   "Zle wywolanie Comp. Indeks: %d, typ: %d"},
+                  {"Zle wywolanie Comp. Indeks: %d, typ: %s", "translated twice"}};
+  translator::GlobalTranslator = &polish;
+  vcl::ScopeGuard forget([] { translator::GlobalTranslator = nullptr; });
+  TProbe* root = Probe("Root", rtFileContainer);
+  try {
+    root->Comp(0, TCustomPathSpecifier::StaticClass());
+    ADD_FAILURE();
+  } catch (const IEInstallContainer& e) {
+    EXPECT_EQ(e.Message(), "Zle wywolanie Comp. Indeks: 0, typ: TCustomPathSpecifier");
+  }
+  EXPECT_EQ(polish.asked, 1);
 }
 
 TEST_F(EngineTest, ProcessWalksIncludedAndSelectedObjects) {

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "vcl/file_stream.h"
+#include "vcl/owned.h"
 #include "vcl/reader.h"
 #include "vcl/streams.h"
 #include "win/system_info.h"
@@ -32,16 +33,10 @@ TProbe* EngineTest::Probe(const std::string& name, int rank, engine::TInstallCon
 }
 
 void ReadText(const std::string& text, vcl::TComponent* root) {
-  vcl::TMemoryStream* stream = vcl::TMemoryStream::Create();
+  vcl::Owned<vcl::TMemoryStream> stream(vcl::TMemoryStream::Create());
   stream->WriteString(text);
   stream->SetPosition(0);
-  try {
-    vcl::ReadComponentText(*stream, root);
-  } catch (...) {
-    stream->Free();
-    throw;
-  }
-  stream->Free();
+  vcl::ReadComponentText(*stream, root);
 }
 
 void EngineTest::ReadIntoForm(const std::string& text) { ReadText(text, Form); }

@@ -11,6 +11,7 @@
 #include "translator/exceptions_Translator.h"
 #include "vcl/com_ctrls.h"
 #include "vcl/forms.h"
+#include "vcl/owned.h"
 #include "vcl/reader.h"
 #include "vcl/streams.h"
 
@@ -144,19 +145,12 @@ AnsiString PageText() {
 }
 
 TForm* ReadForm(const AnsiString& text) {
-  TForm* form = TCustomForm::CreateNew<TForm>(nullptr);
-  TMemoryStream* stream = TMemoryStream::Create();
+  vcl::Owned<TForm> form(TCustomForm::CreateNew<TForm>(nullptr));
+  vcl::Owned<TMemoryStream> stream(TMemoryStream::Create());
   stream->WriteString(text);
   stream->SetPosition(0);
-  try {
-    ReadComponentText(*stream, form);
-  } catch (...) {
-    stream->Free();
-    form->Free();
-    throw;
-  }
-  stream->Free();
-  return form;
+  ReadComponentText(*stream, form.get());
+  return form.release();
 }
 
 // Every text of a form: its components' string properties, lines, items and

@@ -6,6 +6,7 @@
 #include "vcl/buttons.h"
 #include "vcl/com_ctrls.h"
 #include "vcl/forms.h"
+#include "vcl/owned.h"
 #include "vcl/reader.h"
 #include "vcl/streams.h"
 #include "vcl/writer.h"
@@ -60,19 +61,12 @@ end
 )";
 
 TForm* ReadForm(const char* text) {
-  TForm* form = TCustomForm::CreateNew<TForm>(nullptr);
-  TMemoryStream* stream = TMemoryStream::Create();
+  vcl::Owned<TForm> form(TCustomForm::CreateNew<TForm>(nullptr));
+  vcl::Owned<TMemoryStream> stream(TMemoryStream::Create());
   stream->WriteString(text);
   stream->SetPosition(0);
-  try {
-    ReadComponentText(*stream, form);
-  } catch (...) {
-    stream->Free();
-    form->Free();
-    throw;
-  }
-  stream->Free();
-  return form;
+  ReadComponentText(*stream, form.get());
+  return form.release();
 }
 
 template <class T> T* Find(TComponent* root, const char* name) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/vcl/fixtures.h"
+#include "vcl/owned.h"
 #include "vcl/reader.h"
 #include "vcl/streams.h"
 #include "vcl/writer.h"
@@ -71,33 +72,19 @@ std::string WithoutCR(std::string text) {
 }
 
 TTestRoot* Load(const std::string& text) {
-  TMemoryStream* stream = TMemoryStream::Create();
+  vcl::Owned<TMemoryStream> stream(TMemoryStream::Create());
   stream->WriteString(text);
   stream->SetPosition(0);
-  TTestRoot* root = TTestRoot::Create(nullptr);
-  try {
-    ReadComponentText(*stream, root);
-  } catch (...) {
-    root->Free();
-    stream->Free();
-    throw;
-  }
-  stream->Free();
-  return root;
+  vcl::Owned<TTestRoot> root(TTestRoot::Create(nullptr));
+  ReadComponentText(*stream, root.get());
+  return root.release();
 }
 
 std::string Save(TComponent* root) {
-  TMemoryStream* stream = TMemoryStream::Create();
-  try {
-    WriteComponentText(*stream, root);
-  } catch (...) {
-    stream->Free();
-    throw;
-  }
+  vcl::Owned<TMemoryStream> stream(TMemoryStream::Create());
+  WriteComponentText(*stream, root);
   stream->SetPosition(0);
-  std::string text = stream->ReadRemaining();
-  stream->Free();
-  return text;
+  return stream->ReadRemaining();
 }
 
 class Streams : public ::testing::Test {
