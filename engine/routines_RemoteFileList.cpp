@@ -2,20 +2,13 @@
 
 #include <cstring>
 
+#include "engine/types_Distribution.h"
+
 namespace engine {
 
 namespace {
 
 constexpr size_t kNameAt = 16, kNameField = 40, kVersionAt = 56, kDateAt = 8;
-
-void PutInt32(AnsiString& bytes, size_t at, int32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
-}
-
-int32_t GetInt32(const uint8_t* bytes) {
-  return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                              static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
-}
 
 // A NUL-terminated text of at most limit bytes.
 AnsiString FieldText(const uint8_t* field, size_t limit) {

@@ -2,23 +2,11 @@
 
 #include <cstring>
 
+#include "engine/types_Distribution.h"
 #include "vcl/file_stream.h"
 #include "vcl/sysutils_files.h"
 
 namespace engine {
-
-namespace {
-
-void PutInt32(AnsiString& bytes, size_t at, int32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
-}
-
-int32_t GetInt32(const uint8_t* bytes) {
-  return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                              static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
-}
-
-}  // namespace
 
 AnsiString EncodeExtractionInfo(const TExtractionInfo& info) {
   AnsiString bytes(kExtractionInfoSize, '\0');

@@ -32,5 +32,7 @@ AnsiString TextAfterColon(const AnsiString& path);
 // Text as one file or folder name: '/' becomes '-', and the characters
 // " * : ; < > ? \ | are dropped; every other byte stays.
 AnsiString MakeValidFileName(const AnsiString& text);
+// The text in double quotes, as a command or batch line takes a path.
+inline AnsiString Quoted(const AnsiString& text) { return "\"" + text + "\""; }
 
 }  // namespace support

@@ -1,0 +1,210 @@
+// The self-extracting setup file: its trailer, the main archive read at its offset,
+// and the transfer of the distribution to floppies.
+#include "engine/cmp_TInstall.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "archive/routines_ArchiveFiles.h"
+#include "engine/cmp_TInstallFile.h"
+#include "engine/cmp_TPathSpecifier.h"
+#include "engine/routines_DigestList.h"
+#include "engine/routines_InstallState.h"
+#include "engine/routines_RemoteFileList.h"
+#include "engine/types_Distribution.h"
+#include "rtl/datetime.h"
+#include "rtl/strings.h"
+#include "support/cmp_TVornRegistry.h"
+#include "support/exceptions_Tamberly.h"
+#include "support/routines_API.h"
+#include "support/routines_Components.h"
+#include "support/routines_Registry.h"
+#include "support/routines_Strings.h"
+#include "translator/cmp_TTranslator.h"
+#include "vcl/application.h"
+#include "vcl/data_module.h"
+#include "vcl/dialogs.h"
+#include "vcl/file_stream.h"
+#include "vcl/sysutils_files.h"
+#include "win/files.h"
+#include "win/handles.h"
+#include "win/last_error.h"
+#include "win/processes.h"
+#include "win/restart.h"
+#include "win/script.h"
+#include "win/system_info.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kTransferBlock = 8192;
+
+// Copies count bytes of source from its position to target; false when fewer
+// bytes reach target. Pending messages are processed after each block.
+bool CopyBlocks(vcl::TStream& source, vcl::TStream& target, int64_t count) {
+  uint8_t buffer[kTransferBlock];
+  while (count > 0) {
+    const int64_t block = std::min<int64_t>(kTransferBlock, count);
+    const int64_t got = source.Read(buffer, block);
+    if (got <= 0 || target.Write(buffer, got) != got) return false;
+    count -= got;
+    if (vcl::Application) vcl::Application->ProcessMessages();
+  }
+  return true;
+}
+
+}  // namespace
+
+void TCustomInstall::BuildSelfExtractor(const AnsiString& setupExe, const AnsiString& setup1,
+                                        const AnsiString& files1) {
+  if (OnBeforeBuildSelfExtractor) OnBeforeBuildSelfExtractor(this);
+  TExtractionInfo info;
+  vcl::TFileStream* exe = vcl::TFileStream::Create(setupExe, vcl::fmOpenReadWrite | vcl::fmShareExclusive);
+  auto append = [&](const AnsiString& part, int32_t& start, int32_t& end) {
+    vcl::TFileStream* source = vcl::TFileStream::Create(part, vcl::fmOpenRead | vcl::fmShareDenyWrite);
+    bool whole = false;
+    try {
+      const int64_t from = exe->Seek(0, vcl::soFromEnd);
+      whole = CopyBlocks(*source, *exe, source->Size()) && exe->Position() - 1 <= INT32_MAX;
+      start = static_cast<int32_t>(from);
+      end = static_cast<int32_t>(exe->Position() - 1);
+    } catch (const rtl::EStreamError&) {
+      whole = false;
+    } catch (...) {
+      source->Free();
+      throw;
+    }
+    source->Free();
+    if (!whole)
+      throw IEInstall::CreateFmt("Cannot create the self-extracting exe because %s could not be loaded onto %s",
+                                 {part, setupExe});
+  };
+  try {
+    append(setup1, info.Setup1Start, info.Setup1End);
+    if (vcl::FileExists(files1)) append(files1, info.Files1Start, info.Files1End);
+    const AnsiString trailer = EncodeExtractionInfo(info);
+    exe->WriteBuffer(trailer.data(), static_cast<int64_t>(trailer.size()));
+  } catch (...) {
+    exe->Free();
+    throw;
+  }
+  exe->Free();
+  if (OnAfterBuildSelfExtractor) OnAfterBuildSelfExtractor(this);
+}
+
+TExtractionInfo TCustomInstall::ReadExtractionInfo(const AnsiString& path) {
+  TExtractionInfo info;
+  if (!TryReadExtractionInfo(path, info))
+    throw IEInstall::CreateFmt(
+        "Could not read the extraction info from the archive file %s when trying to find the correct offset into "
+        "the self extracting file",
+        {path});
+  return info;
+}
+
+void TCustomInstall::UseExtractionOffset() {
+  const AnsiString setupFile = GetFullArchiveFile();
+  const TExtractionInfo info = ReadExtractionInfo(setupFile);
+  SharedCompressor->Offset = info.Files1Start;
+  if (info.Files1Start != 0) return;
+  // No main archive was appended: only files fetched from the net can be installed.
+  for (int i = 0; i < AllInstallFiles->Count(); ++i) {
+    TCustomInstallFile* file = AllInstallFiles->Get(i);
+    const bool net = DistributeType == dtWeb || (DistributeType == dtTraditionalNet && file->Net);
+    if (file->Include && !net && rtl::AnsiSameText(file->GetFullArchiveFile(), setupFile))
+      throw IEInstall::CreateFmt("The self-extracting file %s holds no main archive, so %s cannot be installed",
+                                 {setupFile, file->Name()});
+  }
+}
+
+void TCustomInstall::TransferToFloppies(const AnsiString& drive) {
+  vcl::Screen->SetCursor(vcl::crHourGlass);
+  if (vcl::Application) vcl::Application->ProcessMessages();
+  try {
+    if (!Switches.Contains(swSelfExtractor))
+      throw IEInstall::Create(
+          "Sorry... You can only transfer this installation to floppies through the self-extracting file. Usage "
+          "example: setup.exe *TODISK");
+    const AnsiString setupFile = GetFullArchiveFile();
+    const TExtractionInfo info = ReadExtractionInfo(setupFile);
+    const AnsiString target = support::AddTrailingBackslash(drive);
+    ShowStatusMessage(translator::TranslateString("Transferring this installation to floppies. Please wait..."));
+    vcl::TFileStream* source = nullptr;
+    auto copyPart = [&](const AnsiString& name, int64_t from, int64_t count, const char* failure) {
+      vcl::TFileStream* out = vcl::TFileStream::Create(target + name, vcl::fmCreate);
+      bool whole = false;
+      try {
+        source->SetPosition(from);
+        whole = CopyBlocks(*source, *out, count);
+      } catch (...) {
+        out->Free();
+        throw;
+      }
+      out->Free();
+      if (!whole) throw IEInstall::Create(failure);
+    };
+    try {
+      source = vcl::TFileStream::Create(setupFile, vcl::fmOpenRead | vcl::fmShareDenyNone);
+      copyPart(kSetupExeName, 0, info.Setup1Start, "Cannot create setup.exe on the A drive. Probably not enough room");
+      copyPart(kSetupArchiveName, info.Setup1Start, int64_t{info.Setup1End} - info.Setup1Start + 1,
+               "Cannot create setup.1 on the A drive. Probably not enough room");
+    } catch (...) {
+      vcl::Free(source);
+      HideStatusMessage();
+      throw;
+    }
+    vcl::Free(source);
+    HideStatusMessage();
+    // Without a main archive inside the setup file there is nothing to span.
+    if (info.Files1Start != 0) {
+      auto clear = [] {
+        SharedCompressor->OnNewDisk = nullptr;
+        SharedCompressor->OnStatus = nullptr;
+      };
+      SharedCompressor->OnNewDisk = [this](archive::TVornCompress* sender, int disk, AnsiString& path) {
+        FloppyNewDisk(sender, disk, path);
+      };
+      SharedCompressor->OnStatus = [this](archive::TVornCompress* sender, const archive::TlzhFileStats& stats) {
+        FloppyStatusRelay(sender, stats);
+      };
+      try {
+        SharedCompressor->Offset = info.Files1Start;
+        SharedCompressor->SetCompressedFile(setupFile);
+        SharedCompressor->SpanToDisks(target, kMainArchiveName);
+      } catch (...) {
+        clear();
+        throw;
+      }
+      clear();
+    }
+  } catch (const rtl::Exception& e) {
+    vcl::ExitCode = 1;
+    vcl::ShowMessage(e.Message());
+  }
+  // The temporary copy goes as after an install run.
+  try {
+    Cleanup();
+  } catch (const rtl::Exception& e) {
+    vcl::ShowMessage(e.Message());
+  }
+  vcl::Screen->SetCursor(vcl::crDefault);
+  if (vcl::Application) vcl::Application->ProcessMessages();
+  TerminateApplication();
+}
+
+void TCustomInstall::FloppyNewDisk(archive::TVornCompress*, int newDisk, AnsiString& path) {
+  vcl::ScreenCursorScope arrow(vcl::crDefault);
+  if (!vcl::AskForDisk(rtl::Format("Please insert disk %d", {newDisk}), vcl::ExtractFileDrive(path)))
+    throw IEInstall::Create("Aborted by user");
+}
+
+void TCustomInstall::FloppyStatusRelay(archive::TVornCompress* sender, const archive::TlzhFileStats& fileStats) {
+  if (OnTransferStatus) OnTransferStatus(sender, fileStats);
+  if (vcl::Application) vcl::Application->ProcessMessages();
+}
+
+}  // namespace engine
