@@ -15,6 +15,7 @@
 #include "support/routines_API.h"
 #include "support/routines_Registry.h"
 #include "support/routines_Strings.h"
+#include "vcl/owned.h"
 #include "vcl/sysutils_files.h"
 #include "win/registry.h"
 
@@ -136,22 +137,14 @@ bool TFileRelated::ReadLocalFile(AnsiString& path) {
 
 void TFileRelated::StoreLocalFile(const AnsiString& path) {
   if (rtl::Trim(Name()).empty() || rtl::Trim(path).empty()) return;
-  support::TvornRegistry* registry = support::TvornRegistry::Create();
+  vcl::Owned<support::TvornRegistry> registry = support::NewRegistry();
+  if (!registry->OpenKey(LocalFileKey(), true)) return;
   try {
-    registry->SetRootKey(win::HKEY_LOCAL_MACHINE);
-    if (registry->OpenKey(LocalFileKey(), true)) {
-      try {
-        registry->WriteString("LocalFile", path);
-      } catch (const rtl::Exception&) {
-        // the archive is then downloaded again by a later run
-      }
-      registry->CloseKey();
-    }
-  } catch (...) {
-    vcl::Free(registry);
-    throw;
+    registry->WriteString("LocalFile", path);
+  } catch (const rtl::Exception&) {
+    // the archive is then downloaded again by a later run
   }
-  vcl::Free(registry);
+  registry->CloseKey();
 }
 
 bool TFileRelated::IsArchiveLocal() {
@@ -210,22 +203,16 @@ void TFileRelated::DownloadArchive() {
 
 void TFileRelated::DataReceived(vcl::TObject*, const AnsiString& fileName, int bytes, int totalBytes, int fileSize,
                                 const void* buffer) {
-  TDownloadStatusParameter* status = TDownloadStatusParameter::Create();
-  try {
-    status->Bytes = bytes;
-    status->FileName = fileName;
-    status->FileSize = fileSize;
-    status->TotalBytes = totalBytes;
-    status->Percent =
-        fileSize == 0 ? 0 : static_cast<int>(rtl::Round(static_cast<double>(totalBytes) / fileSize * 100));
-    if (OnDataReceived) OnDataReceived(this, fileName, bytes, totalBytes, fileSize, buffer);
-    Broadcast(this, evDownloadStatus, status);
-    if (Container()) Container()->DoInformationEventControl(this, icDownloadProgress, status);
-  } catch (...) {
-    vcl::Free(status);
-    throw;
-  }
-  vcl::Free(status);
+  vcl::Owned<TDownloadStatusParameter> status(TDownloadStatusParameter::Create());
+  status->Bytes = bytes;
+  status->FileName = fileName;
+  status->FileSize = fileSize;
+  status->TotalBytes = totalBytes;
+  status->Percent =
+      fileSize == 0 ? 0 : static_cast<int>(rtl::Round(static_cast<double>(totalBytes) / fileSize * 100));
+  if (OnDataReceived) OnDataReceived(this, fileName, bytes, totalBytes, fileSize, buffer);
+  Broadcast(this, evDownloadStatus, status.get());
+  if (Container()) Container()->DoInformationEventControl(this, icDownloadProgress, status.get());
 }
 
 }  // namespace engine

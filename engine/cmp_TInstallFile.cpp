@@ -746,32 +746,25 @@ void TCustomInstallFile::RegisterHelpFile() {
 }
 
 bool TCustomInstallFile::IncrementSharedDLLCount() {
-  support::TvornRegistry* registry = support::TvornRegistry::Create();
+  vcl::Owned<support::TvornRegistry> registry = support::NewRegistry();
+  if (!registry->OpenKey(kSharedDLLsKey, true))
+    throw IECustomInstallFile::CreateFmt(
+        "Could not open the key SharedDLLs key in the registry. File component %s. GetLastError return: %d",
+        {Name(), static_cast<int>(win::GetLastError())});
+  AnsiString path = GetFullDestPath();
   try {
-    registry->SetRootKey(win::HKEY_LOCAL_MACHINE);
-    if (!registry->OpenKey(kSharedDLLsKey, true))
-      throw IECustomInstallFile::CreateFmt(
-          "Could not open the key SharedDLLs key in the registry. File component %s. GetLastError return: %d",
-          {Name(), static_cast<int>(win::GetLastError())});
-    AnsiString path = GetFullDestPath();
+    AnsiString shortPath = support::ShortPathOf(path);
+    registry->WriteInteger(shortPath, registry->ReadInteger(shortPath) + 1);
+  } catch (const rtl::Exception&) {
+    // no count under the short path: the count lives under the full path
+    int count = 0;
     try {
-      AnsiString shortPath = support::ShortPathOf(path);
-      registry->WriteInteger(shortPath, registry->ReadInteger(shortPath) + 1);
+      count = registry->ReadInteger(path);
     } catch (const rtl::Exception&) {
-      // no count under the short path: the count lives under the full path
-      int count = 0;
-      try {
-        count = registry->ReadInteger(path);
-      } catch (const rtl::Exception&) {
-      }
-      registry->WriteInteger(path, count + 1);
     }
-    registry->CloseKey();
-  } catch (...) {
-    vcl::Free(registry);
-    throw;
+    registry->WriteInteger(path, count + 1);
   }
-  vcl::Free(registry);
+  registry->CloseKey();
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/cmp_TPathSpecifier.h"
 #include "rtl/strings.h"
 #include "support/cmp_TVornRegistry.h"
+#include "vcl/owned.h"
 
 namespace engine {
 
@@ -115,22 +116,16 @@ AnsiString TRegistryEntry::ExpandedText() {
 }
 
 void TRegistryEntry::WriteEntry(int root, const AnsiString& keyPath) {
-  support::TvornRegistry* registry = support::TvornRegistry::Create();
-  try {
-    support::SetRootKeyIndex(registry, root);
-    if (!registry->OpenKey(keyPath, true))
-      throw IERegistryEntry::CreateFmt("%s cannot create the key %s in the registry",
-                                       {owner_ ? owner_->Name() : AnsiString(), keyPath});
-    switch (EntryType) {
-      case retText: registry->WriteString(Ident, ExpandedText()); break;
-      case retInteger: registry->WriteInteger(Ident, integer_); break;
-      case retBoolean: registry->WriteInteger(Ident, boolean_ ? 1 : 0); break;
-    }
-  } catch (...) {
-    registry->Free();
-    throw;
+  vcl::Owned<support::TvornRegistry> registry(support::TvornRegistry::Create());
+  support::SetRootKeyIndex(registry.get(), root);
+  if (!registry->OpenKey(keyPath, true))
+    throw IERegistryEntry::CreateFmt("%s cannot create the key %s in the registry",
+                                     {owner_ ? owner_->Name() : AnsiString(), keyPath});
+  switch (EntryType) {
+    case retText: registry->WriteString(Ident, ExpandedText()); break;
+    case retInteger: registry->WriteInteger(Ident, integer_); break;
+    case retBoolean: registry->WriteInteger(Ident, boolean_ ? 1 : 0); break;
   }
-  registry->Free();
 }
 
 // ---- TRegistryEntries ----

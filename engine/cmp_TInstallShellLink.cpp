@@ -15,6 +15,7 @@
 #include "vcl/data_module.h"
 #include "vcl/forms.h"
 #include "vcl/ini_files.h"
+#include "vcl/owned.h"
 #include "vcl/sysutils_files.h"
 #include "win/last_error.h"
 
@@ -373,14 +374,8 @@ void TCustomInstallShellLink::CreateShellLink() {
 
 void TCustomInstallShellLink::CreateURLFile() {
   vcl::ForceDirectories(GetFullDestDir());
-  vcl::TIniFile* ini = vcl::TIniFile::Create(LinkFileName());
-  try {
-    ini->WriteString("InternetShortcut", "URL", objectLocation_);
-  } catch (...) {
-    ini->Free();
-    throw;
-  }
-  ini->Free();
+  vcl::Owned<vcl::TIniFile> ini(vcl::TIniFile::Create(LinkFileName()));
+  ini->WriteString("InternetShortcut", "URL", objectLocation_);
   made_ = true;
 }
 

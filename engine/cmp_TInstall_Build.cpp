@@ -28,6 +28,7 @@
 #include "vcl/data_module.h"
 #include "vcl/dialogs.h"
 #include "vcl/file_stream.h"
+#include "vcl/owned.h"
 #include "vcl/sysutils_files.h"
 #include "win/files.h"
 #include "win/handles.h"
@@ -76,20 +77,14 @@ void MoveFolderContents(const AnsiString& from, const AnsiString& to) {
 
 // Compresses one file into setup.1 through a temporary install file of no owner.
 void CompressSetupEntry(const AnsiString& path, const AnsiString& setup1, archive::TlzhCommand command, bool net) {
-  TInstallFile* file = TInstallFile::Create(nullptr);
-  try {
-    file->SetNet(net);
-    file->SetFileName(vcl::ExtractFileName(path));
-    file->SetIncludeFromDir(support::RemoveTrailingBackslash(vcl::ExtractFilePath(path)));
-    file->AddToArchive = command;
-    file->SetArchiveFileType(nullptr);
-    file->SetArchiveFile(setup1);
-    file->Compress();
-  } catch (...) {
-    file->Free();
-    throw;
-  }
-  file->Free();
+  vcl::Owned<TInstallFile> file(TInstallFile::Create(nullptr));
+  file->SetNet(net);
+  file->SetFileName(vcl::ExtractFileName(path));
+  file->SetIncludeFromDir(support::RemoveTrailingBackslash(vcl::ExtractFilePath(path)));
+  file->AddToArchive = command;
+  file->SetArchiveFileType(nullptr);
+  file->SetArchiveFile(setup1);
+  file->Compress();
 }
 
 }  // namespace

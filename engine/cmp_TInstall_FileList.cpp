@@ -28,6 +28,7 @@
 #include "vcl/data_module.h"
 #include "vcl/dialogs.h"
 #include "vcl/file_stream.h"
+#include "vcl/owned.h"
 #include "vcl/sysutils_files.h"
 #include "win/files.h"
 #include "win/handles.h"
@@ -52,19 +53,13 @@ void TCustomInstall::WriteFileList() {
     const uint8_t state = AllInstallFiles->Get(i)->ArchivedState;
     if (state == 1 || state == 2) ++count;
   }
-  vcl::TFileStream* stream = vcl::TFileStream::Create(path, vcl::fmCreate);
-  try {
-    const AnsiString header = EncodeFileListCount(count);
-    stream->WriteBuffer(header.data(), static_cast<int64_t>(header.size()));
-    for (int i = 0; i < AllInstallFiles->Count(); ++i) {
-      TCustomInstallFile* file = AllInstallFiles->Get(i);
-      if (file->ArchivedState == 1 || file->ArchivedState == 2) file->WriteFileListRecord(*stream);
-    }
-  } catch (...) {
-    stream->Free();
-    throw;
+  vcl::Owned<vcl::TFileStream> stream(vcl::TFileStream::Create(path, vcl::fmCreate));
+  const AnsiString header = EncodeFileListCount(count);
+  stream->WriteBuffer(header.data(), static_cast<int64_t>(header.size()));
+  for (int i = 0; i < AllInstallFiles->Count(); ++i) {
+    TCustomInstallFile* file = AllInstallFiles->Get(i);
+    if (file->ArchivedState == 1 || file->ArchivedState == 2) file->WriteFileListRecord(*stream);
   }
-  stream->Free();
 }
 
 void TCustomInstall::ReadRemoteFileList() {

@@ -27,6 +27,7 @@
 #include "vcl/data_module.h"
 #include "vcl/dialogs.h"
 #include "vcl/file_stream.h"
+#include "vcl/owned.h"
 #include "vcl/sysutils_files.h"
 #include "win/files.h"
 #include "win/handles.h"
@@ -42,23 +43,8 @@ namespace {
 
 const char* const kUnfinishedMessage = "The TInstall could not either write or read unfinished business from the registry";
 
-// The registry class on HKEY_LOCAL_MACHINE; freed by the caller.
-support::TvornRegistry* MachineRegistry() {
-  support::TvornRegistry* registry = support::TvornRegistry::Create();
-  registry->SetRootKey(win::HKEY_LOCAL_MACHINE);
-  return registry;
-}
-
-template <class F> void WithRegistry(F&& body) {
-  support::TvornRegistry* registry = MachineRegistry();
-  try {
-    body(*registry);
-  } catch (...) {
-    registry->Free();
-    throw;
-  }
-  registry->Free();
-}
+// The body with a registry class on HKEY_LOCAL_MACHINE.
+template <class F> void WithRegistry(F&& body) { body(*support::NewRegistry()); }
 
 // The program file's size and last-write date.
 bool ReadProgramFile(const AnsiString& path, int& size, rtl::TDateTime& date) {
@@ -83,56 +69,50 @@ AnsiString TCustomInstall::FindInstallRecord(bool create) {
   try {
     WithRegistry([&](support::TvornRegistry& registry) {
       if (!registry.OpenKey(kInstallRecordsKey, true)) return;
-      vcl::TStringList* names = vcl::TStringList::Create();
-      try {
-        registry.GetKeyNames(names);
+      vcl::Owned<vcl::TStringList> names(vcl::TStringList::Create());
+      registry.GetKeyNames(names.get());
+      registry.CloseKey();
+      for (int i = 0; i < names->Count() && key.empty(); ++i) {
+        AnsiString recordKey = AnsiString(kInstallRecordsKey) + "\\" + names->Get(i);
+        if (!registry.OpenKey(recordKey, false)) continue;
+        bool match = false;
+        try {
+          if (!registry.ValueExists("Path") || !registry.ValueExists("CreationDate") ||
+              !registry.ValueExists("Size"))
+            throw rtl::Exception("incomplete record");
+          registry.ReadString("Path");
+          double created = registry.ReadFloat("CreationDate");
+          int recordSize = registry.ReadInteger("Size");
+          match = std::fabs(date - created) < 1e-7 && recordSize == size;
+        } catch (const rtl::Exception&) {
+          match = false;
+        }
+        if (match) {
+          registry.WriteFloat("LastRunDate", InstallStartTime);
+          registry.WriteString("Path", path);
+          key = recordKey;
+        }
         registry.CloseKey();
-        for (int i = 0; i < names->Count() && key.empty(); ++i) {
-          AnsiString recordKey = AnsiString(kInstallRecordsKey) + "\\" + names->Get(i);
-          if (!registry.OpenKey(recordKey, false)) continue;
-          bool match = false;
-          try {
-            if (!registry.ValueExists("Path") || !registry.ValueExists("CreationDate") ||
-                !registry.ValueExists("Size"))
-              throw rtl::Exception("incomplete record");
-            registry.ReadString("Path");
-            double created = registry.ReadFloat("CreationDate");
-            int recordSize = registry.ReadInteger("Size");
-            match = std::fabs(date - created) < 1e-7 && recordSize == size;
-          } catch (const rtl::Exception&) {
-            match = false;
-          }
-          if (match) {
-            registry.WriteFloat("LastRunDate", InstallStartTime);
-            registry.WriteString("Path", path);
-            key = recordKey;
-          }
+      }
+      if (key.empty() && create) {
+        AnsiString name;
+        for (int n = 0;; ++n) {
+          name = "Install" + rtl::IntToStr(n);
+          if (names->IndexOf(name) < 0) break;
+        }
+        AnsiString recordKey = AnsiString(kInstallRecordsKey) + "\\" + name;
+        if (registry.OpenKey(recordKey, true)) {
+          registry.WriteString("Path", path);
+          registry.WriteFloat("LastRunDate", InstallStartTime);
+          registry.WriteFloat("CreationDate", date);
+          registry.WriteInteger("Size", size);
+          if (Switches.Contains(swSelfExtractor))
+            registry.WriteString("SelfExtract", support::AddTrailingBackslash(SwitchValues[swSourceDir]) +
+                                                     SwitchValues[swSelfExtractor]);
+          key = recordKey;
           registry.CloseKey();
         }
-        if (key.empty() && create) {
-          AnsiString name;
-          for (int n = 0;; ++n) {
-            name = "Install" + rtl::IntToStr(n);
-            if (names->IndexOf(name) < 0) break;
-          }
-          AnsiString recordKey = AnsiString(kInstallRecordsKey) + "\\" + name;
-          if (registry.OpenKey(recordKey, true)) {
-            registry.WriteString("Path", path);
-            registry.WriteFloat("LastRunDate", InstallStartTime);
-            registry.WriteFloat("CreationDate", date);
-            registry.WriteInteger("Size", size);
-            if (Switches.Contains(swSelfExtractor))
-              registry.WriteString("SelfExtract", support::AddTrailingBackslash(SwitchValues[swSourceDir]) +
-                                                       SwitchValues[swSelfExtractor]);
-            key = recordKey;
-            registry.CloseKey();
-          }
-        }
-      } catch (...) {
-        names->Free();
-        throw;
       }
-      names->Free();
     });
   } catch (const rtl::Exception&) {
     return "";
@@ -230,31 +210,25 @@ void TCustomInstall::AfterReboot() {
   InstallRecordKey = FindInstallRecord(false);
   if (auto* global = dynamic_cast<translator::TTranslator*>(translator::GlobalTranslator))
     global->SetTranslateIntoLanguage(ReadSavedLanguage());
-  vcl::TStringList* list = vcl::TStringList::Create();
-  try {
-    ReadUnfinished(list);
-    ClearUnfinished();
-    for (int i = 0; i < list->Count(); ++i) {
-      // A file path may hold ";": the code follows the last one.
-      AnsiString line = list->Get(i);
-      size_t split = line.rfind(';');
-      int code = 0;
-      if (split == AnsiString::npos || !rtl::TryStrToInt(line.substr(split + 1), code))
-        throw IEInstall::CreateFmt("There is an invalid entry for the unfinished install list %s", {line});
-      AnsiString name = line.substr(0, split);
-      // Code 1 names a move batch, which erases itself as its last line: deleting
-      // it here could come before Windows has run it.
-      if (code != 0) continue;
-      for (int c = 0; c < AllContainers->Count(); ++c) {
-        TInstallContainer* container = AllContainers->Get(c);
-        if (rtl::SameText(container->Name(), name)) container->AfterReboot();
-      }
+  vcl::Owned<vcl::TStringList> list(vcl::TStringList::Create());
+  ReadUnfinished(list.get());
+  ClearUnfinished();
+  for (int i = 0; i < list->Count(); ++i) {
+    // A file path may hold ";": the code follows the last one.
+    AnsiString line = list->Get(i);
+    size_t split = line.rfind(';');
+    int code = 0;
+    if (split == AnsiString::npos || !rtl::TryStrToInt(line.substr(split + 1), code))
+      throw IEInstall::CreateFmt("There is an invalid entry for the unfinished install list %s", {line});
+    AnsiString name = line.substr(0, split);
+    // Code 1 names a move batch, which erases itself as its last line: deleting
+    // it here could come before Windows has run it.
+    if (code != 0) continue;
+    for (int c = 0; c < AllContainers->Count(); ++c) {
+      TInstallContainer* container = AllContainers->Get(c);
+      if (rtl::SameText(container->Name(), name)) container->AfterReboot();
     }
-  } catch (...) {
-    list->Free();
-    throw;
   }
-  list->Free();
   GoodEnding();
 }
 
