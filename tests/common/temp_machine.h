@@ -94,4 +94,13 @@ inline void FillDrive(const std::string& winPath, int64_t leave) {
   win::CloseHandle(h);
 }
 
+// The loader's temporary copies of the installation program (TLDxxxx folders) in
+// the host folder of the machine's TEMP.
+inline int LoaderCopies(const std::string& hostTempFolder) {
+  int copies = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(hostTempFolder))
+    copies += entry.is_directory() && entry.path().filename().string().rfind("TLD", 0) == 0;
+  return copies;
+}
+
 }  // namespace tests

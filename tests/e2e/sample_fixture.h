@@ -53,12 +53,7 @@ protected:
     return false;
   }
   // The loader's temporary copies of the installation program.
-  int TemporaryCopies() {
-    int copies = 0;
-    for (const auto& entry : fs::directory_iterator(Host("C:\\WINDOWS\\TEMP")))
-      copies += entry.is_directory() && entry.path().filename().string().rfind("TLD", 0) == 0;
-    return copies;
-  }
+  int TemporaryCopies() { return LoaderCopies(Host("C:\\WINDOWS\\TEMP")); }
   std::string Record(const std::string& subkey, const std::string& ident) {
     return support::RegReadString(support::hkLocalMachine, kSampleRecordKey + subkey, ident, "<none>");
   }

@@ -390,11 +390,7 @@ TEST_F(BuildModeTest, TheFloppyTransferAsksForEachDiskAndTheFloppiesInstall) {
   ASSERT_TRUE(WaitFor([&] { return Messages().find("Please insert disk 1") != std::string::npos; })) << Messages();
   EXPECT_EQ(Messages(), "Please insert disk 2\tdisk 2\nPlease insert disk 1\tdisk 1\n");
   // The transfer removes the temporary copy of the installation program, as a run does.
-  EXPECT_TRUE(WaitFor([&] {
-    for (const auto& entry : fs::directory_iterator(Host("C:\\WINDOWS\\TEMP")))
-      if (entry.is_directory() && entry.path().filename().string().rfind("TLD", 0) == 0) return false;
-    return true;
-  }));
+  EXPECT_TRUE(WaitFor([&] { return tests::LoaderCopies(Host("C:\\WINDOWS\\TEMP")) == 0; }));
   const std::string media = machine_.Root() + "/drive_a/";
   ASSERT_TRUE(WaitFor([&] { return fs::exists(media + "2/files.2"); }));
   const std::string setupExe = HostText(Host("C:\\Dist\\setup.exe"));
