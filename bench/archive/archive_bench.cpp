@@ -1,8 +1,8 @@
 // Compresses a corpus into an archive and extracts it again with the archive
-// component, and compresses the same bytes with raw zlib at the same level, each the
-// best of a few runs. Extraction runs alternate with unzip's on a zip file of the same
-// corpus, so that both meet the same state of the machine. Prints, in the form the run
-// script reads:
+// component, each the best of a few runs. Compression runs alternate with raw zlib's
+// at the same level on the same bytes, extraction runs with unzip's on a zip file of
+// the same corpus, so that each pair meets the same state of the machine. Prints, in
+// the form the run script reads:
 //   zlib <seconds> <input bytes> <output bytes>
 //   compress <seconds> <archive bytes>
 //   extract <seconds> <unzip's seconds>
@@ -43,21 +43,26 @@ extern char** environ;
 
 namespace {
 
-// The best of runs, each after an untimed step.
-template <class P, class F> double BestSeconds(int runs, P&& prepare, F&& f) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    prepare();
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (took.count() < best) best = took.count();
-  }
-  return best;
+// The time of one run of f, after an untimed step.
+template <class P, class F> double Seconds(P&& prepare, F&& f) {
+  prepare();
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return took.count();
 }
 
-template <class F> double BestSeconds(int runs, F&& f) {
-  return BestSeconds(runs, [] {}, f);
+// The best time of each of two steps (an untimed preparation and the timed run) over a
+// number of rounds, the two in turn in every round, so that both meet the same state
+// of the machine: a virtual machine's CPUs change speed each on its own, by up to a third.
+template <class PA, class A, class PB, class B>
+std::pair<double, double> BestInTurn(int rounds, PA&& prepareA, A&& a, PB&& prepareB, B&& b) {
+  double bestA = 1e9, bestB = 1e9;
+  for (int i = 0; i < rounds; ++i) {
+    bestA = std::min(bestA, Seconds(prepareA, a));
+    bestB = std::min(bestB, Seconds(prepareB, b));
+  }
+  return {bestA, bestB};
 }
 
 // Removes a folder of the machine with everything in it.
@@ -136,20 +141,19 @@ int main(int argc, char** argv) {
       if (!line.empty()) files.push_back(corpus + "\\" + line);
     vcl::ForceDirectories(work);
 
-    long long in = 0, out = 0;
-    const double zlib = BestSeconds(runs, [&] { RawZlib(files, work + "\\raw.z", in, out); });
-    std::printf("zlib %.6f %lld %lld\n", zlib, in, out);
-
     archive::TVornCompress* vc = archive::TVornCompress::Create(nullptr);
     vcl::TStringList* lines = vcl::TStringList::Create();
     const std::string archiveName = work + "\\files.1";
-    const double compress = BestSeconds(runs, [&] {
+    long long in = 0, out = 0;
+    const auto nothing = [] {};
+    const auto [compress, zlib] = BestInTurn(runs, nothing, [&] {
       lines->Clear();
       for (const std::string& f : files) lines->Add(f);
       vc->SetCompressedFile(archiveName);
       vc->SetFilesToProcess(lines);
       vc->CompressFiles(false, 0);
-    });
+    }, nothing, [&] { RawZlib(files, work + "\\raw.z", in, out); });
+    std::printf("zlib %.6f %lld %lld\n", zlib, in, out);
     vcl::TFileStream* a = vcl::TFileStream::Create(archiveName, vcl::fmOpenRead | vcl::fmShareDenyNone);
     std::printf("compress %.6f %lld\n", compress, static_cast<long long>(a->Size()));
     vcl::Free(a);
@@ -165,32 +169,28 @@ int main(int argc, char** argv) {
       folders.back().second.push_back(f);
     }
     auto extractRuns = [&](const char* label, bool withLarge) {
-      double ours = 1e9, unzip = 1e9;
-      for (int i = 0; i < runs; ++i) {
-        ours = std::min(ours, BestSeconds(1, [&] {
-          RemoveTree(work + "\\out");
-          win::FlushMachineDb();  // the removal's database writes are not the run's
-          ::sync();
-        }, [&] {
-          for (const auto& [folder, names] : folders) {
-            if (!withLarge && folder == "large\\") continue;
-            lines->Clear();
-            for (const std::string& f : names) lines->Add(f);
-            vc->SetFilesToProcess(lines);
-            vc->ExtractDirectory = work + "\\out\\" + folder;
-            vc->ExtractFiles();
-          }
-          win::WriteNewEntries();  // the rows still waiting are part of the run
-        }));
-        std::vector<std::string> command = {"unzip", "-q", "-o", zipFile, "-d", unzipDir};
-        if (!withLarge) command.insert(command.end(), {"-x", "large/*"});
-        bool unzipped = false;
-        unzip = std::min(unzip, BestSeconds(1, [&] {
-          std::filesystem::remove_all(unzipDir);
-          ::sync();
-        }, [&] { unzipped = RunHost(command); }));
-        if (!unzipped) throw rtl::Exception("unzip failed");
-      }
+      std::vector<std::string> command = {"unzip", "-q", "-o", zipFile, "-d", unzipDir};
+      if (!withLarge) command.insert(command.end(), {"-x", "large/*"});
+      bool unzipped = true;
+      const auto [ours, unzip] = BestInTurn(runs, [&] {
+        RemoveTree(work + "\\out");
+        win::FlushMachineDb();  // the removal's database writes are not the run's
+        ::sync();
+      }, [&] {
+        for (const auto& [folder, names] : folders) {
+          if (!withLarge && folder == "large\\") continue;
+          lines->Clear();
+          for (const std::string& f : names) lines->Add(f);
+          vc->SetFilesToProcess(lines);
+          vc->ExtractDirectory = work + "\\out\\" + folder;
+          vc->ExtractFiles();
+        }
+        win::WriteNewEntries();  // the rows still waiting are part of the run
+      }, [&] {
+        std::filesystem::remove_all(unzipDir);
+        ::sync();
+      }, [&] { unzipped = RunHost(command) && unzipped; });
+      if (!unzipped) throw rtl::Exception("unzip failed");
       std::printf("%s %.6f %.6f\n", label, ours, unzip);
     };
     extractRuns("extract-small", false);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "inet/curl_library.h"
 #include "inet/settings.h"
 
 namespace inet {
@@ -119,7 +120,7 @@ size_t OnData(char* p, size_t size, size_t n, void* userdata) {
     // the next block goes straight into that read's buffer too.
     if (ex.targetFilled == ex.targetSize) {
       ex.paused = true;
-      curl_easy_pause(ex.easy, CURLPAUSE_RECV);
+      Curl().easy_pause(ex.easy, CURLPAUSE_RECV);
     }
     if (direct == len) return len;
   }
@@ -186,14 +187,14 @@ Connection::Connection(Session* session, bool ftp, std::string host, long port,
                        std::optional<std::string> user, std::optional<std::string> password)
     : Handle(ftp ? HandleKind::FtpConnection : HandleKind::HttpConnection, session),
       host(std::move(host)), port(port), user(std::move(user)), password(std::move(password)) {
-  multi_ = curl_multi_init();
-  easy_ = curl_easy_init();
+  multi_ = Curl().multi_init();
+  easy_ = Curl().easy_init();
 }
 
 Connection::~Connection() {
   Detach();
-  curl_easy_cleanup(easy_);
-  curl_multi_cleanup(multi_);
+  Curl().easy_cleanup(easy_);
+  Curl().multi_cleanup(multi_);
 }
 
 std::string Connection::UrlBase() const {
@@ -206,45 +207,45 @@ void Connection::Configure(Exchange& ex, const std::string& url) {
   ex.easy = easy_;
   ex.http = !Ftp();
   ex.receiveTimeoutMs = ReceiveTimeoutMs();
-  curl_easy_reset(easy_);
-  curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy_, CURLOPT_VERBOSE, 0L);
-  curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, curlError_);
+  Curl().easy_reset(easy_);
+  Curl().easy_setopt(easy_, CURLOPT_URL, url.c_str());
+  Curl().easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(easy_, CURLOPT_VERBOSE, 0L);
+  Curl().easy_setopt(easy_, CURLOPT_ERRORBUFFER, curlError_);
   curlError_[0] = '\0';
-  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, Ftp() ? "ftp" : "http");
-  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &OnData);
-  curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &ex);
-  curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &OnHeader);
-  curl_easy_setopt(easy_, CURLOPT_HEADERDATA, &ex);
-  curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
-  curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs());
+  Curl().easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, Ftp() ? "ftp" : "http");
+  Curl().easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &OnData);
+  Curl().easy_setopt(easy_, CURLOPT_WRITEDATA, &ex);
+  Curl().easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &OnHeader);
+  Curl().easy_setopt(easy_, CURLOPT_HEADERDATA, &ex);
+  Curl().easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+  Curl().easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs());
   // Credentials go through their own options: a URL carrying them could be logged.
   if (user && !user->empty()) {
-    curl_easy_setopt(easy_, CURLOPT_USERNAME, user->c_str());
-    curl_easy_setopt(easy_, CURLOPT_PASSWORD, password ? password->c_str() : "");
-    if (!Ftp()) curl_easy_setopt(easy_, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+    Curl().easy_setopt(easy_, CURLOPT_USERNAME, user->c_str());
+    Curl().easy_setopt(easy_, CURLOPT_PASSWORD, password ? password->c_str() : "");
+    if (!Ftp()) Curl().easy_setopt(easy_, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
   }
   // The proxy is the session's, never the host environment's.
   const Session& session = *GetSession();
   std::string proxy = Bypassed(session.bypass, host) ? std::string()
                                                      : ProxyFor(session.proxy, Ftp() ? "ftp" : "http");
-  curl_easy_setopt(easy_, CURLOPT_PROXY, proxy.c_str());
+  Curl().easy_setopt(easy_, CURLOPT_PROXY, proxy.c_str());
   if (proxy.empty()) {
-    curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
+    Curl().easy_setopt(easy_, CURLOPT_NOPROXY, "*");
   } else if (Ftp()) {
-    curl_easy_setopt(easy_, CURLOPT_HTTPPROXYTUNNEL, 1L);
+    Curl().easy_setopt(easy_, CURLOPT_HTTPPROXYTUNNEL, 1L);
   }
   if (Ftp()) {
-    curl_easy_setopt(easy_, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
-    curl_easy_setopt(easy_, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+    Curl().easy_setopt(easy_, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+    Curl().easy_setopt(easy_, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                      std::max(1L, (ex.receiveTimeoutMs + 999) / 1000));
   } else {
-    curl_easy_setopt(easy_, CURLOPT_USERAGENT, session.agent.c_str());
-    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http");
-    curl_easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
+    Curl().easy_setopt(easy_, CURLOPT_USERAGENT, session.agent.c_str());
+    Curl().easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(easy_, CURLOPT_MAXREDIRS, 10L);
+    Curl().easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+    Curl().easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
   }
 }
 
@@ -255,7 +256,7 @@ void Connection::Attach(Exchange& ex) {
     ex.result = CURLE_COULDNT_RESOLVE_HOST;
     return;
   }
-  if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
+  if (Curl().multi_add_handle(multi_, easy_) != CURLM_OK) {
     ex.done = true;
     ex.result = CURLE_FAILED_INIT;
     return;
@@ -266,17 +267,17 @@ void Connection::Attach(Exchange& ex) {
 void Connection::PollOnce(Exchange& ex, bool wait) {
   if (ex.paused && ex.Buffered() < std::max(kBufferCap, ex.want)) {
     ex.paused = false;
-    curl_easy_pause(easy_, CURLPAUSE_CONT);
+    Curl().easy_pause(easy_, CURLPAUSE_CONT);
   }
   if (!wait) {
     int running = 0;
-    if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+    if (Curl().multi_perform(multi_, &running) != CURLM_OK) {
       ex.done = true;
       ex.result = CURLE_OUT_OF_MEMORY;
       return;
     }
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
+    while (CURLMsg* msg = Curl().multi_info_read(multi_, &queued)) {
       if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy_) {
         ex.done = true;
         ex.result = msg->data.result;
@@ -303,7 +304,7 @@ void Connection::PollOnce(Exchange& ex, bool wait) {
   }
   // Short waits: libcurl sets no timer while it prepares an FTP data connection on
   // a reused control connection, so a long wait would stall there.
-  curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::min(left, 10L)), nullptr);
+  Curl().multi_poll(multi_, nullptr, 0, static_cast<int>(std::min(left, 10L)), nullptr);
 }
 
 void Connection::Finish(Exchange& ex) {
@@ -311,7 +312,7 @@ void Connection::Finish(Exchange& ex) {
     if (ex.paused) {
       // Let libcurl drop what it holds back rather than deliver it later.
       ex.want = SIZE_MAX;
-      curl_easy_pause(easy_, CURLPAUSE_CONT);
+      Curl().easy_pause(easy_, CURLPAUSE_CONT);
     }
     Detach();
   }
@@ -320,7 +321,7 @@ void Connection::Finish(Exchange& ex) {
 
 void Connection::Detach() {
   if (!attached_) return;
-  curl_multi_remove_handle(multi_, easy_);
+  Curl().multi_remove_handle(multi_, easy_);
   attached_ = nullptr;
 }
 
@@ -332,15 +333,15 @@ bool Connection::Run(Exchange& ex, const std::string& url,
     return false;
   }
   Configure(ex, url);
-  curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+  Curl().easy_setopt(easy_, CURLOPT_NOBODY, 1L);
   curl_slist* commands = nullptr;
-  for (const std::string& c : postQuote) commands = curl_slist_append(commands, c.c_str());
-  curl_easy_setopt(easy_, CURLOPT_POSTQUOTE, commands);
+  for (const std::string& c : postQuote) commands = Curl().slist_append(commands, c.c_str());
+  Curl().easy_setopt(easy_, CURLOPT_POSTQUOTE, commands);
   Attach(ex);
   Pump(ex, [] { return false; });
   Finish(ex);
-  curl_easy_setopt(easy_, CURLOPT_POSTQUOTE, nullptr);
-  curl_slist_free_all(commands);
+  Curl().easy_setopt(easy_, CURLOPT_POSTQUOTE, nullptr);
+  Curl().slist_free_all(commands);
   error = ErrorFromCurl(ex.result);
   return ex.result == CURLE_OK;
 }
@@ -354,23 +355,23 @@ bool Connection::Start(Transfer& transfer, const std::string& url, DWORD& error)
   Finish(transfer.ex);
   Configure(transfer.ex, url);
   if (Ftp()) {
-    curl_easy_setopt(easy_, CURLOPT_TRANSFERTEXT,
+    Curl().easy_setopt(easy_, CURLOPT_TRANSFERTEXT,
                      (transfer.flags & 3) == FTP_TRANSFER_TYPE_ASCII ? 1L : 0L);
   } else {
     if (strcasecmp(transfer.verb.c_str(), "HEAD") == 0) {
-      curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+      Curl().easy_setopt(easy_, CURLOPT_NOBODY, 1L);
     } else if (strcasecmp(transfer.verb.c_str(), "GET") != 0) {
-      curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, transfer.verb.c_str());
+      Curl().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, transfer.verb.c_str());
     }
     if (!transfer.body.empty()) {
-      curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE, static_cast<long>(transfer.body.size()));
-      curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, transfer.body.data());
+      Curl().easy_setopt(easy_, CURLOPT_POSTFIELDSIZE, static_cast<long>(transfer.body.size()));
+      Curl().easy_setopt(easy_, CURLOPT_POSTFIELDS, transfer.body.data());
     }
-    curl_slist_free_all(transfer.requestHeaders);
+    Curl().slist_free_all(transfer.requestHeaders);
     transfer.requestHeaders = nullptr;
     for (const std::string& line : transfer.headerLines)
-      transfer.requestHeaders = curl_slist_append(transfer.requestHeaders, line.c_str());
-    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, transfer.requestHeaders);
+      transfer.requestHeaders = Curl().slist_append(transfer.requestHeaders, line.c_str());
+    Curl().easy_setopt(easy_, CURLOPT_HTTPHEADER, transfer.requestHeaders);
   }
   transfer.failingRead = FirstFailingRead();
   transfer.reads = 0;
@@ -386,7 +387,7 @@ bool Connection::Start(Transfer& transfer, const std::string& url, DWORD& error)
 
 Transfer::~Transfer() {
   GetConnection()->Finish(ex);
-  curl_slist_free_all(requestHeaders);
+  Curl().slist_free_all(requestHeaders);
 }
 
 HINTERNET HandleTable::Add(std::unique_ptr<Handle> handle) {

@@ -1,10 +1,8 @@
 #include "inet/module.h"
 
-#include <curl/curl.h>
-
+#include "inet/curl_library.h"
 #include "inet/exports.h"
 #include "inet/handles.h"
-#include "rtl/exceptions.h"
 
 namespace inet {
 
@@ -13,8 +11,6 @@ namespace {
 State* state = nullptr;
 
 void Startup() {
-  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-    throw rtl::Exception("Cannot initialise the internet client library");
   state = new State();
   RegisterWinInetModule();
 }
@@ -24,7 +20,7 @@ void Shutdown() {
   state->handles.CloseAll();
   delete state;
   state = nullptr;
-  curl_global_cleanup();
+  StopCurl();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "inet/settings.h"
 
+#include "inet/curl_library.h"
+
 #include "rtl/strings.h"
 #include "win/machine.h"
 
@@ -21,5 +23,6 @@ long ReceiveTimeoutMs() { return Number("Internet", "ReceiveTimeout", 60000); }
 bool NameResolutionFails() { return win::CurrentMachine().Failing("NameResolution"); }
 int FirstFailingRead() { return static_cast<int>(Number("Faults", "InternetReadFile", 0)); }
 bool CloseFails() { return win::CurrentMachine().Failing("InternetCloseHandle"); }
+bool CurlLibraryMissing() { return win::CurrentMachine().Failing(std::string("MissingLibrary.") + kCurlLibrary); }
 
 }  // namespace inet

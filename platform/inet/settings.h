@@ -3,7 +3,7 @@
 // in milliseconds ([Internet] ConnectTimeout and ReceiveTimeout), and fault switches
 // for failures a test server cannot produce ([Faults] NameResolution; InternetReadFile=N,
 // the N-th read of each file and those after it fail; InternetCloseHandle, closing
-// a file or request fails).
+// a file or request fails; MissingLibrary.libcurl.so.4, libcurl cannot be loaded).
 #pragma once
 #include <string>
 
@@ -20,5 +20,6 @@ long ReceiveTimeoutMs();  // the longest wait for the server without progress
 bool NameResolutionFails();
 int FirstFailingRead();  // 0: none fails
 bool CloseFails();
+bool CurlLibraryMissing();
 
 }  // namespace inet

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "inet/curl_library.h"
 #include "inet/handles.h"
 #include "inet/settings.h"
 #include "win/last_error.h"
@@ -103,6 +104,11 @@ std::optional<std::string> HeaderValue(const Exchange& ex, const char* name, DWO
 
 HINTERNET InternetOpenA(const char* agent, DWORD accessType, const char* proxy,
                         const char* proxyBypass, DWORD /*flags*/) {
+  // Without libcurl there is no session; the last response says why.
+  if (std::string reason = StartCurl(); !reason.empty()) {
+    CurrentState().lastResponse = reason;
+    return Fail(ERROR_INTERNET_INTERNAL_ERROR, HINTERNET{});
+  }
   std::string proxies, bypass;
   switch (accessType) {
     case INTERNET_OPEN_TYPE_PRECONFIG:
@@ -214,7 +220,7 @@ DWORD FtpGetFileSize(HINTERNET file, DWORD* fileSizeHigh) {
   // libcurl asks the server with SIZE before it fetches a file and keeps the answer
   // on the connection's handle, which the open file holds until it is closed.
   curl_off_t size = -1;
-  if (curl_easy_getinfo(t->ex.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) != CURLE_OK || size < 0)
+  if (Curl().easy_getinfo(t->ex.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) != CURLE_OK || size < 0)
     return Fail(ERROR_INTERNET_ITEM_NOT_FOUND, INVALID_FILE_SIZE);
   if (fileSizeHigh) *fileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(size) >> 32);
   return static_cast<DWORD>(size);

@@ -475,6 +475,12 @@ TEST_F(NetLocationTest, MissingWinInetOrEntryPointsFailTheLoadUntilTheyAreThere)
     EXPECT_FALSE(loc->WinInetLoaded);
     EXPECT_TRUE(loc->HoldsWinInet());
   }
+  // Without libcurl WININET opens no session, and the message says why.
+  Reconfigure({{"Faults", "MissingLibrary.libcurl.so.4", "1"}});
+  EXPECT_EQ(Failure(*loc, "big.bin"),
+            "ENIL_OpenSession: Cannot open internet connection. Error message ERROR_INTERNET_INTERNAL_ERROR. Server "
+            "127.0.0.1:" + std::to_string(served->http->Port()) + ". Response from server The internet client "
+            "library libcurl.so.4 cannot be loaded: libcurl.so.4: missing (fault switch)");
   // The next connection tries again.
   Reconfigure({});
   EXPECT_EQ(Failure(*loc, "big.bin"), "");

@@ -2,6 +2,7 @@
 // Kelbonar 2000 Demo distribution from BUILD.INF on a fresh machine, and setup.exe,
 // started through `machine run`, installs it through the wizard answered by a script;
 // then the machine is read: files, shortcuts, the registry value and the uninstall record.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -29,8 +30,50 @@ namespace {
 using tests::HostText;
 using tests::kDefaultAnswers;
 using tests::SampleFiles;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::MatchesRegex;
 
 namespace fs = std::filesystem;
+
+// The dynamic loader's own account (LD_DEBUG=files, a file a process) of the programs
+// started while it lives and the shared objects each loaded.
+class LoaderTrace {
+public:
+  LoaderTrace() {
+    ::setenv("LD_DEBUG", "files", 1);
+    ::setenv("LD_DEBUG_OUTPUT", (dir_.Path() + "/trace").c_str(), 1);
+  }
+  ~LoaderTrace() {
+    ::unsetenv("LD_DEBUG");
+    ::unsetenv("LD_DEBUG_OUTPUT");
+  }
+  LoaderTrace(const LoaderTrace&) = delete;
+  LoaderTrace& operator=(const LoaderTrace&) = delete;
+
+  // The host paths of the programs that ran, of those only that loaded the shared
+  // object of that soname when one is given (linked or opened at run time).
+  std::vector<std::string> Programs(const std::string& soname = "") const {
+    std::vector<std::string> programs;
+    const std::string start = "initialize program: ";
+    for (const auto& entry : fs::directory_iterator(dir_.Path())) {
+      const std::string trace = HostText(entry.path().string());
+      const size_t at = trace.find(start);
+      if (at == std::string::npos || (!soname.empty() && trace.find("file=" + soname + " [") == std::string::npos))
+        continue;
+      programs.push_back(trace.substr(at + start.size(), trace.find('\n', at) - at - start.size()));
+    }
+    return programs;
+  }
+
+private:
+  tests::TemporaryDirectory dir_;
+};
+
+constexpr char kLibcurl[] = "libcurl.so.4";
+// The host path of the installation program as setup.exe starts it: its copy in a
+// folder of its own under the temporary folder.
+constexpr char kInstallationProgram[] = ".*/TEMP/[^/]+/KelboProj\\.exe";
 
 const std::string kProductDir = "C:\\Program Files\\Kelbonar 2000 Demo";
 const std::string kProgramFolder = "C:\\WINDOWS\\Start Menu\\Programs\\Kelbonar 2000 Demo";
@@ -103,6 +146,15 @@ TEST_F(SampleInstallation, BuiltAndInstalledThroughTheWizardItIsOnTheMachineAndR
   EXPECT_NE(programs.find("Kelbonar 2000 Demo\t\"" + kProductDir + "\\uninstall.exe\" Kelbonar 2000 Demo"),
             std::string::npos)
       << programs;
+}
+
+// libcurl is opened by the first download: a traditional build and installation never load it.
+TEST_F(SampleInstallation, ATraditionalBuildAndInstallationNeverLoadLibcurl) {
+  LoaderTrace trace;
+  BuildDistribution();
+  ASSERT_TRUE(Install(kDefaultAnswers)) << Messages();
+  EXPECT_THAT(trace.Programs(), Contains(MatchesRegex(kInstallationProgram))) << "the trace saw it run";
+  EXPECT_EQ(trace.Programs(kLibcurl), std::vector<std::string>{});
 }
 
 TEST_F(SampleInstallation, CancelOnAnyPageLeavesNothingInstalled) {
@@ -273,8 +325,10 @@ TEST_F(SampleInstallation, AsAWebDistributionItInstallsFromAServer) {
   EXPECT_FALSE(fs::exists(Host("C:\\Kelbonar\\Dist\\files.1"))) << "every file of a web build is a net file";
   ASSERT_TRUE(fs::exists(served.Path() + "/filelist.lst"));
 
+  LoaderTrace trace;
   ASSERT_TRUE(Install(kDefaultAnswers)) << Messages();
   ::unsetenv("TEST_SETUP_DEFINITION");
+  EXPECT_THAT(trace.Programs(kLibcurl), ElementsAre(MatchesRegex(kInstallationProgram)));
   EXPECT_EQ(Messages(), "");
   for (const std::string& name : SampleFiles())
     EXPECT_TRUE(HostText(Host(kProductDir + "\\" + name)) == HostText(std::string(SAMPLE_FILES_DIR) + "/" + name))

@@ -459,6 +459,21 @@ TEST_F(WinInetTest, FaultSwitchesFailReadsAndCloses) {
   }
 }
 
+TEST_F(WinInetTest, WithoutLibcurlNoSessionOpensAndTheLastResponseNamesTheLibrary) {
+  Reconfigure({{"Faults", "MissingLibrary.libcurl.so.4", "1"}});
+  for (DWORD access : {INTERNET_OPEN_TYPE_PRECONFIG, INTERNET_OPEN_TYPE_DIRECT}) {
+    SetLastError(0);
+    EXPECT_EQ(InternetOpenA("tests", access, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_INTERNAL_ERROR);
+    EXPECT_EQ(LastResponse(), "The internet client library libcurl.so.4 cannot be loaded: "
+                              "libcurl.so.4: missing (fault switch)");
+  }
+  Reconfigure({});
+  HINTERNET later = InternetOpenA("tests", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+  ASSERT_NE(later, nullptr);
+  EXPECT_TRUE(InternetCloseHandle(later));
+}
+
 // The last response is the failing request's own answer, empty when the server gave
 // none, never the answer to an earlier request.
 TEST_F(WinInetTest, LastResponseIsTheAnswerToTheLatestRequest) {
