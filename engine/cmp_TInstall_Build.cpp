@@ -95,18 +95,14 @@ void TCustomInstall::BuildFromBuildInf() {
     if (!vcl::FileExists(path))
       throw IEInstall::Create(
           "Need to have a BUILD.INF file in this directory with the first line specifying the build directory");
-    vcl::TStringList* lines = vcl::TStringList::Create();
     AnsiString buildDir;
-    try {
+    {
+      vcl::Owned<vcl::TStringList> lines(vcl::TStringList::Create());
       lines->LoadFromFile(path);
       if (lines->Count() == 0)
         throw IEInstall::Create("Must be 1 line in BUILD.INF. This line should specify the build directory");
       buildDir = lines->Get(0);
-    } catch (...) {
-      lines->Free();
-      throw;
     }
-    lines->Free();
     Build(vcl::ParamStr(0), buildDir, true);
   } catch (const rtl::Exception& e) {
     vcl::ExitCode = 1;
@@ -180,7 +176,8 @@ void TCustomInstall::WriteDistribution(const AnsiString& exeName, const AnsiStri
   setArchive(nullptr, vcl::ExpandFileName(files1));
   builtArchives_.clear();
   std::vector<AnsiString> downloads;  // what the installation will fetch
-  try {
+  {
+    vcl::ScopeGuard restore([&] { setArchive(savedType, savedFile); });
     switch (DistributeType) {
       case dtTraditional: Compress(coRelocateArchives | coForceNetFilesLocal | coIncludeExcluded); break;
       case dtWeb: Compress(coRelocateArchives | coForceFilesNet | coIncludeExcluded); break;
@@ -192,11 +189,7 @@ void TCustomInstall::WriteDistribution(const AnsiString& exeName, const AnsiStri
         if (!rtl::AnsiSameText(path, GetFullArchiveFile()) && vcl::FileExists(path)) downloads.push_back(path);
       downloads.push_back(FileListPath());
     }
-  } catch (...) {
-    setArchive(savedType, savedFile);
-    throw;
   }
-  setArchive(savedType, savedFile);
   if (OnAfterBuild) OnAfterBuild(this);
   if (useLoadingProgram_ && !downloads.empty()) {
     const AnsiString list = prefix + kDigestListName;

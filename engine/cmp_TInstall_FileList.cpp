@@ -72,34 +72,24 @@ void TCustomInstall::ReadRemoteFileList() {
   // The kept temporary file reserves the name while the download takes its twin.
   const AnsiString reserved = support::TempFileName(true);
   const AnsiString list = vcl::ChangeFileExt(reserved, ".lst");
-  auto removeBoth = [&] {
+  vcl::ScopeGuard removeBoth([&] {
     vcl::DeleteFile(list);
     vcl::DeleteFile(reserved);
-  };
-  try {
-    location->GetFile(kFileListName, list);
-    // A cancelled download leaves a partial list: the user ended the installation.
-    if (archive::NetDownloadAborted) throw support::EAIUserAbort();
-    VerifyDownload(kFileListName, list);
-    vcl::TFileStream* stream = vcl::TFileStream::Create(list, vcl::fmOpenRead | vcl::fmShareDenyWrite);
-    AnsiString bytes;
-    try {
-      bytes = stream->ReadRemaining();
-    } catch (...) {
-      stream->Free();
-      throw;
-    }
-    stream->Free();
-    std::vector<TFileListRecord> records;
-    if (!DecodeFileList(bytes.data(), bytes.size(), records))
-      throw IEInstall::CreateFmt("Cannot read the remote list of files: %s", {list});
-    for (const TFileListRecord& record : records)
-      ApplyFileListRecord(record.Name, record.Version, record.FileSize, record.FileDate);
-  } catch (...) {
-    removeBoth();
-    throw;
+  });
+  location->GetFile(kFileListName, list);
+  // A cancelled download leaves a partial list: the user ended the installation.
+  if (archive::NetDownloadAborted) throw support::EAIUserAbort();
+  VerifyDownload(kFileListName, list);
+  AnsiString bytes;
+  {
+    vcl::Owned<vcl::TFileStream> stream(vcl::TFileStream::Create(list, vcl::fmOpenRead | vcl::fmShareDenyWrite));
+    bytes = stream->ReadRemaining();
   }
-  removeBoth();
+  std::vector<TFileListRecord> records;
+  if (!DecodeFileList(bytes.data(), bytes.size(), records))
+    throw IEInstall::CreateFmt("Cannot read the remote list of files: %s", {list});
+  for (const TFileListRecord& record : records)
+    ApplyFileListRecord(record.Name, record.Version, record.FileSize, record.FileDate);
 }
 
 void TCustomInstall::ApplyFileListRecord(const AnsiString& name, const AnsiString& version, int fileSize,

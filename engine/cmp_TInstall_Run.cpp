@@ -27,6 +27,7 @@
 #include "vcl/data_module.h"
 #include "vcl/dialogs.h"
 #include "vcl/file_stream.h"
+#include "vcl/owned.h"
 #include "vcl/sysutils_files.h"
 #include "win/files.h"
 #include "win/handles.h"
@@ -136,16 +137,13 @@ void TCustomInstall::GoodEnding() {
   } catch (...) {
     failure = std::current_exception();
   }
-  try {
+  {
+    vcl::ScopeGuard ended([this] { Installing = false; });
     Cleanup();
     RemoveInstallRecord();
     if (RunAutomatic) Shutdown();
     RunFilesAfterInstall();
-  } catch (...) {
-    Installing = false;
-    throw;
   }
-  Installing = false;
   if (failure) std::rethrow_exception(failure);
 }
 
