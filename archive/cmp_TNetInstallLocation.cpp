@@ -8,6 +8,7 @@
 #include "support/routines_Strings.h"
 #include "vcl/application.h"
 #include "vcl/file_stream.h"
+#include "vcl/owned.h"
 #include "win/last_error.h"
 #include "win/libraries.h"
 
@@ -256,7 +257,7 @@ void TCustomNetInstallLocation::CloseRemoteFile(bool raise) {
 
 void TCustomNetInstallLocation::DownloadToFile() {
   int fileSize = QueryFileSize();
-  vcl::TFileStream* local = vcl::TFileStream::Create(LocalFileName, vcl::fmCreate);
+  vcl::Owned<vcl::TFileStream> local(vcl::TFileStream::Create(LocalFileName, vcl::fmCreate));
   // The blocks go to the file together, eight a write; a failure still leaves the file
   // holding every block before it.
   TGatheredWrites writes;
@@ -283,16 +284,9 @@ void TCustomNetInstallLocation::DownloadToFile() {
     writes.Flush();
   } catch (...) {
     // A block that does not fit came before the failure, and is the one reported.
-    try {
-      writes.Flush();
-    } catch (...) {
-      vcl::Free(local);
-      throw;
-    }
-    vcl::Free(local);
+    writes.Flush();
     throw;
   }
-  vcl::Free(local);
   if (NetDownloadAborted) return;
   if (total == 0) throw ENIL_FileNotFound(RemoteName);
 }

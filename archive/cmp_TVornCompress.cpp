@@ -9,6 +9,7 @@
 #include "support/exceptions_Tamberly.h"
 #include "support/routines_Strings.h"
 #include "vcl/application.h"
+#include "vcl/owned.h"
 #include "vcl/sysutils_files.h"
 #include "vcl/string_list.h"
 #include "win/files.h"
@@ -269,42 +270,35 @@ void TVornCompress::CompressEntries(vcl::TStream& archive, int id) {
     currentHeader_ = header;
     source_ = OpenFileStream(header->FileName, TFileAccess::ReadShared);
     if (!source_) throw EVornCompress(rtl::Format(SCannotOpenFile, {header->FileName}));
-    try {
-      const int64_t headerPosition = archive.Position();
-      header->WriteHeader(archive);
-      CheckArchiveSize(archive.Position(), compressedFile_);
-      header->DataStart = static_cast<int32_t>(archive.Position());
-      const int64_t before = archive.Size();
-      dest_ = &archive;
+    vcl::ScopeGuard closeSource([this] { vcl::FreeAndNil(source_); });
+    const int64_t headerPosition = archive.Position();
+    header->WriteHeader(archive);
+    CheckArchiveSize(archive.Position(), compressedFile_);
+    header->DataStart = static_cast<int32_t>(archive.Position());
+    const int64_t before = archive.Size();
+    dest_ = &archive;
+    {
+      vcl::ScopeGuard detach([this] { dest_ = nullptr; });
       try {
         AddEntry();
       } catch (const rtl::EWriteError&) {
         // a short write of the compressed data: the archive's disk is full
-        dest_ = nullptr;
         throw EvcDiskFull("The disk is full");
-      } catch (...) {
-        dest_ = nullptr;
-        throw;
       }
-      dest_ = nullptr;
-      const int64_t end = archive.Position();
-      CheckArchiveSize(end, compressedFile_);
-      stats_.TotalCompressed += archive.Size() - before;
-      header->EndPos = static_cast<int32_t>(end - 1);
-      header->NextHeader = static_cast<int32_t>(end);
-      header->CompressedSize = stats_.CompressedSize;
-      header->ID = id;
-      headers_->TotalsChanged();
-      if (id >= 0 && id <= MaxID) ids_[static_cast<size_t>(id)] = i;
-      archive.SetPosition(headerPosition);
-      header->WriteHeader(archive);
-      archive.SetPosition(end);
-      if (OnAfterAdding) OnAfterAdding(this, stats_);
-    } catch (...) {
-      vcl::FreeAndNil(source_);
-      throw;
     }
-    vcl::FreeAndNil(source_);
+    const int64_t end = archive.Position();
+    CheckArchiveSize(end, compressedFile_);
+    stats_.TotalCompressed += archive.Size() - before;
+    header->EndPos = static_cast<int32_t>(end - 1);
+    header->NextHeader = static_cast<int32_t>(end);
+    header->CompressedSize = stats_.CompressedSize;
+    header->ID = id;
+    headers_->TotalsChanged();
+    if (id >= 0 && id <= MaxID) ids_[static_cast<size_t>(id)] = i;
+    archive.SetPosition(headerPosition);
+    header->WriteHeader(archive);
+    archive.SetPosition(end);
+    if (OnAfterAdding) OnAfterAdding(this, stats_);
   }
 }
 
@@ -547,45 +541,39 @@ void TVornCompress::CopyPlainFile(const AnsiString& source, const AnsiString& de
 
   TlzhFileStats stats;
   stats.FileName = source;
-  vcl::TFileStream* input = OpenFileStream(source, TFileAccess::ReadShared);
+  vcl::Owned<vcl::TFileStream> input(OpenFileStream(source, TFileAccess::ReadShared));
   if (!input) throw EVornCompress(rtl::Format(SCannotOpenFile, {source}));
-  try {
-    rtl::TDateTime date = 0;
-    const bool dated = GetFileDate(*input, date);
-    const int64_t size = input->Size();
-    stats.FileSize = static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX));
-    stats.TotalSize = size;
-    TTargetFile out;
-    if (!out.Create(target, targetExists)) throw EVornCompress(rtl::Format(SCannotCreate, {target}));
-    uint8_t buffer[CopyBlock];
-    int64_t copied = 0;
-    for (;;) {
-      // A cancelled copy is an error: the partial target goes and the old one stays.
-      CheckAborted();
-      const int64_t n = input->Read(buffer, CopyBlock);
-      if (n > 0) WriteToTarget(out.Stream(), buffer, n);
-      copied += n;
-      stats.FileBytesDone = static_cast<int32_t>(std::min<int64_t>(copied, INT32_MAX));
-      stats.TotalBytesDone = copied;
-      stats.FilePercentDone = stats.TotalPercentDone = Percent(copied, size);
+  rtl::TDateTime date = 0;
+  const bool dated = GetFileDate(*input, date);
+  const int64_t size = input->Size();
+  stats.FileSize = static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX));
+  stats.TotalSize = size;
+  TTargetFile out;
+  if (!out.Create(target, targetExists)) throw EVornCompress(rtl::Format(SCannotCreate, {target}));
+  uint8_t buffer[CopyBlock];
+  int64_t copied = 0;
+  for (;;) {
+    // A cancelled copy is an error: the partial target goes and the old one stays.
+    CheckAborted();
+    const int64_t n = input->Read(buffer, CopyBlock);
+    if (n > 0) WriteToTarget(out.Stream(), buffer, n);
+    copied += n;
+    stats.FileBytesDone = static_cast<int32_t>(std::min<int64_t>(copied, INT32_MAX));
+    stats.TotalBytesDone = copied;
+    stats.FilePercentDone = stats.TotalPercentDone = Percent(copied, size);
+    if (OnStatus) OnStatus(this, stats);
+    ProcessMessages();
+    CheckAborted();
+    if (n < CopyBlock) {
+      // A short block before the end is a failed read, not the end of the file.
+      if (copied < size) throw rtl::EReadError("Stream read error");
+      if (dated && !out.SetDate(date)) throw EVornCompress("Cannot set the date of the file just extracted.");
+      stats.FileFinished = true;
       if (OnStatus) OnStatus(this, stats);
-      ProcessMessages();
-      CheckAborted();
-      if (n < CopyBlock) {
-        // A short block before the end is a failed read, not the end of the file.
-        if (copied < size) throw rtl::EReadError("Stream read error");
-        if (dated && !out.SetDate(date)) throw EVornCompress("Cannot set the date of the file just extracted.");
-        stats.FileFinished = true;
-        if (OnStatus) OnStatus(this, stats);
-        if (!out.Commit()) throw EVornCompress(rtl::Format(SCannotCreate, {target}));
-        break;
-      }
+      if (!out.Commit()) throw EVornCompress(rtl::Format(SCannotCreate, {target}));
+      break;
     }
-  } catch (...) {
-    vcl::Free(input);
-    throw;
   }
-  vcl::Free(input);
 }
 
 // Disk files and spanning

@@ -8,6 +8,7 @@
 #include "rtl/strings.h"
 #include "support/exceptions_Tamberly.h"
 #include "support/routines_Strings.h"
+#include "vcl/owned.h"
 
 namespace archive {
 
@@ -198,15 +199,10 @@ void TFileHeaders::MarkStored() {
 void TFileHeaders::AddFromFileList(const vcl::TStrings& lines, bool keepLoaded) {
   if (!keepLoaded) Clear();
   for (int i = 0; i < lines.Count(); ++i) {
-    TFileHeader* header = TFileHeader::Create();
-    try {
-      header->FillFromFile(lines[i]);
-    } catch (...) {
-      vcl::Free(header);
-      throw;
-    }
+    vcl::Owned<TFileHeader> header(TFileHeader::Create());
+    header->FillFromFile(lines[i]);
     header->EntryNumber = i + 1;
-    AddHeader(header);
+    AddHeader(header.release());
   }
 }
 
@@ -240,15 +236,10 @@ void TFileHeaders::ReadHeaderList(vcl::TStream& stream, int64_t offset) {
   int64_t position = PrefixSize;  // relative to offset
   for (int32_t i = 0; i < entryCount; ++i) {
     stream.SetPosition(offset + position);
-    TFileHeader* header = TFileHeader::Create();
-    try {
-      header->ReadHeader(stream);
-    } catch (...) {
-      vcl::Free(header);
-      throw;
-    }
+    vcl::Owned<TFileHeader> header(TFileHeader::Create());
+    header->ReadHeader(stream);
     const int64_t next = header->NextHeader;
-    AddHeader(header);
+    AddHeader(header.release());
     if (next < position + HeaderSize || (i + 1 < entryCount && offset + next > size))
       throw EVornCompress(SHeadersCorrupt);
     position = next;

@@ -9,6 +9,7 @@
 #include "rtl/strings.h"
 #include "support/routines_Strings.h"
 #include "vcl/forms.h"
+#include "vcl/owned.h"
 #include "vcl/sysutils_files.h"
 
 namespace engine {
@@ -168,18 +169,12 @@ void TFileContainer::DoInformationEventControl(TInstallContainer*, int code, vcl
       if (!po->Is<TCustomInstallFile>())
         throw IEFileContainer::Create("DoInformationEventControl says bad first parameter");
       auto* file = po->As<TCustomInstallFile>();
-      TFileStatusParameter* param = TFileStatusParameter::Create();
-      try {
-        param->BytesOfFile = file->FileSize;
-        param->FilePercentDone = 100;
-        param->FileName = file->FileName();
-        StatusStep(file, param);
-        BytesDone += file->FileSize;
-      } catch (...) {
-        vcl::Free(param);
-        throw;
-      }
-      vcl::Free(param);
+      vcl::Owned<TFileStatusParameter> param(TFileStatusParameter::Create());
+      param->BytesOfFile = file->FileSize;
+      param->FilePercentDone = 100;
+      param->FileName = file->FileName();
+      StatusStep(file, param.get());
+      BytesDone += file->FileSize;
       break;
     }
     default:
@@ -212,18 +207,13 @@ int TFileContainer::GetCompressedSize(bool all) {
 }
 
 void TFileContainer::SetState(uint8_t value) {
-  try {
-    switch (value) {
-      case fcsCompress: Compress(0); break;
-      case fcsInstall: Process(); break;
-      case fcsCopy: Copy(); break;
-      default: break;
-    }
-  } catch (...) {
-    state_ = fcsNone;
-    throw;
+  vcl::ScopeGuard done([this] { state_ = fcsNone; });
+  switch (value) {
+    case fcsCompress: Compress(0); break;
+    case fcsInstall: Process(); break;
+    case fcsCopy: Copy(); break;
+    default: break;
   }
-  state_ = fcsNone;
 }
 
 void TFileContainer::FreeFiles() {

@@ -9,6 +9,7 @@
 #include "vcl/application.h"
 #include "vcl/data_module.h"
 #include "vcl/forms.h"
+#include "vcl/owned.h"
 
 namespace engine {
 
@@ -82,15 +83,9 @@ void TInstallContainer::ContainerDestroying(TInstallContainer* dying) {
 }
 
 void TInstallContainer::ShowStatusMessage(const AnsiString& text) {
-  TMessageParameter* message = TMessageParameter::Create();
+  vcl::Owned<TMessageParameter> message(TMessageParameter::Create());
   message->Text = text;
-  try {
-    Broadcast(this, evStatusPush, message);
-  } catch (...) {
-    vcl::Free(message);
-    throw;
-  }
-  vcl::Free(message);
+  Broadcast(this, evStatusPush, message.get());
 }
 
 void TInstallContainer::HideStatusMessage() { Broadcast(this, evStatusPop, nullptr); }

@@ -21,6 +21,7 @@
 #include "translator/routines_Translator.h"
 #include "vcl/dialogs.h"
 #include "vcl/file_stream.h"
+#include "vcl/owned.h"
 #include "vcl/reader.h"
 #include "vcl/sysutils_files.h"
 #include "vcl/writer.h"
@@ -190,27 +191,17 @@ void TCustomInstallFile::CheckLoadedID() {
 
 TCustomInstallFile* TCustomInstallFile::CreateFromFile(vcl::TClass cls, vcl::TComponent* owner,
                                                        const AnsiString& fullPath) {
-  auto* file = vcl::CreateInstance<TCustomInstallFile>(cls, owner);
-  try {
-    file->SetIncludeFromDir(support::RemoveTrailingBackslash(vcl::ExtractFilePath(fullPath)));
-    file->SetFileName(vcl::ExtractFileName(fullPath));
-  } catch (...) {
-    file->Free();
-    throw;
-  }
-  return file;
+  vcl::Owned<TCustomInstallFile> file(vcl::CreateInstance<TCustomInstallFile>(cls, owner));
+  file->SetIncludeFromDir(support::RemoveTrailingBackslash(vcl::ExtractFilePath(fullPath)));
+  file->SetFileName(vcl::ExtractFileName(fullPath));
+  return file.release();
 }
 
 TCustomInstallFile* TCustomInstallFile::CreateInContainer(vcl::TClass cls, vcl::TComponent* owner,
                                                           const AnsiString& fullPath, TInstallContainer* container) {
-  TCustomInstallFile* file = CreateFromFile(cls, owner, fullPath);
-  try {
-    file->SetContainer(container);
-  } catch (...) {
-    file->Free();
-    throw;
-  }
-  return file;
+  vcl::Owned<TCustomInstallFile> file(CreateFromFile(cls, owner, fullPath));
+  file->SetContainer(container);
+  return file.release();
 }
 
 void TCustomInstallFile::DoAborted(vcl::TObject*) { throw support::EAIUserAbort(); }
@@ -401,18 +392,13 @@ void TCustomInstallFile::SetState(TInstallFileState value) {
     state_ = value;
     return;
   }
-  try {
-    switch (value) {
-      case ifsCompress: Compress(); break;
-      case ifsInstall: Process(); break;
-      case ifsCopying: Copy(); break;
-      default: break;
-    }
-  } catch (...) {
-    state_ = ifsNone;
-    throw;
+  vcl::ScopeGuard done([this] { state_ = ifsNone; });
+  switch (value) {
+    case ifsCompress: Compress(); break;
+    case ifsInstall: Process(); break;
+    case ifsCopying: Copy(); break;
+    default: break;
   }
-  state_ = ifsNone;
 }
 
 void TCustomInstallFile::NotifyContainer(int code) {
@@ -420,32 +406,23 @@ void TCustomInstallFile::NotifyContainer(int code) {
 }
 
 void TCustomInstallFile::FileStatusHandler(archive::TVornCompress*, const archive::TlzhFileStats& stats) {
-  TFileStatusParameter* param = TFileStatusParameter::Create();
-  vcl::TList* list = nullptr;
-  try {
-    param->BytesOfFile = stats.FileBytesDone;
-    param->FilePercentDone = stats.FilePercentDone;
-    param->FileName = fileName_;
-    param->FileStats = stats;
-    param->TotalBytesDone = static_cast<int>(stats.TotalBytesDone);
-    param->TotalPercentDone = stats.TotalPercentDone;
-    list = vcl::TList::Create();
-    list->Add(this);
-    list->Add(param);
-    if (OnStatus) OnStatus(this, stats.FilePercentDone, stats.TotalPercentDone);
-    Broadcast(this, evFileStatus, param);
-    int code = state_ == ifsCompress ? icCompressProgress
-               : state_ == ifsInstall ? icInstallProgress
-               : state_ == ifsCopying ? icCopyProgress
-                                      : 0;
-    if (code && Container()) Container()->DoInformationEventControl(this, code, list);
-  } catch (...) {
-    vcl::Free(list);
-    vcl::Free(param);
-    throw;
-  }
-  vcl::Free(list);
-  vcl::Free(param);
+  vcl::Owned<TFileStatusParameter> param(TFileStatusParameter::Create());
+  param->BytesOfFile = stats.FileBytesDone;
+  param->FilePercentDone = stats.FilePercentDone;
+  param->FileName = fileName_;
+  param->FileStats = stats;
+  param->TotalBytesDone = static_cast<int>(stats.TotalBytesDone);
+  param->TotalPercentDone = stats.TotalPercentDone;
+  vcl::Owned<vcl::TList> list(vcl::TList::Create());
+  list->Add(this);
+  list->Add(param.get());
+  if (OnStatus) OnStatus(this, stats.FilePercentDone, stats.TotalPercentDone);
+  Broadcast(this, evFileStatus, param.get());
+  int code = state_ == ifsCompress ? icCompressProgress
+             : state_ == ifsInstall ? icInstallProgress
+             : state_ == ifsCopying ? icCopyProgress
+                                    : 0;
+  if (code && Container()) Container()->DoInformationEventControl(this, code, list.get());
 }
 
 // The shared archive component outlives this file: it keeps no handler of it.
@@ -527,14 +504,11 @@ void TCustomInstallFile::ReadInfoFromFile() {
   if (handle == win::INVALID_HANDLE_VALUE)
     throw IECustomInstallFile::CreateFmt(
         "Could not open or find the following file when trying to read the Size, Date, and Version :%s", {path});
-  try {
+  {
+    vcl::ScopeGuard close([handle] { vcl::FileClose(handle); });
     if (!support::GetFileDate(handle, FileDate)) FileDate = 0;
     FileSize = static_cast<int>(vcl::FileSeek(handle, 0, 2));
-  } catch (...) {
-    vcl::FileClose(handle);
-    throw;
   }
-  vcl::FileClose(handle);
   support::TVersionResource* versions = support::GlobalVersionResource();
   versions->SetFileName(path);
   Version = versions->VersionInfo()->FileVersion().substr(0, kVersionLength);
@@ -560,24 +534,19 @@ void TCustomInstallFile::ReadInfoFromArchive() {
   }
   if (rtl::Trim(archivePath).empty()) throw IECustomInstallFile::CreateFmt(BlankArchiveMessage(), {fileName_});
   bool shared = TheInstall && SharedCompressor && rtl::AnsiSameText(TheInstall->GetFullArchiveFile(), archivePath);
-  archive::TVornCompress* compressor = shared ? SharedCompressor : archive::TVornCompress::Create(nullptr);
-  try {
-    compressor->SetCompressedFile(archivePath);
-    int index = compressor->IndexOfID(UniqueID);
-    if (index >= 0) {
-      archive::TlzhFileStats stats;
-      compressor->GetFileStats(index, stats);
-      CompressedSize = stats.CompressedSize;
-      FileDate = stats.Header.FileDate;
-      FileSize = stats.FileSize;
-      Version = stats.Header.FileVersion.substr(0, kVersionLength);
-      ArchiveInfoRead = true;
-    }
-  } catch (...) {
-    if (!shared) vcl::Free(compressor);
-    throw;
+  vcl::Owned<archive::TVornCompress> own(shared ? nullptr : archive::TVornCompress::Create(nullptr));
+  archive::TVornCompress* compressor = shared ? SharedCompressor : own.get();
+  compressor->SetCompressedFile(archivePath);
+  int index = compressor->IndexOfID(UniqueID);
+  if (index >= 0) {
+    archive::TlzhFileStats stats;
+    compressor->GetFileStats(index, stats);
+    CompressedSize = stats.CompressedSize;
+    FileDate = stats.Header.FileDate;
+    FileSize = stats.FileSize;
+    Version = stats.Header.FileVersion.substr(0, kVersionLength);
+    ArchiveInfoRead = true;
   }
-  if (!shared) vcl::Free(compressor);
 }
 
 // --- the install side ---
@@ -641,14 +610,8 @@ void TCustomInstallFile::InstallNewCopy() {
     own = !(TheInstall && SharedCompressor &&
             rtl::AnsiSameText(GetFullArchiveFile(), TheInstall->GetFullArchiveFile()));
   }
-  archive::TVornCompress* compressor = own ? archive::TVornCompress::Create(nullptr) : SharedCompressor;
-  try {
-    DoInstall(compressor);
-  } catch (...) {
-    if (own) vcl::Free(compressor);
-    throw;
-  }
-  if (own) vcl::Free(compressor);
+  vcl::Owned<archive::TVornCompress> ownCompressor(own ? archive::TVornCompress::Create(nullptr) : nullptr);
+  DoInstall(own ? ownCompressor.get() : SharedCompressor);
 }
 
 void TCustomInstallFile::AfterReboot() {
@@ -794,38 +757,28 @@ void TCustomInstallFile::RegisterDLLServer() {
   AnsiString path = GetFullDestPath();
   CheckServerFile(this, path);
   win::OleInitialize(nullptr);
-  try {
-    CurrentDirScope current(GetFullDestDir());
-    win::HMODULE library = win::LoadLibrary(path.c_str());
-    if (!library)
-      throw IECustomInstallFile::CreateFmt(
-          "Could not register the ActiveX component, %s, because the LoadLibrary(%s) procedure returned a value of "
-          "0. The file component is %s. The following value is the value of the GetLastError function: %d",
-          {path, path, Name(), static_cast<int>(win::GetLastError())});
-    try {
-      using DllRegisterServerProc = win::HRESULT (*)();
-      auto registerServer = reinterpret_cast<DllRegisterServerProc>(win::GetProcAddress(library, "DllRegisterServer"));
-      if (!registerServer)
-        throw IECustomInstallFile::CreateFmt(
-            "Could not register the ActiveX component, %s, because the DllRegisterServer function could not be "
-            "found. The file component is %s. The following value is the value of the GetLastError function: %d",
-            {path, Name(), static_cast<int>(win::GetLastError())});
-      win::HRESULT result = registerServer();
-      if (result != 0)
-        throw IECustomInstallFile::CreateFmt(
-            "Could not register the ActiveX component, %s, because the DllRegisterServer function returned a value "
-            "of %d. The file component is %s",
-            {path, static_cast<int>(result), Name()});
-    } catch (...) {
-      win::FreeLibrary(library);
-      throw;
-    }
-    win::FreeLibrary(library);
-  } catch (...) {
-    win::OleUninitialize();
-    throw;
-  }
-  win::OleUninitialize();
+  vcl::ScopeGuard uninitialize([] { win::OleUninitialize(); });
+  CurrentDirScope current(GetFullDestDir());
+  win::HMODULE library = win::LoadLibrary(path.c_str());
+  if (!library)
+    throw IECustomInstallFile::CreateFmt(
+        "Could not register the ActiveX component, %s, because the LoadLibrary(%s) procedure returned a value of "
+        "0. The file component is %s. The following value is the value of the GetLastError function: %d",
+        {path, path, Name(), static_cast<int>(win::GetLastError())});
+  vcl::ScopeGuard unload([library] { win::FreeLibrary(library); });
+  using DllRegisterServerProc = win::HRESULT (*)();
+  auto registerServer = reinterpret_cast<DllRegisterServerProc>(win::GetProcAddress(library, "DllRegisterServer"));
+  if (!registerServer)
+    throw IECustomInstallFile::CreateFmt(
+        "Could not register the ActiveX component, %s, because the DllRegisterServer function could not be "
+        "found. The file component is %s. The following value is the value of the GetLastError function: %d",
+        {path, Name(), static_cast<int>(win::GetLastError())});
+  win::HRESULT result = registerServer();
+  if (result != 0)
+    throw IECustomInstallFile::CreateFmt(
+        "Could not register the ActiveX component, %s, because the DllRegisterServer function returned a value "
+        "of %d. The file component is %s",
+        {path, static_cast<int>(result), Name()});
 }
 
 void TCustomInstallFile::RegisterEXEServer() {
@@ -964,37 +917,26 @@ void TCustomInstallFile::WriteMoveBatch(const AnsiString& shortNew, const AnsiSt
 
 void TCustomInstallFile::NewDiskHandler(archive::TVornCompress* sender, int diskNumber, AnsiString& path) {
   SetTag(0);
-  TDiskParameter* param = TDiskParameter::Create();
-  vcl::TList* list = nullptr;
-  auto finish = [&] {
-    SetTag(0);
-    vcl::Free(list);
-    vcl::Free(param);
-  };
-  try {
-    param->NewDisk = diskNumber;
-    param->Path = support::RemoveTrailingBackslash(vcl::ExtractFilePath(GetFullArchiveFile()));
-    list = vcl::TList::Create();
-    list->Add(this);
-    list->Add(param);
-    if (OnNewDisk) OnNewDisk(this, diskNumber, param->Path);
-    Broadcast(this, evNewDisk, list);
-    if (Container()) Container()->DoInformationEventControl(this, icNewDisk, list);
-    if (!OnNewDisk && Tag() == 0) {
-      AnsiString prompt = translator::TranslateFormat("Please insert disk #%d", {diskNumber});
-      if (!vcl::AskForDisk(prompt, vcl::ExtractFileDrive(param->Path))) sender->Abort = true;
-    }
-    path = support::RemoveTrailingBackslash(param->Path);
-    try {
-      StandardSpecifier<TpsMainArchiveFile>()->DiskDir = path;
-    } catch (const IEPathSpecifier&) {
-      // no main archive specifier: later paths keep their directory
-    }
-  } catch (...) {
-    finish();
-    throw;
+  vcl::Owned<TDiskParameter> param(TDiskParameter::Create());
+  vcl::Owned<vcl::TList> list(vcl::TList::Create());
+  vcl::ScopeGuard resetTag([this] { SetTag(0); });
+  param->NewDisk = diskNumber;
+  param->Path = support::RemoveTrailingBackslash(vcl::ExtractFilePath(GetFullArchiveFile()));
+  list->Add(this);
+  list->Add(param.get());
+  if (OnNewDisk) OnNewDisk(this, diskNumber, param->Path);
+  Broadcast(this, evNewDisk, list.get());
+  if (Container()) Container()->DoInformationEventControl(this, icNewDisk, list.get());
+  if (!OnNewDisk && Tag() == 0) {
+    AnsiString prompt = translator::TranslateFormat("Please insert disk #%d", {diskNumber});
+    if (!vcl::AskForDisk(prompt, vcl::ExtractFileDrive(param->Path))) sender->Abort = true;
   }
-  finish();
+  path = support::RemoveTrailingBackslash(param->Path);
+  try {
+    StandardSpecifier<TpsMainArchiveFile>()->DiskDir = path;
+  } catch (const IEPathSpecifier&) {
+    // no main archive specifier: later paths keep their directory
+  }
 }
 
 }  // namespace engine

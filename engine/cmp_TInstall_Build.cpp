@@ -3,40 +3,24 @@
 #include "engine/cmp_TInstall.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstring>
 #include <map>
 
-#include "archive/routines_ArchiveFiles.h"
 #include "engine/cmp_TInstallFile.h"
 #include "engine/cmp_TPathSpecifier.h"
 #include "engine/routines_DigestList.h"
 #include "engine/routines_InstallState.h"
 #include "engine/routines_RemoteFileList.h"
 #include "engine/types_Distribution.h"
-#include "rtl/datetime.h"
 #include "rtl/strings.h"
-#include "support/cmp_TVornRegistry.h"
 #include "support/exceptions_Tamberly.h"
 #include "support/routines_API.h"
-#include "support/routines_Components.h"
-#include "support/routines_Registry.h"
 #include "support/routines_Strings.h"
-#include "translator/cmp_TTranslator.h"
 #include "vcl/application.h"
-#include "vcl/data_module.h"
 #include "vcl/dialogs.h"
-#include "vcl/file_stream.h"
 #include "vcl/owned.h"
 #include "vcl/sysutils_files.h"
 #include "win/files.h"
-#include "win/handles.h"
 #include "win/last_error.h"
-#include "win/processes.h"
-#include "win/restart.h"
-#include "win/script.h"
-#include "win/system_info.h"
 
 namespace engine {
 
@@ -95,18 +79,14 @@ void TCustomInstall::BuildFromBuildInf() {
     if (!vcl::FileExists(path))
       throw IEInstall::Create(
           "Need to have a BUILD.INF file in this directory with the first line specifying the build directory");
-    vcl::TStringList* lines = vcl::TStringList::Create();
     AnsiString buildDir;
-    try {
+    {
+      vcl::Owned<vcl::TStringList> lines(vcl::TStringList::Create());
       lines->LoadFromFile(path);
       if (lines->Count() == 0)
         throw IEInstall::Create("Must be 1 line in BUILD.INF. This line should specify the build directory");
       buildDir = lines->Get(0);
-    } catch (...) {
-      lines->Free();
-      throw;
     }
-    lines->Free();
     Build(vcl::ParamStr(0), buildDir, true);
   } catch (const rtl::Exception& e) {
     vcl::ExitCode = 1;
@@ -180,7 +160,8 @@ void TCustomInstall::WriteDistribution(const AnsiString& exeName, const AnsiStri
   setArchive(nullptr, vcl::ExpandFileName(files1));
   builtArchives_.clear();
   std::vector<AnsiString> downloads;  // what the installation will fetch
-  try {
+  {
+    vcl::ScopeGuard restore([&] { setArchive(savedType, savedFile); });
     switch (DistributeType) {
       case dtTraditional: Compress(coRelocateArchives | coForceNetFilesLocal | coIncludeExcluded); break;
       case dtWeb: Compress(coRelocateArchives | coForceFilesNet | coIncludeExcluded); break;
@@ -192,11 +173,7 @@ void TCustomInstall::WriteDistribution(const AnsiString& exeName, const AnsiStri
         if (!rtl::AnsiSameText(path, GetFullArchiveFile()) && vcl::FileExists(path)) downloads.push_back(path);
       downloads.push_back(FileListPath());
     }
-  } catch (...) {
-    setArchive(savedType, savedFile);
-    throw;
   }
-  setArchive(savedType, savedFile);
   if (OnAfterBuild) OnAfterBuild(this);
   if (useLoadingProgram_ && !downloads.empty()) {
     const AnsiString list = prefix + kDigestListName;

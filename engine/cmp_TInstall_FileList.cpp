@@ -2,41 +2,20 @@
 // applied to the install files before a net run.
 #include "engine/cmp_TInstall.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstring>
-#include <map>
-
 #include "archive/routines_ArchiveFiles.h"
 #include "engine/cmp_TInstallFile.h"
-#include "engine/cmp_TPathSpecifier.h"
 #include "engine/routines_DigestList.h"
 #include "engine/routines_InstallState.h"
 #include "engine/routines_RemoteFileList.h"
 #include "engine/types_Distribution.h"
 #include "rtl/datetime.h"
 #include "rtl/strings.h"
-#include "support/cmp_TVornRegistry.h"
 #include "support/exceptions_Tamberly.h"
 #include "support/routines_API.h"
-#include "support/routines_Components.h"
-#include "support/routines_Registry.h"
 #include "support/routines_Strings.h"
-#include "translator/cmp_TTranslator.h"
-#include "vcl/application.h"
-#include "vcl/data_module.h"
-#include "vcl/dialogs.h"
 #include "vcl/file_stream.h"
 #include "vcl/owned.h"
 #include "vcl/sysutils_files.h"
-#include "win/files.h"
-#include "win/handles.h"
-#include "win/last_error.h"
-#include "win/processes.h"
-#include "win/restart.h"
-#include "win/script.h"
-#include "win/system_info.h"
 
 namespace engine {
 
@@ -72,34 +51,24 @@ void TCustomInstall::ReadRemoteFileList() {
   // The kept temporary file reserves the name while the download takes its twin.
   const AnsiString reserved = support::TempFileName(true);
   const AnsiString list = vcl::ChangeFileExt(reserved, ".lst");
-  auto removeBoth = [&] {
+  vcl::ScopeGuard removeBoth([&] {
     vcl::DeleteFile(list);
     vcl::DeleteFile(reserved);
-  };
-  try {
-    location->GetFile(kFileListName, list);
-    // A cancelled download leaves a partial list: the user ended the installation.
-    if (archive::NetDownloadAborted) throw support::EAIUserAbort();
-    VerifyDownload(kFileListName, list);
-    vcl::TFileStream* stream = vcl::TFileStream::Create(list, vcl::fmOpenRead | vcl::fmShareDenyWrite);
-    AnsiString bytes;
-    try {
-      bytes = stream->ReadRemaining();
-    } catch (...) {
-      stream->Free();
-      throw;
-    }
-    stream->Free();
-    std::vector<TFileListRecord> records;
-    if (!DecodeFileList(bytes.data(), bytes.size(), records))
-      throw IEInstall::CreateFmt("Cannot read the remote list of files: %s", {list});
-    for (const TFileListRecord& record : records)
-      ApplyFileListRecord(record.Name, record.Version, record.FileSize, record.FileDate);
-  } catch (...) {
-    removeBoth();
-    throw;
+  });
+  location->GetFile(kFileListName, list);
+  // A cancelled download leaves a partial list: the user ended the installation.
+  if (archive::NetDownloadAborted) throw support::EAIUserAbort();
+  VerifyDownload(kFileListName, list);
+  AnsiString bytes;
+  {
+    vcl::Owned<vcl::TFileStream> stream(vcl::TFileStream::Create(list, vcl::fmOpenRead | vcl::fmShareDenyWrite));
+    bytes = stream->ReadRemaining();
   }
-  removeBoth();
+  std::vector<TFileListRecord> records;
+  if (!DecodeFileList(bytes.data(), bytes.size(), records))
+    throw IEInstall::CreateFmt("Cannot read the remote list of files: %s", {list});
+  for (const TFileListRecord& record : records)
+    ApplyFileListRecord(record.Name, record.Version, record.FileSize, record.FileDate);
 }
 
 void TCustomInstall::ApplyFileListRecord(const AnsiString& name, const AnsiString& version, int fileSize,

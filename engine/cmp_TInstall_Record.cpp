@@ -2,40 +2,19 @@
 // business, RunOnce and the saved language.
 #include "engine/cmp_TInstall.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstring>
-#include <map>
 
-#include "archive/routines_ArchiveFiles.h"
-#include "engine/cmp_TInstallFile.h"
-#include "engine/cmp_TPathSpecifier.h"
-#include "engine/routines_DigestList.h"
 #include "engine/routines_InstallState.h"
-#include "engine/routines_RemoteFileList.h"
 #include "rtl/datetime.h"
 #include "rtl/strings.h"
 #include "support/cmp_TVornRegistry.h"
-#include "support/exceptions_Tamberly.h"
-#include "support/routines_API.h"
-#include "support/routines_Components.h"
 #include "support/routines_Registry.h"
 #include "support/routines_Strings.h"
 #include "translator/cmp_TTranslator.h"
 #include "vcl/application.h"
-#include "vcl/data_module.h"
-#include "vcl/dialogs.h"
 #include "vcl/file_stream.h"
 #include "vcl/owned.h"
 #include "vcl/sysutils_files.h"
-#include "win/files.h"
-#include "win/handles.h"
-#include "win/last_error.h"
-#include "win/processes.h"
-#include "win/restart.h"
-#include "win/script.h"
-#include "win/system_info.h"
 
 namespace engine {
 

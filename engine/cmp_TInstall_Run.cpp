@@ -2,39 +2,25 @@
 // passes, the exception handler, the cleanup of the temporary copy.
 #include "engine/cmp_TInstall.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstring>
-#include <map>
-
 #include "archive/routines_ArchiveFiles.h"
 #include "engine/cmp_TInstallFile.h"
-#include "engine/cmp_TPathSpecifier.h"
-#include "engine/routines_DigestList.h"
 #include "engine/routines_InstallState.h"
-#include "engine/routines_RemoteFileList.h"
 #include "rtl/datetime.h"
 #include "rtl/strings.h"
-#include "support/cmp_TVornRegistry.h"
 #include "support/exceptions_Tamberly.h"
 #include "support/routines_API.h"
-#include "support/routines_Components.h"
 #include "support/routines_Registry.h"
 #include "support/routines_Strings.h"
-#include "translator/cmp_TTranslator.h"
 #include "vcl/application.h"
-#include "vcl/data_module.h"
 #include "vcl/dialogs.h"
 #include "vcl/file_stream.h"
+#include "vcl/owned.h"
 #include "vcl/sysutils_files.h"
-#include "win/files.h"
 #include "win/handles.h"
 #include "win/last_error.h"
 #include "win/processes.h"
 #include "win/restart.h"
 #include "win/script.h"
-#include "win/system_info.h"
 
 namespace engine {
 
@@ -136,16 +122,13 @@ void TCustomInstall::GoodEnding() {
   } catch (...) {
     failure = std::current_exception();
   }
-  try {
+  {
+    vcl::ScopeGuard ended([this] { Installing = false; });
     Cleanup();
     RemoveInstallRecord();
     if (RunAutomatic) Shutdown();
     RunFilesAfterInstall();
-  } catch (...) {
-    Installing = false;
-    throw;
   }
-  Installing = false;
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -3,39 +3,17 @@
 #include "engine/cmp_TInstall.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstring>
-#include <map>
 
-#include "archive/routines_ArchiveFiles.h"
 #include "engine/cmp_TInstallFile.h"
-#include "engine/cmp_TPathSpecifier.h"
-#include "engine/routines_DigestList.h"
 #include "engine/routines_InstallState.h"
-#include "engine/routines_RemoteFileList.h"
 #include "engine/types_Distribution.h"
-#include "rtl/datetime.h"
 #include "rtl/strings.h"
-#include "support/cmp_TVornRegistry.h"
-#include "support/exceptions_Tamberly.h"
-#include "support/routines_API.h"
-#include "support/routines_Components.h"
-#include "support/routines_Registry.h"
 #include "support/routines_Strings.h"
-#include "translator/cmp_TTranslator.h"
 #include "vcl/application.h"
-#include "vcl/data_module.h"
 #include "vcl/dialogs.h"
 #include "vcl/file_stream.h"
+#include "vcl/owned.h"
 #include "vcl/sysutils_files.h"
-#include "win/files.h"
-#include "win/handles.h"
-#include "win/last_error.h"
-#include "win/processes.h"
-#include "win/restart.h"
-#include "win/script.h"
-#include "win/system_info.h"
 
 namespace engine {
 
@@ -63,36 +41,28 @@ void TCustomInstall::BuildSelfExtractor(const AnsiString& setupExe, const AnsiSt
                                         const AnsiString& files1) {
   if (OnBeforeBuildSelfExtractor) OnBeforeBuildSelfExtractor(this);
   TExtractionInfo info;
-  vcl::TFileStream* exe = vcl::TFileStream::Create(setupExe, vcl::fmOpenReadWrite | vcl::fmShareExclusive);
-  auto append = [&](const AnsiString& part, int32_t& start, int32_t& end) {
-    vcl::TFileStream* source = vcl::TFileStream::Create(part, vcl::fmOpenRead | vcl::fmShareDenyWrite);
-    bool whole = false;
-    try {
-      const int64_t from = exe->Seek(0, vcl::soFromEnd);
-      whole = CopyBlocks(*source, *exe, source->Size()) && exe->Position() - 1 <= INT32_MAX;
-      start = static_cast<int32_t>(from);
-      end = static_cast<int32_t>(exe->Position() - 1);
-    } catch (const rtl::EStreamError&) {
-      whole = false;
-    } catch (...) {
-      source->Free();
-      throw;
-    }
-    source->Free();
-    if (!whole)
-      throw IEInstall::CreateFmt("Cannot create the self-extracting exe because %s could not be loaded onto %s",
-                                 {part, setupExe});
-  };
-  try {
+  {
+    vcl::Owned<vcl::TFileStream> exe(vcl::TFileStream::Create(setupExe, vcl::fmOpenReadWrite | vcl::fmShareExclusive));
+    auto append = [&](const AnsiString& part, int32_t& start, int32_t& end) {
+      vcl::Owned<vcl::TFileStream> source(vcl::TFileStream::Create(part, vcl::fmOpenRead | vcl::fmShareDenyWrite));
+      bool whole = false;
+      try {
+        const int64_t from = exe->Seek(0, vcl::soFromEnd);
+        whole = CopyBlocks(*source, *exe, source->Size()) && exe->Position() - 1 <= INT32_MAX;
+        start = static_cast<int32_t>(from);
+        end = static_cast<int32_t>(exe->Position() - 1);
+      } catch (const rtl::EStreamError&) {
+        whole = false;
+      }
+      if (!whole)
+        throw IEInstall::CreateFmt("Cannot create the self-extracting exe because %s could not be loaded onto %s",
+                                   {part, setupExe});
+    };
     append(setup1, info.Setup1Start, info.Setup1End);
     if (vcl::FileExists(files1)) append(files1, info.Files1Start, info.Files1End);
     const AnsiString trailer = EncodeExtractionInfo(info);
     exe->WriteBuffer(trailer.data(), static_cast<int64_t>(trailer.size()));
-  } catch (...) {
-    exe->Free();
-    throw;
   }
-  exe->Free();
   if (OnAfterBuildSelfExtractor) OnAfterBuildSelfExtractor(this);
 }
 
@@ -133,53 +103,36 @@ void TCustomInstall::TransferToFloppies(const AnsiString& drive) {
     const TExtractionInfo info = ReadExtractionInfo(setupFile);
     const AnsiString target = support::AddTrailingBackslash(drive);
     ShowStatusMessage(translator::TranslateString("Transferring this installation to floppies. Please wait..."));
-    vcl::TFileStream* source = nullptr;
-    auto copyPart = [&](const AnsiString& name, int64_t from, int64_t count, const char* failure) {
-      vcl::TFileStream* out = vcl::TFileStream::Create(target + name, vcl::fmCreate);
-      bool whole = false;
-      try {
-        source->SetPosition(from);
-        whole = CopyBlocks(*source, *out, count);
-      } catch (...) {
-        out->Free();
-        throw;
-      }
-      out->Free();
-      if (!whole) throw IEInstall::Create(failure);
-    };
     try {
-      source = vcl::TFileStream::Create(setupFile, vcl::fmOpenRead | vcl::fmShareDenyNone);
+      vcl::Owned<vcl::TFileStream> source(vcl::TFileStream::Create(setupFile, vcl::fmOpenRead | vcl::fmShareDenyNone));
+      auto copyPart = [&](const AnsiString& name, int64_t from, int64_t count, const char* failure) {
+        vcl::Owned<vcl::TFileStream> out(vcl::TFileStream::Create(target + name, vcl::fmCreate));
+        source->SetPosition(from);
+        if (!CopyBlocks(*source, *out, count)) throw IEInstall::Create(failure);
+      };
       copyPart(kSetupExeName, 0, info.Setup1Start, "Cannot create setup.exe on the A drive. Probably not enough room");
       copyPart(kSetupArchiveName, info.Setup1Start, int64_t{info.Setup1End} - info.Setup1Start + 1,
                "Cannot create setup.1 on the A drive. Probably not enough room");
     } catch (...) {
-      vcl::Free(source);
       HideStatusMessage();
       throw;
     }
-    vcl::Free(source);
     HideStatusMessage();
     // Without a main archive inside the setup file there is nothing to span.
     if (info.Files1Start != 0) {
-      auto clear = [] {
-        SharedCompressor->OnNewDisk = nullptr;
-        SharedCompressor->OnStatus = nullptr;
-      };
       SharedCompressor->OnNewDisk = [this](archive::TVornCompress* sender, int disk, AnsiString& path) {
         FloppyNewDisk(sender, disk, path);
       };
       SharedCompressor->OnStatus = [this](archive::TVornCompress* sender, const archive::TlzhFileStats& stats) {
         FloppyStatusRelay(sender, stats);
       };
-      try {
-        SharedCompressor->Offset = info.Files1Start;
-        SharedCompressor->SetCompressedFile(setupFile);
-        SharedCompressor->SpanToDisks(target, kMainArchiveName);
-      } catch (...) {
-        clear();
-        throw;
-      }
-      clear();
+      vcl::ScopeGuard clear([] {
+        SharedCompressor->OnNewDisk = nullptr;
+        SharedCompressor->OnStatus = nullptr;
+      });
+      SharedCompressor->Offset = info.Files1Start;
+      SharedCompressor->SetCompressedFile(setupFile);
+      SharedCompressor->SpanToDisks(target, kMainArchiveName);
     }
   } catch (const rtl::Exception& e) {
     vcl::ExitCode = 1;

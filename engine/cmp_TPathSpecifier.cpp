@@ -7,6 +7,7 @@
 #include "support/routines_ExpandPaths.h"
 #include "support/routines_Registry.h"
 #include "support/routines_Strings.h"
+#include "vcl/owned.h"
 
 namespace engine {
 
@@ -285,14 +286,10 @@ void EnsureSpecifier(vcl::TComponent* owner, vcl::TClass specifierClass, bool un
     for (int i = 0; i < AllPathSpecifiers->Count(); ++i)
       if (AllPathSpecifiers->Get(i)->InheritsFrom(specifierClass)) return;
   }
-  TCustomPathSpecifier* specifier = vcl::CreateInstance<TCustomPathSpecifier>(specifierClass, owner);
-  try {
-    specifier->SetName(specifier->SpecifierName);
-  } catch (...) {
-    // A component of the owner already has that name: no unnamed duplicate stays behind.
-    specifier->Free();
-    throw;
-  }
+  vcl::Owned<TCustomPathSpecifier> specifier(vcl::CreateInstance<TCustomPathSpecifier>(specifierClass, owner));
+  // A component of the owner may already have that name: no unnamed duplicate stays behind.
+  specifier->SetName(specifier->SpecifierName);
+  specifier.release();  // its owner keeps it
 }
 
 void EnsureStandardSpecifiers(vcl::TComponent* owner, bool unique) {

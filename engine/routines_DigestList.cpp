@@ -7,6 +7,7 @@
 #include "rtl/sha256.h"
 #include "support/routines_Strings.h"
 #include "vcl/file_stream.h"
+#include "vcl/owned.h"
 #include "vcl/string_list.h"
 #include "vcl/sysutils_files.h"
 
@@ -24,37 +25,24 @@ constexpr int kDigestLength = 64;
 
 // The digest the list gives name, or "" when it lists none.
 AnsiString ListedDigest(const AnsiString& listPath, const AnsiString& name) {
-  vcl::TStringList* lines = vcl::TStringList::Create();
-  AnsiString digest;
-  try {
-    lines->LoadFromFile(listPath);
-    for (int i = 0; i < lines->Count() && digest.empty(); ++i) {
-      const AnsiString line = lines->Get(i);
-      if (line.size() > kDigestLength + 1 && line[kDigestLength] == ' ' &&
-          rtl::SameText(line.substr(kDigestLength + 1), name))
-        digest = rtl::LowerCase(line.substr(0, kDigestLength));
-    }
-  } catch (...) {
-    lines->Free();
-    throw;
+  vcl::Owned<vcl::TStringList> lines(vcl::TStringList::Create());
+  lines->LoadFromFile(listPath);
+  for (int i = 0; i < lines->Count(); ++i) {
+    const AnsiString line = lines->Get(i);
+    if (line.size() > kDigestLength + 1 && line[kDigestLength] == ' ' &&
+        rtl::SameText(line.substr(kDigestLength + 1), name))
+      return rtl::LowerCase(line.substr(0, kDigestLength));
   }
-  lines->Free();
-  return digest;
+  return "";
 }
 
 }  // namespace
 
 AnsiString FileDigest(const AnsiString& path) {
-  vcl::TFileStream* stream = vcl::TFileStream::Create(path, vcl::fmOpenRead | vcl::fmShareDenyWrite);
+  vcl::Owned<vcl::TFileStream> stream(vcl::TFileStream::Create(path, vcl::fmOpenRead | vcl::fmShareDenyWrite));
   rtl::TSha256 sha;
-  try {
-    uint8_t buffer[65536];
-    for (int64_t n; (n = stream->Read(buffer, sizeof buffer)) > 0;) sha.Update(buffer, static_cast<size_t>(n));
-  } catch (...) {
-    stream->Free();
-    throw;
-  }
-  stream->Free();
+  uint8_t buffer[65536];
+  for (int64_t n; (n = stream->Read(buffer, sizeof buffer)) > 0;) sha.Update(buffer, static_cast<size_t>(n));
   return sha.HexDigest();
 }
 

@@ -5,6 +5,7 @@
 #include "rtl/strings.h"
 #include "support/routines_Registry.h"
 #include "support/routines_Strings.h"
+#include "vcl/owned.h"
 #include "vcl/string_list.h"
 #include "vcl/sysutils_files.h"
 
@@ -73,22 +74,16 @@ void ReplaceFirst(AnsiString& text, const AnsiString& what, const AnsiString& wi
 AnsiString FindToolkitDirectory(bool strict) {
   AnsiString searchPath = support::RegReadString(support::hkCurrentUser, kEnvironmentLibraryKey, "Search Path", "");
   if (strict && rtl::Trim(searchPath).empty()) RaiseNoToolkitPath();
-  vcl::TStringList* entries = vcl::TStringList::Create();
+  vcl::Owned<vcl::TStringList> entries(vcl::TStringList::Create());
   AnsiString result;
-  try {
-    support::SplitToList(searchPath, ';', entries);
-    AnsiString rootDir = support::RegReadString(support::hkLocalMachine, kEnvironmentKey, "RootDir", "");
-    for (int i = 0; i < entries->Count() && result.empty(); ++i) {
-      AnsiString entry = entries->Get(i);
-      for (const char* macro : kEnvironmentRootMacros) ReplaceFirst(entry, macro, rootDir);
-      if (vcl::FileExists(support::AddTrailingBackslash(entry) + kToolkitMarkerFile))
-        result = support::RemoveTrailingBackslash(entry);
-    }
-  } catch (...) {
-    vcl::Free(entries);
-    throw;
+  support::SplitToList(searchPath, ';', entries.get());
+  AnsiString rootDir = support::RegReadString(support::hkLocalMachine, kEnvironmentKey, "RootDir", "");
+  for (int i = 0; i < entries->Count() && result.empty(); ++i) {
+    AnsiString entry = entries->Get(i);
+    for (const char* macro : kEnvironmentRootMacros) ReplaceFirst(entry, macro, rootDir);
+    if (vcl::FileExists(support::AddTrailingBackslash(entry) + kToolkitMarkerFile))
+      result = support::RemoveTrailingBackslash(entry);
   }
-  vcl::Free(entries);
   if (result.empty() && strict) RaiseNoToolkitPath();
   return result;
 }

@@ -8,6 +8,7 @@
 #include "rtl/strings.h"
 #include "support/exceptions_Tamberly.h"
 #include "support/routines_Strings.h"
+#include "vcl/owned.h"
 #include "vcl/sysutils_files.h"
 #include "win/files.h"
 #include "win/last_error.h"
@@ -57,27 +58,21 @@ AnsiString NewTempFileWithExt(const AnsiString& ext) {
   // Each reserved ".TMP" name is kept while the search goes on, so that the next
   // reservation moves past a name whose twin with ext is taken.
   std::vector<AnsiString> reserved;
-  auto release = [&reserved] {
+  vcl::ScopeGuard release([&reserved] {
     for (const AnsiString& name : reserved) win::DeleteFile(name.c_str());
-  };
-  try {
-    for (;;) {
-      reserved.push_back(TempFileName(true));
-      AnsiString name = reserved.back();
-      name = name.substr(0, name.find_last_of('.')) + ext;
-      win::HANDLE h = win::CreateFile(name.c_str(), win::GENERIC_WRITE, 0, nullptr, win::CREATE_NEW, 0, nullptr);
-      if (h != win::INVALID_HANDLE_VALUE) {
-        win::CloseHandle(h);
-        release();
-        return name;
-      }
-      win::DWORD error = win::GetLastError();
-      if (error != win::ERROR_FILE_EXISTS && error != win::ERROR_ACCESS_DENIED)
-        throw EAPIRoutines("Cannot create a temporary file");
+  });
+  for (;;) {
+    reserved.push_back(TempFileName(true));
+    AnsiString name = reserved.back();
+    name = name.substr(0, name.find_last_of('.')) + ext;
+    win::HANDLE h = win::CreateFile(name.c_str(), win::GENERIC_WRITE, 0, nullptr, win::CREATE_NEW, 0, nullptr);
+    if (h != win::INVALID_HANDLE_VALUE) {
+      win::CloseHandle(h);
+      return name;
     }
-  } catch (...) {
-    release();
-    throw;
+    win::DWORD error = win::GetLastError();
+    if (error != win::ERROR_FILE_EXISTS && error != win::ERROR_ACCESS_DENIED)
+      throw EAPIRoutines("Cannot create a temporary file");
   }
 }
 

@@ -18,6 +18,7 @@
 #include "vcl/bde.h"
 #include "vcl/dialogs.h"
 #include "vcl/file_stream.h"
+#include "vcl/owned.h"
 #include "vcl/sysutils_files.h"
 #include "win/files.h"
 #include "win/handles.h"
@@ -282,13 +283,8 @@ void TForm1::RunStepWithProgress(const char* box, const std::function<void()>& s
   progress->SetPosition(0);
   progress->Show();
   RunStep(box, [&]() {
-    try {
-      step();
-    } catch (...) {
-      progress->Hide();
-      throw;
-    }
-    progress->Hide();
+    vcl::ScopeGuard hide([progress] { progress->Hide(); });
+    step();
   });
 }
 
@@ -578,18 +574,13 @@ AnsiString AnsiToOemString(const AnsiString& s) {
 
 void TForm1::RemoveAliases() {
   if (DbiInit(nullptr) != DBIERR_NONE) return;
+  vcl::ScopeGuard closeEngine([] { DbiExit(); });
   vcl::Owned<TStringList> names(TStringList::Create());
-  try {
-    AnsiString key = FUninstallKey + "\\Aliases";
-    GetRegistryKeyNames(support::hkLocalMachine, key, names.get());
-    for (int i = 0; i < names->Count(); ++i) DbiDeleteAlias(nullptr, AnsiToOemString(names->Strings(i)).c_str());
-    support::RegDeleteKeyTree(support::hkLocalMachine, key);
-    if (names->Count() > 0) DbiCfgSave(nullptr, nullptr, true);
-  } catch (...) {
-    DbiExit();
-    throw;
-  }
-  DbiExit();
+  AnsiString key = FUninstallKey + "\\Aliases";
+  GetRegistryKeyNames(support::hkLocalMachine, key, names.get());
+  for (int i = 0; i < names->Count(); ++i) DbiDeleteAlias(nullptr, AnsiToOemString(names->Strings(i)).c_str());
+  support::RegDeleteKeyTree(support::hkLocalMachine, key);
+  if (names->Count() > 0) DbiCfgSave(nullptr, nullptr, true);
 }
 
 void TForm1::RemoveINIEntries() {
@@ -695,31 +686,30 @@ bool TForm1::RemoveRegistryKeys() {
   vcl::Owned<TStringList> names(TStringList::Create());
   record->GetKeyNames(names.get());
   vcl::Owned<TSortableStringList> records(TSortableStringList::Create());
-  try {
-    for (int i = 0; i < names->Count(); ++i) {
-      AnsiString recordPath = key + "\\" + names->Strings(i);
-      try {
-        auto item = NewRegistry();
-        int root = -1;
-        AnsiString path;
-        bool usable = item->OpenKeyReadOnly(recordPath) && item->GetDataType("Key") == rdString &&
-                      !(path = item->ReadString("Key")).empty() && ReadDWord(item.get(), "Root", root) &&
-                      root >= 0 && root <= 5;
-        if (!usable) {
-          result = false;
-          continue;
-        }
-        TKeyInfoObject* info = TKeyInfoObject::Create();
-        info->RecordPath = recordPath;
-        info->RootIndex = root;
-        records->AddObject(path, info);
-      } catch (const rtl::Exception&) {
-        result = false;
-      }
-    }
-  } catch (...) {
+  // The list's objects go with it.
+  vcl::ScopeGuard freeObjects([&records] {
     for (int i = 0; i < records->Count(); ++i) records->Objects(i)->Free();
-    throw;
+  });
+  for (int i = 0; i < names->Count(); ++i) {
+    AnsiString recordPath = key + "\\" + names->Strings(i);
+    try {
+      auto item = NewRegistry();
+      int root = -1;
+      AnsiString path;
+      bool usable = item->OpenKeyReadOnly(recordPath) && item->GetDataType("Key") == rdString &&
+                    !(path = item->ReadString("Key")).empty() && ReadDWord(item.get(), "Root", root) &&
+                    root >= 0 && root <= 5;
+      if (!usable) {
+        result = false;
+        continue;
+      }
+      TKeyInfoObject* info = TKeyInfoObject::Create();
+      info->RecordPath = recordPath;
+      info->RootIndex = root;
+      records->AddObject(path, info);
+    } catch (const rtl::Exception&) {
+      result = false;
+    }
   }
   result = RemoveRegistryEntries(records.get()) && result;
   record->CloseKey();
@@ -728,29 +718,23 @@ bool TForm1::RemoveRegistryKeys() {
 }
 
 bool RemoveRegistryEntries(TSortableStringList* records) {
-  try {
-    records->Sort();
-    for (int i = records->Count() - 1; i >= 0; --i) {
-      auto* info = static_cast<TKeyInfoObject*>(records->Objects(i));
-      auto target = NewRegistry(info->RootIndex);
-      if (!target->OpenKey(records->Strings(i), false)) continue;
-      auto entries = NewRegistry();
-      if (entries->OpenKeyReadOnly(info->RecordPath + "\\Entries")) {
-        vcl::Owned<TStringList> names(TStringList::Create());
-        entries->GetValueNames(names.get());
-        for (int n = 0; n < names->Count(); ++n) target->DeleteValue(names->Strings(n));
-      }
-      TRegKeyInfo keyInfo;
-      if (target->GetKeyInfo(keyInfo) && keyInfo.NumValues == 0 && keyInfo.NumSubKeys == 0) {
-        target->CloseKey();
-        target->DeleteKeyTree(records->Strings(i));
-      }
+  records->Sort();
+  for (int i = records->Count() - 1; i >= 0; --i) {
+    auto* info = static_cast<TKeyInfoObject*>(records->Objects(i));
+    auto target = NewRegistry(info->RootIndex);
+    if (!target->OpenKey(records->Strings(i), false)) continue;
+    auto entries = NewRegistry();
+    if (entries->OpenKeyReadOnly(info->RecordPath + "\\Entries")) {
+      vcl::Owned<TStringList> names(TStringList::Create());
+      entries->GetValueNames(names.get());
+      for (int n = 0; n < names->Count(); ++n) target->DeleteValue(names->Strings(n));
     }
-  } catch (...) {
-    for (int i = 0; i < records->Count(); ++i) records->Objects(i)->Free();
-    throw;
+    TRegKeyInfo keyInfo;
+    if (target->GetKeyInfo(keyInfo) && keyInfo.NumValues == 0 && keyInfo.NumSubKeys == 0) {
+      target->CloseKey();
+      target->DeleteKeyTree(records->Strings(i));
+    }
   }
-  for (int i = 0; i < records->Count(); ++i) records->Objects(i)->Free();
   return true;
 }
 

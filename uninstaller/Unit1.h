@@ -115,7 +115,7 @@ void UnregisterInProcServer(const AnsiString& path);
 // still runs after timeout milliseconds.
 bool UnregisterLocalServer(const AnsiString& path, uint32_t timeout);
 // Deletes the recorded values from each record's key, deepest key first, and the keys
-// left empty; frees the records' objects. Always true.
+// left empty. Always true.
 bool RemoveRegistryEntries(TSortableStringList* records);
 AnsiString AnsiToOemString(const AnsiString& s);
 

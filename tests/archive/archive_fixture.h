@@ -94,6 +94,22 @@ protected:
     vc_->ExtractFiles();
   }
 
+  // The failures an operation meets from inside, by its policy: a cancel ends it
+  // quietly with the OnAborted event, EAbort quietly, anything else goes on to the
+  // caller with Abort set.
+  struct FailureCase {
+    const char* name;
+    std::function<void()> raise;
+    bool propagates, abortAfter, abortedEvent;
+  };
+  std::vector<FailureCase> FailureCases() {
+    return {
+        {"cancel", [this] { vc_->Abort = true; }, false, true, true},
+        {"EAbort", [] { throw rtl::EAbort("Operation aborted"); }, false, false, false},
+        {"other", [] { throw rtl::Exception("boom"); }, true, true, false},
+    };
+  }
+
   tests::TempMachine machine_;
   Owned<archive::TVornCompress> vc_;
 };

@@ -202,17 +202,7 @@ TEST_F(Compression, ProgressRecordOfTheLastReport) {
 }
 
 TEST_F(Compression, FailurePolicy) {
-  struct Case {
-    const char* name;
-    std::function<void()> raise;
-    bool propagates, abortAfter, abortedEvent;
-  };
-  const std::vector<Case> cases{
-      {"cancel", [&] { vc_->Abort = true; }, false, true, true},
-      {"EAbort", [] { throw rtl::EAbort("Operation aborted"); }, false, false, false},
-      {"other", [] { throw rtl::Exception("boom"); }, true, true, false},
-  };
-  for (const Case& c : cases) {
+  for (const FailureCase& c : FailureCases()) {
     SCOPED_TRACE(c.name);
     bool aborted = false;
     int calls = 0;

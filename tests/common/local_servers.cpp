@@ -34,6 +34,25 @@ std::string ReadFirstLine(int fd, std::chrono::seconds timeout) {
   return line.substr(0, line.find('\n'));
 }
 
+pid_t ForkInOwnGroup() {
+  pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
+  } else {
+    setpgid(pid, pid);
+  }
+  return pid;
+}
+
+void KillGroup(pid_t child) {
+  kill(-child, SIGKILL);
+  waitpid(child, nullptr, 0);
+}
+
 TemporaryDirectory::TemporaryDirectory() {
   std::string pattern = (fs::temp_directory_path() / "tamberly-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -57,13 +76,8 @@ ServerProcess::ServerProcess(const std::string& scriptName, const std::vector<st
   std::string script = (fs::path(__FILE__).parent_path() / scriptName).string();
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  pid_t parent = getpid();
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
+  pid_ = ForkInOwnGroup();
   if (pid_ == 0) {
-    setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(1);
     dup2(out[1], STDOUT_FILENO);
     std::vector<char*> argv{const_cast<char*>("/usr/bin/python3"), script.data()};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -71,22 +85,17 @@ ServerProcess::ServerProcess(const std::string& scriptName, const std::vector<st
     execv(argv[0], argv.data());
     _exit(127);
   }
-  setpgid(pid_, pid_);
   close(out[1]);
   std::string line = ReadFirstLine(out[0], std::chrono::seconds(30));
   close(out[0]);
   if (line.compare(0, 6, "READY ") != 0) {
-    kill(-pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    KillGroup(pid_);
     throw std::runtime_error(scriptName + " did not start");
   }
   port_ = std::atoi(line.c_str() + 6);
 }
 
-ServerProcess::~ServerProcess() {
-  kill(-pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
-}
+ServerProcess::~ServerProcess() { KillGroup(pid_); }
 
 std::unique_ptr<ServerProcess> StartHttpServer(const std::string& root) {
   return std::make_unique<ServerProcess>("http_server.py", std::vector<std::string>{root});

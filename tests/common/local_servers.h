@@ -15,6 +15,13 @@ namespace tests {
 // comes before the deadline.
 std::string ReadFirstLine(int fd, std::chrono::seconds timeout);
 
+// Forks a child in a process group of its own that dies with the test program, so
+// that no child keeps ctest waiting: fork's result, 0 in the child; std::runtime_error
+// when fork fails.
+pid_t ForkInOwnGroup();
+// Kills the child's process group and reaps the child.
+void KillGroup(pid_t child);
+
 // A directory under the host's temporary directory, removed with its contents.
 class TemporaryDirectory {
 public:

@@ -1,10 +1,7 @@
 #include "tests/common/xvfb_server.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -20,13 +17,8 @@ XvfbServer::XvfbServer(int width, int height) {
   fcntl(out[0], F_SETFD, FD_CLOEXEC);
   std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   std::string fd = std::to_string(out[1]);
-  pid_t parent = getpid();
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
+  pid_ = ForkInOwnGroup();
   if (pid_ == 0) {
-    setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(1);
     int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, STDERR_FILENO);
     std::vector<const char*> argv{"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
@@ -34,22 +26,17 @@ XvfbServer::XvfbServer(int width, int height) {
     execvp(argv[0], const_cast<char* const*>(argv.data()));
     _exit(127);
   }
-  setpgid(pid_, pid_);
   close(out[1]);
   std::string line = ReadFirstLine(out[0], std::chrono::seconds(30));
   close(out[0]);
   if (line.empty()) {
-    kill(-pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    KillGroup(pid_);
     throw std::runtime_error("Xvfb did not start");
   }
   display_ = ":" + line;
 }
 
-XvfbServer::~XvfbServer() {
-  kill(-pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
-}
+XvfbServer::~XvfbServer() { KillGroup(pid_); }
 
 void XvfbServer::Use() const {
   ::setenv("DISPLAY", display_.c_str(), 1);

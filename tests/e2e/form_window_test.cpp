@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/common/temp_machine.h"
+#include "tests/common/wait_for.h"
 #include "tests/e2e/x_person.h"
 #include "vcl/application.h"
 #include "vcl/com_ctrls.h"
@@ -42,7 +43,7 @@ protected:
   }
   // Runs the loop until condition holds.
   bool Until(const std::function<bool()>& condition) {
-    return person.WaitUntil([&] {
+    return tests::WaitFor([&] {
       Application->ProcessMessages();
       return condition();
     });
@@ -280,7 +281,7 @@ TEST_F(FormWindow, ProgressAndFileNamesShowWhileTheProgramOnlyProcessesMessages)
     file->SetCaption("C:\\Apps\\file" + std::to_string(position) + ".dat");
     const int filled = 200 * position / 100;
     const tests::XPicture before = label;
-    EXPECT_TRUE(person.WaitUntil([&] {
+    EXPECT_TRUE(tests::WaitFor([&] {
       Application->ProcessMessages();
       tests::XPicture shown = person.Grab(window);
       label = shown.Part(10, 40, 210, 56);

@@ -11,12 +11,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/routines_Registry.h"
 #include "tests/common/local_servers.h"
 #include "tests/common/temp_machine.h"
+#include "tests/common/wait_for.h"
 #include "tools/machine/toolkit.h"
 #include "win/files.h"
 #include "win/handles.h"
@@ -89,7 +89,8 @@ protected:
   // status: the exit status setup.exe reports, the installation's.
   bool Install(const std::string& script, int status = 0) {
     const size_t cleanups = Cleanups();
-    return Start(script, status) && WaitFor([&] { return Cleanups() > cleanups && !InstallRecordExists(); });
+    return Start(script, status) &&
+           WaitFor([&] { return Cleanups() > cleanups && !InstallRecordExists(); }, kRunDeadline);
   }
   bool Start(const std::string& script, int expected = 0) {
     std::string output;
@@ -97,14 +98,9 @@ protected:
     EXPECT_EQ(status, expected) << output;
     return status == expected;
   }
-  template <class F> bool WaitFor(F condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-  }
+  // A run of the installation program, with the cleanup it leaves behind, takes longer
+  // than the usual deadline.
+  static constexpr std::chrono::seconds kRunDeadline{120};
 
   size_t Cleanups() {
     std::istringstream log(HostText(machine_.Root() + "/start.log"));

@@ -14,6 +14,7 @@
 
 #include "tests/common/local_servers.h"
 #include "tests/common/temp_machine.h"
+#include "tests/common/wait_for.h"
 #include "tests/e2e/x_person.h"
 #include "tools/machine/toolkit.h"
 #include "win/machine.h"
@@ -49,7 +50,7 @@ protected:
     EXPECT_TRUE(person.KillShownClients()) << "what the test left running is ended";
     // setup.exe ends with the installation program it waits for.
     if (setup_) {
-      EXPECT_TRUE(person.WaitUntil([&] { return ::waitpid(setup_, nullptr, WNOHANG) == setup_; }));
+      EXPECT_TRUE(tests::WaitFor([&] { return ::waitpid(setup_, nullptr, WNOHANG) == setup_; }));
     }
   }
 
@@ -82,7 +83,7 @@ protected:
     const std::string titleBefore = title;
     const XPicture panelBefore = panel;
     Window frame = 0;
-    EXPECT_TRUE(person.WaitUntil([&] {
+    EXPECT_TRUE(tests::WaitFor([&] {
       frame = Frame();
       if (!frame) return false;
       title = person.Title(frame);
@@ -108,12 +109,12 @@ protected:
   // Enter on the remaining pages, then the end of the installation.
   void Finish(Window frame) {
     person.Click(frame, 326, 349);  // Next
-    const bool folderPage = person.WaitUntil([&] { return person.Title(frame) == "Wybierz folder w menu Start"; });
+    const bool folderPage = tests::WaitFor([&] { return person.Title(frame) == "Wybierz folder w menu Start"; });
     ASSERT_TRUE(folderPage) << person.Title(frame);
     person.Press({"Return"});
     ASSERT_TRUE(person.WaitForWindow("Instalacja zako\u0144czona")) << ::testing::PrintToString(person.Titles());
     person.Press({"Return"});
-    ASSERT_TRUE(person.WaitUntil([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
+    ASSERT_TRUE(tests::WaitFor([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
   }
   // Enter on every page of the installation; the pages' titles.
   void InstallWithEnter(std::vector<std::string>& titles) {
@@ -128,7 +129,7 @@ protected:
     }
     ASSERT_TRUE(person.WaitForWindow("Instalacja zako\u0144czona")) << ::testing::PrintToString(person.Titles());
     person.Press({"Return"});
-    EXPECT_TRUE(person.WaitUntil([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
+    EXPECT_TRUE(tests::WaitFor([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
   }
   bool Installed(const std::string& folder) { return fs::exists(Host(folder + "\\Kelbonar.exe")); }
 
@@ -158,14 +159,14 @@ TEST_F(PersonAtTheScreen, TheUninstallerStartsOnEnterAndItsMessagesCloseWithEnte
   ASSERT_TRUE(person.WaitForWindow(form)) << ::testing::PrintToString(person.Titles());
   person.Press({"Return"});
   int status = 0, boxes = 0;
-  ASSERT_TRUE(person.WaitUntil([&] {
+  ASSERT_TRUE(tests::WaitFor([&] {
     if (::waitpid(uninstall, &status, WNOHANG) == uninstall) return true;
     std::vector<std::string> shown = person.Titles();
     if (shown.size() > 1 && std::find(shown.begin(), shown.end(), form) != shown.end()) {
       const size_t before = shown.size();
       ++boxes;
       person.Press({"Return"});
-      person.WaitUntil([&] { return person.Titles().size() < before; });
+      tests::WaitFor([&] { return person.Titles().size() < before; });
     }
     return false;
   })) << ::testing::PrintToString(person.Titles());
@@ -182,12 +183,12 @@ TEST_F(PersonAtTheScreen, EveryCharacterTypedIntoTheDestinationShowsAndTheProduc
   person.Press({"BackSpace"});
   // Nothing left but the insertion mark.
   int dark = 0;
-  ASSERT_TRUE(person.WaitUntil([&] { return (dark = DestinationEdit(frame).Dark(0, 0, 1000, 1000)) < 30; }))
+  ASSERT_TRUE(tests::WaitFor([&] { return (dark = DestinationEdit(frame).Dark(0, 0, 1000, 1000)) < 30; }))
       << dark;
   for (char c : std::string("C:\\Typed\\Demo")) {
     person.Type(std::string(1, c));
     // The characters before stay as each new one joins them.
-    EXPECT_TRUE(person.WaitUntil([&] {
+    EXPECT_TRUE(tests::WaitFor([&] {
       int now = DestinationEdit(frame).Dark(0, 0, 1000, 1000);
       return now > dark && (dark = now);
     })) << "after typing " << c;
@@ -209,7 +210,7 @@ TEST_F(PersonAtTheScreen, BrowseChoosesAFolderClickedInTheTree) {
   // The browser is ready once its path edit shows the folder and it stays still.
   int top = -1, bottom = -1;
   XPicture last;
-  ASSERT_TRUE(person.WaitUntil([&] {
+  ASSERT_TRUE(tests::WaitFor([&] {
     XPicture whole = person.Grab(browser), tree = whole.Part(15, 40, 285, 180);
     const bool settled = tree == last && whole.Dark(15, 195, 285, 216) > 20;
     last = tree;
@@ -224,14 +225,14 @@ TEST_F(PersonAtTheScreen, BrowseChoosesAFolderClickedInTheTree) {
   }));
   const int row = bottom - top + 1;
   person.Click(browser, 60, 40 + top - row / 2);
-  ASSERT_TRUE(person.WaitUntil([&] {
+  ASSERT_TRUE(tests::WaitFor([&] {
     XPicture tree = person.Grab(browser).Part(15, 40, 285, 180);
     uint32_t c = tree.At(40, top - row / 2);
     return (c & 0xFF) > 0x60 && (c >> 16) < 0x40;
   })) << "the clicked row is selected";
   person.Click(browser, 167, 266);  // OK
-  ASSERT_TRUE(person.WaitUntil([&] { return !person.Find("Browse for Folder"); }));
-  EXPECT_TRUE(person.WaitUntil([&] { return !(DestinationEdit(frame) == before); }));
+  ASSERT_TRUE(tests::WaitFor([&] { return !person.Find("Browse for Folder"); }));
+  EXPECT_TRUE(tests::WaitFor([&] { return !(DestinationEdit(frame) == before); }));
   Finish(frame);
   EXPECT_TRUE(Installed("C:\\Program Files\\Joint"));
   EXPECT_FALSE(fs::exists(Host(kProductDir))) << "made only for the browser to open in";
@@ -244,14 +245,14 @@ TEST_F(PersonAtTheScreen, EscapeClosesTheBrowserThenCancelsTheInstallation) {
   person.Press({"Alt_L", "p"});  // "&Przeglądaj", the page's Browse button
   ASSERT_TRUE(person.WaitForWindow("Browse for Folder"));
   person.Press({"Escape"});
-  ASSERT_TRUE(person.WaitUntil([&] { return !person.Find("Browse for Folder"); }));
+  ASSERT_TRUE(tests::WaitFor([&] { return !person.Find("Browse for Folder"); }));
   EXPECT_EQ(person.Title(frame), page);
   // Escape on the page is its Cancel button: the page of the broken-off
   // installation follows, closed by Enter.
   person.Press({"Escape"});
   ASSERT_TRUE(person.WaitForWindow("Instalacja niepe\u0142na")) << ::testing::PrintToString(person.Titles());
   person.Press({"Return"});
-  ASSERT_TRUE(person.WaitUntil([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
+  ASSERT_TRUE(tests::WaitFor([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
   EXPECT_FALSE(Installed(kProductDir));
 }
 

@@ -191,7 +191,7 @@ TEST_F(SampleInstallation, ABrokenScriptEndsTheRunWithStatusTwoAndRemovesTheTemp
     EXPECT_EQ(output.find(c.message), 0u) << output;
     EXPECT_EQ(output.find('\n'), output.size() - 1) << "one line: " << output;
     EXPECT_EQ(Messages(), "");
-    EXPECT_TRUE(WaitFor([&] { return TemporaryCopies() == 0; })) << "the cleanup batch removes the copy";
+    EXPECT_TRUE(tests::WaitFor([&] { return TemporaryCopies() == 0; }, kRunDeadline)) << "the cleanup batch removes the copy";
     ExpectNothingInstalled();
   }
   ::setenv("TAMBERLY_HEADLESS", headless.c_str(), 1);
@@ -275,11 +275,14 @@ TEST_F(SampleInstallation, AProgramFileInUseIsReplacedWhenTheMachineBootsAndTheR
   ASSERT_NE(running, win::INVALID_HANDLE_VALUE);
   ASSERT_TRUE(Start("click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\nclick SelectDestinationForm.ProceedBtn\n"
                     "click SelectFolderForm.ProceedBtn\n"));
-  ASSERT_TRUE(WaitFor([&] {
-    win::CloseMachine();
-    return win::RebootRequested();
-  })) << Messages();
-  ASSERT_TRUE(WaitFor([&] { return !Running(LastProgramStarted()); }));
+  ASSERT_TRUE(tests::WaitFor(
+      [&] {
+        win::CloseMachine();
+        return win::RebootRequested();
+      },
+      kRunDeadline))
+      << Messages();
+  ASSERT_TRUE(tests::WaitFor([&] { return !Running(LastProgramStarted()); }, kRunDeadline));
   win::CloseHandle(running);
   EXPECT_EQ(HostText(Host(program)), "an older copy");
   EXPECT_TRUE(InstallRecordExists()) << "kept for the run after the reboot";
@@ -356,7 +359,7 @@ TEST_F(SampleInstallation, AnUpgradeWhoseDownloadFailsKeepsTheOldFiles) {
   ::unsetenv("TEST_SETUP_DEFINITION");
   EXPECT_NE(Messages().find("OK"), std::string::npos) << "the error was shown";
   for (const std::string& name : SampleFiles()) EXPECT_EQ(HostText(Host(kProductDir + "\\" + name)), "an older " + name);
-  EXPECT_TRUE(WaitFor([&] { return TemporaryCopies() == 0; })) << "a failed run removes the temporary copy";
+  EXPECT_TRUE(tests::WaitFor([&] { return TemporaryCopies() == 0; }, kRunDeadline)) << "a failed run removes the temporary copy";
 }
 
 TEST_F(SampleInstallation, ABuildMissingASourceFileWritesNothingAndBuildsOnceTheFileIsBack) {

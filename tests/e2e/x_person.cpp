@@ -5,7 +5,8 @@
 #include <X11/extensions/XTest.h>
 
 #include <stdexcept>
-#include <thread>
+
+#include "tests/common/wait_for.h"
 
 namespace tests {
 
@@ -163,21 +164,12 @@ bool XPerson::KillShownClients() {
     IgnoringErrors guard(display_);
     for (Window window : Shown()) XKillClient(display_, window);
   }
-  return WaitUntil([&] { return Titles().empty(); });
-}
-
-bool XPerson::WaitUntil(const std::function<bool()>& condition, std::chrono::seconds deadline) {
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return WaitFor([&] { return Titles().empty(); });
 }
 
 Window XPerson::WaitForWindow(const std::string& title, std::chrono::seconds deadline) {
   Window found = 0;
-  WaitUntil([&] { return (found = Find(title)) != 0; }, deadline);
+  WaitFor([&] { return (found = Find(title)) != 0; }, deadline);
   return found;
 }
 

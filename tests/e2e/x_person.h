@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -55,8 +54,6 @@ public:
   // Ends the connections of the programs whose windows are shown (what a person
   // does with xkill), and waits until their windows have gone.
   bool KillShownClients();
-  // Waits until condition holds, polling the server; false after the deadline.
-  bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds deadline = std::chrono::seconds(60));
   // The window of that title, once it is shown; 0 after the deadline.
   Window WaitForWindow(const std::string& title, std::chrono::seconds deadline = std::chrono::seconds(60));
 

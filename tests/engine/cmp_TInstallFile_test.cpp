@@ -27,15 +27,8 @@
 namespace {
 
 using namespace engine;
+using tests::Put;
 using tests::EngineTest;
-
-void Put(const AnsiString& path, const std::string& content) {
-  vcl::ForceDirectories(vcl::ExtractFileDir(path));
-  win::HANDLE h = vcl::FileCreate(path);
-  ASSERT_NE(h, win::INVALID_HANDLE_VALUE) << path;
-  vcl::FileWrite(h, content.data(), static_cast<int>(content.size()));
-  vcl::FileClose(h);
-}
 
 class InstallFileTest : public EngineTest {
 protected:

@@ -19,17 +19,10 @@
 namespace {
 
 using namespace engine;
+using tests::Put;
 
 constexpr const char* kFontsKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
 const std::string kTrueType("\x00\x01\x00\x00 glyphs", 11);
-
-void Put(const AnsiString& path, const std::string& content) {
-  vcl::ForceDirectories(vcl::ExtractFileDir(path));
-  win::HANDLE h = vcl::FileCreate(path);
-  ASSERT_NE(h, win::INVALID_HANDLE_VALUE) << path;
-  vcl::FileWrite(h, content.data(), static_cast<int>(content.size()));
-  vcl::FileClose(h);
-}
 
 AnsiString FontsValue(const AnsiString& name) {
   return support::RegReadString(support::hkLocalMachine, kFontsKey, name, "<none>");

@@ -15,14 +15,7 @@
 namespace {
 
 using namespace engine;
-
-void Put(const AnsiString& path, const std::string& content) {
-  vcl::ForceDirectories(vcl::ExtractFileDir(path));
-  win::HANDLE h = vcl::FileCreate(path);
-  ASSERT_NE(h, win::INVALID_HANDLE_VALUE) << path;
-  vcl::FileWrite(h, content.data(), static_cast<int>(content.size()));
-  vcl::FileClose(h);
-}
+using tests::Put;
 
 AnsiString Read(const AnsiString& key, const AnsiString& name) {
   return support::RegReadString(support::hkLocalMachine, key, name, "<none>");

@@ -56,6 +56,14 @@ void SetCommandLine(const std::string& arguments) {
   win::TakeCommandLineFromParent();
 }
 
+void Put(const std::string& path, const std::string& content) {
+  vcl::ForceDirectories(vcl::ExtractFileDir(path));
+  win::HANDLE h = vcl::FileCreate(path);
+  ASSERT_NE(h, win::INVALID_HANDLE_VALUE) << path;
+  vcl::FileWrite(h, content.data(), static_cast<int>(content.size()));
+  vcl::FileClose(h);
+}
+
 std::string FileContent(const std::string& path) {
   win::HANDLE h = vcl::FileOpen(path, vcl::fmOpenRead | vcl::fmShareDenyNone);
   if (h == win::INVALID_HANDLE_VALUE) return "<missing>";

@@ -53,6 +53,9 @@ protected:
   std::vector<std::string> Log;
 };
 
+// Writes content to a new file of the machine, making its directory.
+void Put(const std::string& path, const std::string& content);
+
 // The first 256 bytes of a file of the machine; "<missing>" when it cannot be opened.
 std::string FileContent(const std::string& path);
 

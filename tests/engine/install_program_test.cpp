@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "engine/cmp_TInstall.h"
 #include "support/routines_Registry.h"
 #include "tests/common/temp_machine.h"
+#include "tests/common/wait_for.h"
 #include "vcl/sysutils_files.h"
 #include "win/handles.h"
 #include "win/processes.h"
@@ -71,10 +70,7 @@ TEST_F(InstallProgramTest, TheCleanupRemovesTheMarkedCopyAndNothingBesideIt) {
   ASSERT_EQ(tests::RunToEnd("\"" + program + "\" \"-sC:\\Setup\" -c"), 0u);
 
   // The batch waits for the program to end, then removes its copy.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (vcl::DirectoryExists("C:\\Temp Copy") && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(vcl::DirectoryExists("C:\\Temp Copy"));
+  EXPECT_TRUE(tests::WaitFor([] { return !vcl::DirectoryExists("C:\\Temp Copy"); }));
   EXPECT_TRUE(vcl::FileExists("C:\\Temp\\keep.txt"));
   EXPECT_FALSE(RecordsExist());
 }
@@ -84,10 +80,7 @@ TEST_F(InstallProgramTest, AnUnmarkedDirectoryStaysAndOnlyTheProgramGoes) {
   CopyProgram(program, false);
   std::ofstream(Machine.Host("C:\\Tools") + "/tool.txt") << "tool";
   ASSERT_EQ(tests::RunToEnd("\"" + program + "\" \"-sC:\\Setup\" -c"), 0u);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (vcl::FileExists(program) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(vcl::FileExists(program));
+  EXPECT_TRUE(tests::WaitFor([&] { return !vcl::FileExists(program); }));
   EXPECT_TRUE(vcl::FileExists("C:\\Tools\\tool.txt"));
 }
 

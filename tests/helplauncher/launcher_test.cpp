@@ -5,7 +5,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "rtl/codepage.h"
 #include "rtl/settings.h"
 #include "tests/common/temp_machine.h"
+#include "tests/common/wait_for.h"
 #include "vcl/application.h"
 #include "win/help_engine.h"
 #include "win/machine.h"
@@ -154,8 +154,7 @@ TEST(HelpEngine, StartsTheProfilesViewer) {
             std::string::npos)
       << starts[0];
   std::string arguments = machine.Root() + "/viewer.txt";  // the viewer runs on its own
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!std::filesystem::exists(arguments) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_TRUE(tests::WaitFor([&] { return std::filesystem::exists(arguments); }, std::chrono::seconds(20)));
   EXPECT_EQ(Lines(arguments), (std::vector<std::string>{"3", "JumpID(,a\tb) x"}));
 }
 

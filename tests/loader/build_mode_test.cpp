@@ -5,17 +5,16 @@
 #include <utime.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <thread>
 
 #include "tests/common/local_servers.h"
 #include "tests/common/temp_machine.h"
+#include "tests/common/wait_for.h"
 #include "tools/machine/machine_commands.h"
 #include "engine/cmp_TInstall.h"
 #include "support/routines_Registry.h"
@@ -184,16 +183,6 @@ protected:
 
   std::string Messages() { return HostText(machine_.Root() + "/messages.log"); }
 
-  // Waits, with a deadline, until condition holds.
-  template <class F> bool WaitFor(F condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-  }
-
   // The installation program ended: its install record is gone.
   bool InstallEnded() {
     win::HKEY key = nullptr;
@@ -269,7 +258,7 @@ TEST_F(BuildModeTest, ABuildWritesSetupExeWhichInstallsThroughTheLoader) {
   EXPECT_FALSE(fs::exists(Host("C:\\Dist\\filelist.lst")));
 
   MachineRun({"C:\\Dist\\setup.exe"});
-  ASSERT_TRUE(WaitFor([&] { return InstallEnded() && Installed("data.bin") == data_; })) << Messages();
+  ASSERT_TRUE(tests::WaitFor([&] { return InstallEnded() && Installed("data.bin") == data_; })) << Messages();
   EXPECT_EQ(Installed("readme.txt"), readme_);
   EXPECT_EQ(Messages(), "");
 }
@@ -320,7 +309,7 @@ TEST_F(BuildModeTest, AWebBuildListsItsFilesAndTheInstallationRefusesAChangedArc
   served.Write("filelist.lst", list);
   served.Write("Install1.1", changed);
   MachineRun({"C:\\Dist\\setup.exe"}, 1);
-  ASSERT_TRUE(WaitFor([&] { return Messages().find("does not match its digest") != std::string::npos; })) << Messages();
+  ASSERT_TRUE(tests::WaitFor([&] { return Messages().find("does not match its digest") != std::string::npos; })) << Messages();
   EXPECT_NE(Messages().find("The download Install1.1 does not match its digest in"), std::string::npos) << Messages();
   EXPECT_FALSE(fs::exists(machine_.Host("C:\\Program Files\\Test Product\\readme.txt")));
   EXPECT_FALSE(fs::exists(machine_.Host("C:\\Program Files\\Test Product\\data.bin")));
@@ -329,7 +318,7 @@ TEST_F(BuildModeTest, AWebBuildListsItsFilesAndTheInstallationRefusesAChangedArc
   served.Write("Install1.1", HostText(net + "/Install1.1"));
   fs::remove(machine_.Root() + "/messages.log");
   MachineRun({"C:\\Dist\\setup.exe"});
-  ASSERT_TRUE(WaitFor([&] { return InstallEnded() && fs::exists(machine_.Host("C:\\Program Files\\Test Product\\data.bin")); }))
+  ASSERT_TRUE(tests::WaitFor([&] { return InstallEnded() && fs::exists(machine_.Host("C:\\Program Files\\Test Product\\data.bin")); }))
       << Messages();
   EXPECT_TRUE(Installed("data.bin") == data_);
   EXPECT_EQ(Installed("readme.txt"), readme_);
@@ -387,12 +376,12 @@ TEST_F(BuildModeTest, TheFloppyTransferAsksForEachDiskAndTheFloppiesInstall) {
   PutHost(script, "disk 2\ndisk 1\n");
   ::setenv("TAMBERLY_SCRIPT", script.c_str(), 1);
   MachineRun({"C:\\Dist\\setup.exe", "*TODISK"});
-  ASSERT_TRUE(WaitFor([&] { return Messages().find("Please insert disk 1") != std::string::npos; })) << Messages();
+  ASSERT_TRUE(tests::WaitFor([&] { return Messages().find("Please insert disk 1") != std::string::npos; })) << Messages();
   EXPECT_EQ(Messages(), "Please insert disk 2\tdisk 2\nPlease insert disk 1\tdisk 1\n");
   // The transfer removes the temporary copy of the installation program, as a run does.
-  EXPECT_TRUE(WaitFor([&] { return tests::LoaderCopies(Host("C:\\WINDOWS\\TEMP")) == 0; }));
+  EXPECT_TRUE(tests::WaitFor([&] { return tests::LoaderCopies(Host("C:\\WINDOWS\\TEMP")) == 0; }));
   const std::string media = machine_.Root() + "/drive_a/";
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(media + "2/files.2"); }));
+  ASSERT_TRUE(tests::WaitFor([&] { return fs::exists(media + "2/files.2"); }));
   const std::string setupExe = HostText(Host("C:\\Dist\\setup.exe"));
   const int32_t setup1Start = Int32At(setupExe, setupExe.size() - 40);
   EXPECT_TRUE(HostText(media + "1/setup.exe") == setupExe.substr(0, static_cast<size_t>(setup1Start)));
@@ -408,7 +397,7 @@ TEST_F(BuildModeTest, TheFloppyTransferAsksForEachDiskAndTheFloppiesInstall) {
   std::ostringstream out, err;
   ASSERT_EQ(machine_tool::RunMachineCommand({"insert", "A:", "1"}, out, err), 0) << err.str();
   MachineRun({"A:\\setup.exe"});
-  ASSERT_TRUE(WaitFor([&] { return InstallEnded() && fs::exists(machine_.Host("C:\\Program Files\\Test Product\\data.bin")); }))
+  ASSERT_TRUE(tests::WaitFor([&] { return InstallEnded() && fs::exists(machine_.Host("C:\\Program Files\\Test Product\\data.bin")); }))
       << Messages();
   ::unsetenv("TAMBERLY_SCRIPT");
   EXPECT_TRUE(Installed("data.bin") == data_);
@@ -438,7 +427,7 @@ TEST_F(BuildModeTest, ATraditionalNetBuildKeepsLocalFilesInSetupExeAndFetchesNet
   served.Write("filelist.lst", list);
   served.Write("Install1.1", HostText(net + "/Install1.1"));
   MachineRun({"C:\\Dist\\setup.exe"});
-  ASSERT_TRUE(WaitFor([&] { return InstallEnded() && fs::exists(machine_.Host("C:\\Program Files\\Test Product\\data.bin")); }))
+  ASSERT_TRUE(tests::WaitFor([&] { return InstallEnded() && fs::exists(machine_.Host("C:\\Program Files\\Test Product\\data.bin")); }))
       << Messages();
   EXPECT_TRUE(Installed("data.bin") == data_);
   EXPECT_EQ(Installed("readme.txt"), readme_);

@@ -8,13 +8,13 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "archive/cmp_TVornCompress.h"
 #include "loader/routines_Loader.h"
 #include "rtl/exceptions.h"
 #include "tests/common/local_servers.h"
 #include "tests/common/temp_machine.h"
+#include "tests/common/wait_for.h"
 #include "tools/machine/machine_commands.h"
 #include "tools/machine/toolkit.h"
 #include "vcl/file_stream.h"
@@ -117,9 +117,7 @@ protected:
 
   // The started program's command line and current directory, once it has written them.
   std::vector<std::string> Report() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(report_) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    tests::WaitFor([&] { return fs::exists(report_); }, std::chrono::seconds(20));
     std::vector<std::string> lines;
     std::istringstream in(HostText(report_));
     for (std::string line; std::getline(in, line);) lines.push_back(line);

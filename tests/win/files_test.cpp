@@ -6,13 +6,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 
 #include "rtl/settings.h"
 #include "tests/common/temp_machine.h"
+#include "tests/common/wait_for.h"
 #include "win/disk_space.h"
 #include "win/files.h"
 #include "win/handles.h"
@@ -46,15 +45,6 @@ std::string ReadAll(const std::string& path) {
   ReadFile(h, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
   CloseHandle(h);
   return text.substr(0, got);
-}
-
-bool WaitFor(const std::function<bool()>& condition) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
 }
 
 // A process of the machine; killed and reaped when it goes out of scope.
@@ -162,7 +152,8 @@ TEST(Files, ShareModeHoldsAcrossProcesses) {
   std::string marker = machine.Root() + "/held";
   Child holder("\"" + OwnProgram() + "\" --hold C:\\locked.dat " + std::to_string(FILE_SHARE_READ) + " " + marker);
   ASSERT_TRUE(holder.Started()) << GetLastError();
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(marker) || !holder.Running(); }));
+  ASSERT_TRUE(tests::WaitFor([&] { return std::filesystem::exists(marker) || !holder.Running(); },
+                             std::chrono::seconds(20)));
   ASSERT_TRUE(holder.Running());
 
   EXPECT_EQ(Open("C:\\locked.dat", GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS), INVALID_HANDLE_VALUE);

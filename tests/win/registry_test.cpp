@@ -6,13 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/common/temp_machine.h"
+#include "tests/common/wait_for.h"
 #include "tests/win/registry_child.h"
 #include "win/machine.h"
 #include "win/machine_db.h"
@@ -396,9 +395,7 @@ TEST_F(RegistryProcesses, ConcurrentWritersLoseNothing) {
 TEST_F(RegistryProcesses, AKilledWriterLeavesEveryReportedWrite) {
   std::string report = machine_.Root() + "/report";
   pid_t writer = Start({"write", "Crash", "0", report});
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (Lines(report).size() < 200 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  tests::WaitFor([&] { return Lines(report).size() >= 200; });
   ::kill(writer, SIGKILL);
   EXPECT_EQ(-1, Wait(writer));
   std::vector<std::string> reported = Lines(report);
