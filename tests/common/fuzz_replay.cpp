@@ -10,7 +10,7 @@
 namespace fs = std::filesystem;
 
 size_t ReplayFuzzInputs(const char* target, int (*entry)(const uint8_t* data, size_t size)) {
-  const fs::path fuzz = fs::path(__FILE__).parent_path().parent_path() / "fuzz";
+  const fs::path fuzz = fs::path(TESTS_SOURCE_DIR) / "fuzz";
   size_t inputs = 0;
   for (const char* kind : {"corpus", "crashes"}) {
     const fs::path dir = fuzz / kind / target;

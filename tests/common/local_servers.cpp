@@ -73,7 +73,7 @@ std::string TemporaryDirectory::Write(const std::string& relativePath,
 }
 
 ServerProcess::ServerProcess(const std::string& scriptName, const std::vector<std::string>& args) {
-  std::string script = (fs::path(__FILE__).parent_path() / scriptName).string();
+  std::string script = (fs::path(TESTS_SOURCE_DIR) / "common" / scriptName).string();
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   pid_ = ForkInOwnGroup();
