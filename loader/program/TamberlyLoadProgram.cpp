@@ -1,6 +1,7 @@
 // The loader program, the head of setup.exe: unpacks the installation program and
 // starts it (loader/routines_Loader.h). It starts the class library's object model
-// alone: it shows no forms and links none.
+// alone, as it shows no forms and so links none, and not the archive library, whose
+// start-up registers classes for definitions, which it does not read.
 #include <cstdio>
 
 #include "loader/routines_Loader.h"
