@@ -17,10 +17,12 @@ endfunction()
 # links, a program linked without unused sections and libraries and stripped, as
 # size/TARGET in TARGET's build directory. The programs a distribution carries have
 # one: the toolkit's (which `machine init` installs) and the installation programs.
+# A copy is never instrumented by the sanitizers, which the tree's own programs are:
+# the sample's distribution built in a sanitizer tree fits the same floppies.
 # The copy is made when the current directory has been read, so that it takes what
 # the directory adds to TARGET after this call (resources, libraries).
-set(TAMBERLY_SIZE_COMPILE_OPTIONS -Os -g0 -ffunction-sections -fdata-sections)
-set(TAMBERLY_SIZE_LINK_OPTIONS -Wl,--gc-sections -Wl,--as-needed -s)
+set(TAMBERLY_SIZE_COMPILE_OPTIONS -Os -g0 -ffunction-sections -fdata-sections -fno-sanitize=all)
+set(TAMBERLY_SIZE_LINK_OPTIONS -Wl,--gc-sections -Wl,--as-needed -s -fno-sanitize=all)
 function(tamberly_size_copy target)
   set_property(TARGET ${target} PROPERTY TAMBERLY_SIZE_COPY ${target}_size)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL tamberly_make_size_copy [[${target}]])")
