@@ -8,6 +8,7 @@
 #include "support/routines_Strings.h"
 #include "vcl/application.h"
 #include "vcl/file_stream.h"
+#include "vcl/message_pump.h"
 #include "vcl/owned.h"
 #include "win/last_error.h"
 #include "win/libraries.h"
@@ -276,7 +277,7 @@ void TCustomNetInstallLocation::DownloadToFile() {
       total += bytes;
       if (OnDataReceived) OnDataReceived(this, RemoteName, bytes, total, fileSize, buffer);
       if (OnRelatedDataReceived) OnRelatedDataReceived(this, RemoteName, bytes, total, fileSize, buffer);
-      if (vcl::Application) vcl::Application->ProcessMessages();
+      vcl::PumpMessages();
       if (NetDownloadAborted) break;
       writes.Add(buffer, bytes);
       if (!InternetReadFile_(remoteFile_, buffer, sizeof buffer, &n)) throw ENIL_ReadFile(RemoteName);

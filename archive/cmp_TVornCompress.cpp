@@ -8,7 +8,7 @@
 #include "support/cmp_TVersion.h"
 #include "support/exceptions_Tamberly.h"
 #include "support/routines_Strings.h"
-#include "vcl/application.h"
+#include "vcl/message_pump.h"
 #include "vcl/owned.h"
 #include "vcl/sysutils_files.h"
 #include "vcl/string_list.h"
@@ -48,10 +48,6 @@ const char* const SCompareError = "Error comparing file versions in TVornCompres
 constexpr int SpanBlock = 8192;
 constexpr int CopyBlock = 8192;
 constexpr int MaxDisks = 255;  // disk numbers are stored in one byte
-
-void ProcessMessages() {
-  if (vcl::Application) vcl::Application->ProcessMessages();
-}
 
 AnsiString JoinPath(const AnsiString& dir, const AnsiString& name) {
   return support::AddTrailingBackslash(dir) + name;
@@ -327,7 +323,7 @@ void TVornCompress::AddEntry() {
 
 void TVornCompress::CompressProgress(vcl::TObject*) {
   if (Abort) throw EvcAborted(SAborted);
-  ProcessMessages();
+  vcl::PumpMessages();
   if (!dest_) throw EVornCompress("AddStatus has Nil DestFile");
   const int64_t done = source_->Position();
   stats_.TotalBytesDone += done - stats_.FileBytesDone;
@@ -486,7 +482,7 @@ int64_t TVornCompress::InflateCurrent(vcl::TStream& target, int64_t position) {
   // end of the entry.
   job.BlockDone = [&] {
     CheckAborted();
-    ProcessMessages();
+    vcl::PumpMessages();
     CheckAborted();
   };
   // The inflated blocks go to the target together: most files take one write.
@@ -562,7 +558,7 @@ void TVornCompress::CopyPlainFile(const AnsiString& source, const AnsiString& de
     stats.TotalBytesDone = copied;
     stats.FilePercentDone = stats.TotalPercentDone = Percent(copied, size);
     if (OnStatus) OnStatus(this, stats);
-    ProcessMessages();
+    vcl::PumpMessages();
     CheckAborted();
     if (n < CopyBlock) {
       // A short block before the end is a failed read, not the end of the file.
@@ -666,7 +662,7 @@ int64_t TVornCompress::CopySpanChunk(int64_t sourceLast, AnsiString& destDir, co
   const int64_t n = source_->Read(buffer, length);
   // A source that ends inside an entry would give a set with data missing.
   if (n < length) throw rtl::EReadError("Stream read error");
-  ProcessMessages();
+  vcl::PumpMessages();
   const int64_t written = std::max<int64_t>(dest_->Write(buffer, n), 0);
   if (written < n) {
     vcl::FreeAndNil(dest_);

@@ -1,6 +1,7 @@
 # tamberly_installation_program(NAME DEFINITION file [LICENCE file] [CODE_PAGE n]):
 # the installation program NAME for a product: KelboProj's entry with the definition
-# compiled in as its main form. With LICENCE, the text file (UTF-8) becomes the
+# compiled in as its main form, and its size copy NAME_size (size/NAME), the one a
+# distribution carries. With LICENCE, the text file (UTF-8) becomes the
 # LicenseAgreement of the definition's TLicenseDlg object, converted to the code page
 # (1252 unless CODE_PAGE says otherwise) and written with #nnn codes by the build.
 set(TAMBERLY_INSTALLATION_ENTRY ${CMAKE_CURRENT_LIST_DIR}/../wizard/program/KelboProj.cpp)
@@ -25,4 +26,5 @@ function(tamberly_installation_program name)
   add_executable(${name} ${TAMBERLY_INSTALLATION_ENTRY})
   target_link_libraries(${name} PRIVATE wizard inet)
   tamberly_resources(${name} TINSTALATOR=${definition})
+  tamberly_size_copy(${name})
 endfunction()

@@ -1,11 +1,61 @@
 # tamberly_library(NAME DEPS...): the static library of one top directory, built from
 # every .cpp file in it. Includes are written from the repository root
 # ("support/routines_Strings.h") or, for the platform, from platform/ ("rtl/format.h").
+# Each library has a size copy (tamberly_size_copy), built when a size copy of a
+# program needs it.
 function(tamberly_library name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform)
   target_link_libraries(${name} PUBLIC ${ARGN})
+  tamberly_size_copy(${name})
+endfunction()
+
+# tamberly_size_copy(TARGET): TARGET_size, a copy of the library or program built for
+# size without debug information, whatever the build type: the same sources compiled
+# with TAMBERLY_SIZE_COMPILE_OPTIONS over the size copies of the libraries TARGET
+# links, a program linked without unused sections and libraries and stripped, as
+# size/TARGET in TARGET's build directory. The programs a distribution carries have
+# one: the toolkit's (which `machine init` installs) and the installation programs.
+# A copy is never instrumented by the sanitizers, which the tree's own programs are:
+# the sample's distribution built in a sanitizer tree fits the same floppies.
+# The copy is made when the current directory has been read, so that it takes what
+# the directory adds to TARGET after this call (resources, libraries).
+set(TAMBERLY_SIZE_COMPILE_OPTIONS -Os -g0 -ffunction-sections -fdata-sections -fno-sanitize=all)
+set(TAMBERLY_SIZE_LINK_OPTIONS -Wl,--gc-sections -Wl,--as-needed -s -fno-sanitize=all)
+function(tamberly_size_copy target)
+  set_property(TARGET ${target} PROPERTY TAMBERLY_SIZE_COPY ${target}_size)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL tamberly_make_size_copy [[${target}]])")
+endfunction()
+function(tamberly_make_size_copy target)
+  set(copy ${target}_size)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    add_library(${copy} STATIC EXCLUDE_FROM_ALL ${sources})
+    get_target_property(includes ${target} INTERFACE_INCLUDE_DIRECTORIES)
+    target_include_directories(${copy} PUBLIC ${includes})
+  else()
+    add_executable(${copy} ${sources})
+    set_target_properties(${copy} PROPERTIES OUTPUT_NAME ${target}
+                                             RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/size)
+    target_link_options(${copy} PRIVATE ${TAMBERLY_SIZE_LINK_OPTIONS})
+  endif()
+  get_target_property(includes ${target} INCLUDE_DIRECTORIES)
+  if(includes)
+    target_include_directories(${copy} PRIVATE ${includes})
+  endif()
+  target_compile_options(${copy} PRIVATE ${TAMBERLY_SIZE_COMPILE_OPTIONS})
+  get_target_property(libraries ${target} LINK_LIBRARIES)
+  foreach(library IN LISTS libraries)
+    if(TARGET ${library})
+      get_target_property(size ${library} TAMBERLY_SIZE_COPY)
+      if(size)
+        set(library ${size})
+      endif()
+    endif()
+    target_link_libraries(${copy} PUBLIC ${library})
+  endforeach()
 endfunction()
 
 # tamberly_tests(LABEL DEPS...): one GoogleTest program from every .cpp file of the

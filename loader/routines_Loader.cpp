@@ -5,7 +5,6 @@
 #include "rtl/format.h"
 #include "rtl/strings.h"
 #include "support/routines_API.h"
-#include "vcl/dialogs.h"
 #include "vcl/file_stream.h"
 #include "vcl/owned.h"
 #include "vcl/string_list.h"
@@ -13,6 +12,7 @@
 #include "win/files.h"
 #include "win/handles.h"
 #include "win/last_error.h"
+#include "win/message_box.h"
 #include "win/processes.h"
 
 namespace loader {
@@ -123,7 +123,7 @@ int RunLoader(const AnsiString& setupPath, const std::vector<AnsiString>& argume
     win::CloseHandle(process.hProcess);
     return static_cast<int>(status);
   } catch (const rtl::Exception& e) {
-    vcl::ShowMessage(e.Message());
+    win::ShowPlainMessage(e.Message());
     return 1;
   }
 }

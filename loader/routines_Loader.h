@@ -40,7 +40,7 @@ AnsiString InstallCommandLine(const AnsiString& program, const AnsiString& setup
                               bool floppies);
 // The whole loader: setupPath is its own file, arguments its command-line arguments.
 // Waits for the installation program and returns its exit status (1 when the
-// loader itself fails; its errors are shown in a message box).
+// loader itself fails; its errors are shown in the machine's plain message box).
 int RunLoader(const AnsiString& setupPath, const std::vector<AnsiString>& arguments);
 
 }  // namespace loader

@@ -8,7 +8,6 @@
 #include "vcl/script_actions.h"
 #include "vcl/sysutils_files.h"
 #include "win/help_engine.h"
-#include "win/processes.h"
 #include "win/script.h"
 #include "win/system_info.h"
 
@@ -108,20 +107,6 @@ void TApplication::ProcessMessages() {
   }
   if (std::optional<std::string> action = TakeReadyScriptAction(false))
     Dispatch([&action]() { PerformScriptAction(*action); }, this);
-}
-
-int ParamCount() {
-  size_t count = win::SplitCommandLine(win::GetCommandLine()).size();
-  return count ? static_cast<int>(count) - 1 : 0;
-}
-
-AnsiString ParamStr(int index) {
-  if (index == 0) {
-    char module[win::MAX_PATH];
-    return win::GetModuleFileName(nullptr, module, win::MAX_PATH) ? AnsiString(module) : AnsiString();
-  }
-  std::vector<std::string> args = win::SplitCommandLine(win::GetCommandLine());
-  return index > 0 && static_cast<size_t>(index) < args.size() ? args[index] : AnsiString();
 }
 
 }  // namespace vcl

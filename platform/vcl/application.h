@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "vcl/component.h"
+#include "vcl/parameters.h"
 #include "win/script.h"
 
 namespace vcl {
@@ -120,10 +121,5 @@ template <class T> int RunStoredMainForm(const std::function<void(T*)>& prepare 
   UnregisterClass(T::StaticClass());
   return status;
 }
-
-// The program's parameters as Delphi gives them: ParamStr(0) is the program's file,
-// 1 to ParamCount() the arguments of the Windows command line; "" beyond.
-int ParamCount();
-AnsiString ParamStr(int index);
 
 }  // namespace vcl

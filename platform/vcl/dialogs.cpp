@@ -1,18 +1,15 @@
 #include "vcl/dialogs.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "rtl/codepage.h"
 #include "rtl/format.h"
-#include "rtl/settings.h"
 #include "vcl/application.h"
 #include "vcl/display.h"
 #include "vcl/forms.h"
-#include "win/machine.h"
+#include "win/message_box.h"
 #include "win/removable_media.h"
 #include "win/script.h"
 
@@ -34,11 +31,6 @@ constexpr const char* kCaptions[] = {"Warning", "Error", "Information", "Confirm
 constexpr int kButtonWidth = 75, kButtonHeight = 25, kMargin = 12;
 
 bool Scripted() { return !win::ScriptPath().empty(); }
-
-void Record(const AnsiString& message, const char* answer) {
-  std::ofstream(win::CurrentMachine().Root() + "/messages.log", std::ios::app)
-      << rtl::ToUtf8(message, rtl::GetACP()) << '\t' << answer << '\n';
-}
 
 // A dialog form of its own, freed when the scope ends.
 class Dialog {
@@ -148,7 +140,7 @@ TModalResult MessageDlg(const AnsiString& message, TMsgDlgType type, TMsgDlgButt
       if (b->result == result) chosen = b;
     if (!chosen) chosen = offered.back();  // closed without a button: the last one, as the system does
   }
-  Record(message, chosen->name);
+  win::RecordMessageBox(message, chosen->name);
   return chosen->result;
 }
 
@@ -187,7 +179,7 @@ bool AskForDisk(const AnsiString& message, const AnsiString& drive) {
     if (!win::InsertMedium(drive, *medium))
       throw win::EScriptError(rtl::Format("Scripted answer \"disk %d\" to the disk prompt \"%s\" puts no medium into %s",
                                           {*medium, message, drive}));
-    Record(message, ("disk " + std::to_string(*medium)).c_str());
+    win::RecordMessageBox(message, ("disk " + std::to_string(*medium)).c_str());
     return true;
   }
   return MessageDlg(message, mtConfirmation, {mbOK, mbCancel}, 0) == mrOk;

@@ -12,8 +12,8 @@
 // A prompt with no answer left, or an answer it does not offer (the valid ones are
 // listed), raises win::EScriptError at once. Headless without a script, a prompt
 // that needs an answer fails the same way; with a display and no script, the user
-// answers. Each message box is appended to the machine's "messages.log" as one line
-// in UTF-8: the message, a tab, the answer.
+// answers. Each message box is recorded in the machine's "messages.log"
+// (win/message_box.h).
 #pragma once
 #include "vcl/controls.h"
 

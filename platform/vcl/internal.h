@@ -13,6 +13,11 @@ namespace vcl::detail {
 
 extern std::map<AnsiString, TClass>* classRegistry;  // by upper-case name; made at start-up
 
+// The object model's start-up (the class registry with the non-visual classes) and
+// shutdown, which the whole library's start-up and shutdown include.
+void StartObjects();
+void StopObjects();
+
 // Tells the load sessions in progress that a component is being destroyed, so that
 // their Loaded pass skips it.
 void ForgetLoadedComponent(TComponent* component);

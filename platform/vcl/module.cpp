@@ -3,39 +3,32 @@
 #include "vcl/application.h"
 #include "vcl/browser_screen.h"
 #include "vcl/buttons.h"
-#include "vcl/collection.h"
 #include "vcl/com_ctrls.h"
 #include "vcl/display.h"
 #include "vcl/forms.h"
 #include "vcl/graphics.h"
 #include "vcl/internal.h"
-#include "vcl/list.h"
-#include "vcl/streams.h"
-#include "vcl/string_list.h"
+#include "vcl/message_pump.h"
 
 namespace vcl {
 
 namespace {
 
 void Shutdown() {
+  SetMessagePump(nullptr);
   StopBrowserScreen();
   FreeAndNil(Application);
   FreeAndNil(Screen);
   display::Close();
-  delete detail::classRegistry;
-  detail::classRegistry = nullptr;
+  detail::StopObjects();
 }
 
 // A failed start-up undoes itself: the module chain shuts down only the modules started.
 void Startup() {
   try {
-    detail::classRegistry = new std::map<AnsiString, TClass>();
-    RegisterClasses({TPersistent::StaticClass(), TComponent::StaticClass(), TList::StaticClass(),
-                     TStrings::StaticClass(), TStringList::StaticClass(), TCollection::StaticClass(),
-                     TCollectionItem::StaticClass(), TFont::StaticClass(),
-                     TMemoryStream::StaticClass(), TApplication::StaticClass()});
-    // The control model: graphics and every control a stored form may hold.
-    RegisterClasses({TPen::StaticClass(), TBrush::StaticClass(), TCanvas::StaticClass(),
+    detail::StartObjects();
+    // The forms: the application, graphics and every control a stored form may hold.
+    RegisterClasses({TApplication::StaticClass(), TFont::StaticClass(), TPen::StaticClass(), TBrush::StaticClass(), TCanvas::StaticClass(),
                      TBitmap::StaticClass(), TIcon::StaticClass(), TPicture::StaticClass(),
                      TControl::StaticClass(), TWinControl::StaticClass(), TLabel::StaticClass(),
                      TButton::StaticClass(), TBitBtn::StaticClass(), TEdit::StaticClass(),
@@ -48,6 +41,7 @@ void Startup() {
     Screen = TScreen::Create(nullptr);
     Application = TApplication::Create(nullptr);
     StartBrowserScreen();
+    SetMessagePump([] { Application->ProcessMessages(); });
   } catch (...) {
     Shutdown();
     throw;

@@ -1,10 +1,14 @@
-// Start-up and shutdown of the class library: the class registry with the library's
-// own classes, and the application object.
+// Start-up and shutdown of the class library. Module(): the whole library, the class
+// registry with the library's own classes, the display and the application object.
+// ObjectsModule(): the object model alone (the class registry with the non-visual
+// classes: components, lists, collections, streams), for a program that shows no
+// forms and so links none (the loader).
 #pragma once
 #include "rtl/module.h"
 
 namespace vcl {
 
 rtl::ModuleEntry Module();
+rtl::ModuleEntry ObjectsModule();
 
 }  // namespace vcl

@@ -122,8 +122,8 @@ TEST_F(SampleInstallation, BuiltAndInstalledThroughTheWizardItIsOnTheMachineAndR
   for (const std::string& name : SampleFiles())
     EXPECT_TRUE(HostText(Host(kProductDir + "\\" + name)) == HostText(std::string(SAMPLE_FILES_DIR) + "/" + name))
         << name;
-  EXPECT_TRUE(HostText(Host(kProductDir + "\\uninstall.exe")) == HostText(UNINSTALL_PROGRAM));
-  EXPECT_TRUE(HostText(Host(kProductDir + "\\Morrow.bin")) == HostText(HELP_LAUNCHER_PROGRAM));
+  EXPECT_TRUE(HostText(Host(kProductDir + "\\uninstall.exe")) == HostText(Host("C:\\Tamberly\\uninstall.exe")));
+  EXPECT_TRUE(HostText(Host(kProductDir + "\\Morrow.bin")) == HostText(Host("C:\\Tamberly\\Morrow.exe")));
 
   for (const char* link : {"Kelbonar 2000 Demo.LNK", "Pomoc programu Kelbonar.LNK", "Odinstaluj Kelbonar 2000 Demo.LNK",
                            "Kelbonar w Internecie.URL"})

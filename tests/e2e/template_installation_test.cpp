@@ -30,7 +30,7 @@ TEST_F(TemplateInstallation, BuiltInstalledUninstalledAndBootedNothingIsLeft) {
   for (const char* name : {"Notes.exe", "Readme.txt"})
     EXPECT_TRUE(HostText(Host(kProductDir + "\\" + name)) == HostText(std::string(TEMPLATE_FILES_DIR) + "/" + name))
         << name;
-  EXPECT_TRUE(HostText(Host(kProductDir + "\\uninstall.exe")) == HostText(UNINSTALL_PROGRAM));
+  EXPECT_TRUE(HostText(Host(kProductDir + "\\uninstall.exe")) == HostText(Host("C:\\Tamberly\\uninstall.exe")));
 
   // The shortcut opens as the shell opens it: the product's program runs.
   std::string output;

@@ -15,6 +15,7 @@
 #include "tests/common/local_servers.h"
 #include "tests/common/temp_machine.h"
 #include "tests/common/wait_for.h"
+#include "tests/loader/test_build_toolkit.h"
 #include "tools/machine/machine_commands.h"
 #include "engine/cmp_TInstall.h"
 #include "support/routines_Registry.h"
@@ -108,7 +109,7 @@ constexpr double k1980 = 29221.0;  // 1 January 1980 as a date-time value
 class BuildModeTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    machine_tool::InstallToolkit();
+    tests::InstallToolkitWithTestBuildLoader();
     PutHost(Host("C:\\Product\\readme.txt"), readme_);
     PutHost(Host("C:\\Product\\data.bin"), data_);
     // A source dated at the epoch, as build hosts often have them.

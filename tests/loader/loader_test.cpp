@@ -15,6 +15,7 @@
 #include "tests/common/local_servers.h"
 #include "tests/common/temp_machine.h"
 #include "tests/common/wait_for.h"
+#include "tests/loader/test_build_toolkit.h"
 #include "tools/machine/machine_commands.h"
 #include "tools/machine/toolkit.h"
 #include "vcl/file_stream.h"
@@ -46,7 +47,7 @@ void Append(std::string& bytes, int32_t value) {
 class LoaderTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    machine_tool::InstallToolkit();
+    tests::InstallToolkitWithTestBuildLoader();
     report_ = machine_.Root() + "/report.txt";
     // The stand-in installation program reports how it was started.
     Put("C:\\Src\\install.exe", "#!/bin/sh\nprintf '%s\\n%s\\n' \"$TAMBERLY_COMMAND_LINE\" \"$TAMBERLY_CURRENT_DIRECTORY\" > '" +
