@@ -241,19 +241,28 @@ std::string DbStatement::Text(int column) const {
 
 int DbStatement::Changes() const { return sqlite3_changes(db_); }
 
-DbTransaction::DbTransaction(sqlite3* db) : db_(db) { Exec(db_, "BEGIN IMMEDIATE"); }
+DbTransaction::DbTransaction(sqlite3* db) : db_(db) { DbStatement(db_, "BEGIN IMMEDIATE").Run(); }
 
 DbTransaction::~DbTransaction() {
   if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void DbTransaction::Commit() {
-  Exec(db_, "COMMIT");
+  DbStatement(db_, "COMMIT").Run();
   open_ = false;
 }
 
-DbSnapshot::DbSnapshot(sqlite3* db) : db_(db) { Exec(db_, "BEGIN DEFERRED"); }
+DbSnapshot::DbSnapshot(sqlite3* db) : db_(sqlite3_get_autocommit(db) ? db : nullptr) {
+  if (db_) DbStatement(db_, "BEGIN DEFERRED").Run();
+}
 
-DbSnapshot::~DbSnapshot() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
+DbSnapshot::~DbSnapshot() {
+  if (!db_) return;
+  try {
+    DbStatement(db_, "COMMIT").Run();
+  } catch (const EMachineDbError&) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+}
 
 }  // namespace win

@@ -99,7 +99,8 @@ private:
 };
 
 // A read transaction: the statements run meanwhile see one state of the database and
-// take its read lock once, not one each. Nothing is written meanwhile.
+// take its read lock once, not one each. Nothing is written meanwhile. Inside another
+// transaction it is that one's part and does nothing of its own.
 class DbSnapshot {
 public:
   explicit DbSnapshot(sqlite3* db = MachineDb());
