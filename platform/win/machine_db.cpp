@@ -162,9 +162,10 @@ sqlite3* OpenMachineDbAt(const std::string& path) {
     sqlite3_busy_timeout(db, 10000);
     Exec(db, "PRAGMA journal_mode=WAL");
     Exec(db, "PRAGMA synchronous=NORMAL");
-    // A checkpoint's two syncs cost the same however many pages it copies: one each
-    // 10,000 pages written (about 40 MB of journal) instead of each 1,000.
-    Exec(db, "PRAGMA wal_autocheckpoint=10000");
+    // A checkpoint each 1,000 pages written; the journal, which a checkpoint restarts
+    // from its beginning, is cut back to 4 MB when it grew beyond.
+    Exec(db, "PRAGMA wal_autocheckpoint=1000");
+    Exec(db, "PRAGMA journal_size_limit=4194304");
     if (!HasTable(db, "schema_versions"))
       Exec(db,
            "CREATE TABLE IF NOT EXISTS schema_versions("
