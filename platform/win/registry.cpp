@@ -1,6 +1,7 @@
 #include "win/registry.h"
 
 #include <cstring>
+#include <deque>
 #include <mutex>
 
 #include "rtl/strings.h"
@@ -27,10 +28,11 @@ struct OpenKey : HandleObject {
 };
 
 std::mutex requestsMutex;
-std::vector<RegistryAccessRequest> requests;
+std::deque<RegistryAccessRequest> requests;
 
 void LogRequest(const std::string& path, REGSAM desired) {
   std::lock_guard<std::mutex> lock(requestsMutex);
+  if (requests.size() == kKeptRegistryAccessRequests) requests.pop_front();
   requests.push_back({path, desired});
 }
 
@@ -326,7 +328,7 @@ bool SetRegistryKeyRights(HKEY root, const std::string& path, REGSAM rights) {
 
 std::vector<RegistryAccessRequest> RegistryAccessRequests() {
   std::lock_guard<std::mutex> lock(requestsMutex);
-  return requests;
+  return {requests.begin(), requests.end()};
 }
 
 void ClearRegistryAccessRequests() {

@@ -365,6 +365,12 @@ TEST(Registry, KeyRightsAreEnforcedAndRequestsLogged) {
   EXPECT_EQ(KEY_READ, requests[2].desired);
   EXPECT_EQ(KEY_ALL_ACCESS, requests[3].desired);
   EXPECT_EQ("HKEY_LOCAL_MACHINE\\Locked\\Other", requests[6].path);
+
+  // A long run keeps only the latest requests.
+  for (size_t i = 0; i < kKeptRegistryAccessRequests; ++i) Open(HKEY_LOCAL_MACHINE, "Locked\\Missing", KEY_READ, key);
+  requests = RegistryAccessRequests();
+  ASSERT_EQ(kKeptRegistryAccessRequests, requests.size());
+  EXPECT_EQ("HKEY_LOCAL_MACHINE\\Locked\\Missing", requests.front().path);
 }
 
 TEST(Registry, ProfileFoldersAreInTheRegistry) {
