@@ -242,14 +242,16 @@ std::string DbStatement::Text(int column) const {
 
 int DbStatement::Changes() const { return sqlite3_changes(db_); }
 
-DbTransaction::DbTransaction(sqlite3* db) : db_(db) { DbStatement(db_, "BEGIN IMMEDIATE").Run(); }
+DbTransaction::DbTransaction(sqlite3* db) : db_(db), nested_(!sqlite3_get_autocommit(db)) {
+  DbStatement(db_, nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE").Run();
+}
 
 DbTransaction::~DbTransaction() {
-  if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (open_) sqlite3_exec(db_, nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void DbTransaction::Commit() {
-  DbStatement(db_, "COMMIT").Run();
+  DbStatement(db_, nested_ ? "RELEASE nested" : "COMMIT").Run();
   open_ = false;
 }
 

@@ -84,7 +84,8 @@ Result DbGuarded(Result onFailure, F body) {
   }
 }
 
-// BEGIN IMMEDIATE on construction; rolled back unless committed.
+// BEGIN IMMEDIATE on construction; rolled back unless committed. Begun inside another
+// transaction, it is a savepoint of that one: its changes are committed with it.
 class DbTransaction {
 public:
   explicit DbTransaction(sqlite3* db = MachineDb());
@@ -95,6 +96,7 @@ public:
 
 private:
   sqlite3* db_;
+  bool nested_;
   bool open_ = true;
 };
 
