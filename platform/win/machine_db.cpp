@@ -108,6 +108,13 @@ void ApplySchema(sqlite3* db, const Schema& schema) {
   transaction.Commit();
 }
 
+constexpr int64_t kJournalBytes = 4 << 20;
+
+int64_t PageSize(sqlite3* db) {
+  DbStatement query(db, "PRAGMA page_size");
+  return query.Step() && query.Int(0) > 0 ? query.Int(0) : 4096;
+}
+
 bool HasTable(sqlite3* db, const char* name) {
   DbStatement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
   return query.Bind(1, std::string(name)).Step();
@@ -160,12 +167,15 @@ sqlite3* OpenMachineDbAt(const std::string& path) {
   }
   try {
     sqlite3_busy_timeout(db, 10000);
+    // A new database gets small pages: a change journals whole pages, and a checkpoint
+    // syncs what the journal holds.
+    Exec(db, "PRAGMA page_size=1024");
     Exec(db, "PRAGMA journal_mode=WAL");
     Exec(db, "PRAGMA synchronous=NORMAL");
-    // A checkpoint each 1,000 pages written; the journal, which a checkpoint restarts
-    // from its beginning, is cut back to 4 MB when it grew beyond.
-    Exec(db, "PRAGMA wal_autocheckpoint=1000");
-    Exec(db, "PRAGMA journal_size_limit=4194304");
+    // A checkpoint each 4 MB of journal; the journal, which a checkpoint restarts from
+    // its beginning, is cut back to 4 MB when it grew beyond.
+    Exec(db, "PRAGMA wal_autocheckpoint=" + std::to_string(kJournalBytes / PageSize(db)));
+    Exec(db, "PRAGMA journal_size_limit=" + std::to_string(kJournalBytes));
     if (!HasTable(db, "schema_versions"))
       Exec(db,
            "CREATE TABLE IF NOT EXISTS schema_versions("
