@@ -21,6 +21,7 @@ void TInstallContainer::Construct(vcl::TComponent* owner) {
     EnsureStandardSpecifiers(owner, true);
   TComponent::Construct(owner);
   helpers_.clear();
+  HelpersChanged();
   ProcessedByContainer = false;
   Include = true;
   Processed = false;
@@ -44,6 +45,7 @@ void TInstallContainer::Destroy() {
     }
   }
   helpers_.clear();
+  HelpersChanged();
   if (AllContainers) AllContainers->Remove(this);
   TComponent::Destroy();
 }
@@ -124,6 +126,7 @@ void TInstallContainer::AddHelper(TInstallContainer* helper) {
     }
   }
   helpers_.insert(helpers_.begin() + static_cast<std::ptrdiff_t>(position), helper);
+  HelpersChanged();
 }
 
 void TInstallContainer::Process() {
@@ -166,6 +169,7 @@ void TInstallContainer::RemoveHelper(vcl::TObject* helper) {
   for (auto it = helpers_.begin(); it != helpers_.end(); ++it) {
     if (*it == helper) {
       helpers_.erase(it);
+      HelpersChanged();
       return;
     }
   }
@@ -211,8 +215,24 @@ void TInstallContainer::FreeHelpersOfClass(vcl::TClass componentType) {
 }
 
 void TInstallContainer::Broadcast(TInstallContainer* sender, int code, vcl::TObject* po) {
-  int count = HelperCount();
+  const int count = HelperCount();
+  const uint64_t version = helpersVersion_;
+  if (hearersOf_ != version + 1) {
+    hearers_.clear();
+    for (size_t i = 0; i < helpers_.size(); ++i)
+      if (helpers_[i]->RegisteredType() >= rtFile && helpers_[i]->HearsBroadcasts()) hearers_.push_back(i);
+    hearersOf_ = version + 1;
+  }
+  // While the helpers stay as they were, only the hearers are visited; once a receiver
+  // changes them, the walk goes on index by index.
+  size_t next = 0;
   for (int i = 0; i < count; ++i) {
+    if (helpersVersion_ == version) {
+      if (next == hearers_.size()) return;
+      i = static_cast<int>(hearers_[next++]);
+      helpers_[static_cast<size_t>(i)]->HandleEvent(sender, code, po);
+      continue;
+    }
     TInstallContainer* helper = Helpers(i);
     if (helper->RegisteredType() >= rtFile) helper->HandleEvent(sender, code, po);
   }

@@ -5,6 +5,7 @@
 // (DoInformationEventControl), and has a destination directory relative to a path
 // specifier. Each concrete class publishes the subset of properties it uses.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/types_InstallEvents.h"
@@ -43,6 +44,8 @@ public:
   virtual void ShowStatusMessage(const AnsiString& text);  // evStatusPush
   virtual void DoInformationEventControl(TInstallContainer* sender, int code, vcl::TObject* po);
   virtual void HandleEvent(TInstallContainer* sender, int code, vcl::TObject* po);
+  // False for a class whose HandleEvent does nothing, so that a broadcast passes it by.
+  virtual bool HearsBroadcasts() { return true; }
   // The specifier's path followed by DestDir, without a trailing backslash.
   virtual AnsiString GetFullDestDir();
   virtual int RegisteredType();  // raises: every concrete class gives its own
@@ -99,7 +102,13 @@ protected:
   AnsiString destDir_;
 
 private:
+  void HelpersChanged() { ++helpersVersion_; }
   std::vector<TInstallContainer*> helpers_;
+  uint64_t helpersVersion_;   // moves with every change of helpers_
+  // The indexes of the helpers a broadcast reaches, and helpersVersion_ + 1 of the
+  // list they were taken from (0: never taken).
+  std::vector<size_t> hearers_;
+  uint64_t hearersOf_;
   TCustomPathSpecifier* destDirType_;
   TInstallTypeSet installTypes_;
 };

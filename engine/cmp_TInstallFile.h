@@ -32,6 +32,9 @@ public:
   // stored id that another loaded file holds, or a file beyond the 2000th, is refused.
   void Loaded() override;
   int RegisteredType() override { return rtFile; }
+  // A file answers no broadcast.
+  void HandleEvent(TInstallContainer*, int, vcl::TObject*) final {}
+  bool HearsBroadcasts() final { return false; }
   void SetDestDir(const AnsiString& value) override;
   void SetDestDirType(TCustomPathSpecifier* value) override;
   // Refuses a container that is not a file container or that already holds a file

@@ -6,6 +6,7 @@
 #include "rtl/strings.h"
 #include "support/routines_Strings.h"
 #include "vcl/string_list.h"
+#include "win/machine_db.h"
 #include "win/registry_store.h"
 
 namespace support {
@@ -37,18 +38,30 @@ struct ValueWrite {
   std::function<void(TvornRegistry&)> write;
 };
 
-// Opens key (creating it) once for the writes, run in order; the first failure raises
-// EIRCannotWriteValue with its message (the first write's when the key cannot be opened).
+// Opens key (creating it) once for the writes, run in order in one transaction; the
+// first failure raises EIRCannotWriteValue with its message (the first write's when the
+// key cannot be opened or the database not written), the writes before it committed.
 void WriteValues(int root, const AnsiString& key, const std::vector<ValueWrite>& writes) {
-  auto registry = NewRegistry(root);
-  if (!registry->OpenKey(key, true)) throw EIRCannotWriteValue(writes.front().message);
-  for (const ValueWrite& w : writes) {
-    try {
-      w.write(*registry.get());
-    } catch (const rtl::Exception&) {
-      throw EIRCannotWriteValue(w.message);
+  const AnsiString* failure = &writes.front().message;
+  try {
+    DbTransaction transaction;
+    auto registry = NewRegistry(root);
+    if (registry->OpenKey(key, true)) {
+      failure = nullptr;
+      for (const ValueWrite& w : writes) {
+        try {
+          w.write(*registry.get());
+        } catch (const rtl::Exception&) {
+          failure = &w.message;
+          break;
+        }
+      }
     }
+    transaction.Commit();
+  } catch (const EMachineDbError&) {
+    if (!failure) failure = &writes.front().message;
   }
+  if (failure) throw EIRCannotWriteValue(*failure);
 }
 
 thread_local int keptReadsDepth = 0;

@@ -28,8 +28,8 @@ int RootKeyIndexOf(win::HKEY root, int defaultIndex);
 // an integer).
 void RegWriteString(int root, const AnsiString& key, const AnsiString& ident, const AnsiString& value);
 void RegWriteInteger(int root, const AnsiString& key, const AnsiString& ident, int value);
-// Writes REG_SZ values in order through one opening of the key; raises as
-// RegWriteString at the first that fails, the ones before it written.
+// Writes REG_SZ values in order through one opening of the key, in one transaction;
+// raises as RegWriteString at the first that fails, the ones before it written.
 void RegWriteStrings(int root, const AnsiString& key, const std::vector<std::pair<AnsiString, AnsiString>>& values);
 // The value, or defaultValue when the key cannot be opened for reading and writing,
 // the value is missing or of another type. Never raises, creates nothing.

@@ -108,6 +108,13 @@ void ApplySchema(sqlite3* db, const Schema& schema) {
   transaction.Commit();
 }
 
+constexpr int64_t kJournalBytes = 4 << 20;
+
+int64_t PageSize(sqlite3* db) {
+  DbStatement query(db, "PRAGMA page_size");
+  return query.Step() && query.Int(0) > 0 ? query.Int(0) : 4096;
+}
+
 bool HasTable(sqlite3* db, const char* name) {
   DbStatement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
   return query.Bind(1, std::string(name)).Step();
@@ -160,11 +167,15 @@ sqlite3* OpenMachineDbAt(const std::string& path) {
   }
   try {
     sqlite3_busy_timeout(db, 10000);
+    // A new database gets small pages: a change journals whole pages, and a checkpoint
+    // syncs what the journal holds.
+    Exec(db, "PRAGMA page_size=1024");
     Exec(db, "PRAGMA journal_mode=WAL");
     Exec(db, "PRAGMA synchronous=NORMAL");
-    // A checkpoint's two syncs cost the same however many pages it copies: one each
-    // 10,000 pages written (about 40 MB of journal) instead of each 1,000.
-    Exec(db, "PRAGMA wal_autocheckpoint=10000");
+    // A checkpoint each 4 MB of journal; the journal, which a checkpoint restarts from
+    // its beginning, is cut back to 4 MB when it grew beyond.
+    Exec(db, "PRAGMA wal_autocheckpoint=" + std::to_string(kJournalBytes / PageSize(db)));
+    Exec(db, "PRAGMA journal_size_limit=" + std::to_string(kJournalBytes));
     if (!HasTable(db, "schema_versions"))
       Exec(db,
            "CREATE TABLE IF NOT EXISTS schema_versions("
@@ -241,19 +252,30 @@ std::string DbStatement::Text(int column) const {
 
 int DbStatement::Changes() const { return sqlite3_changes(db_); }
 
-DbTransaction::DbTransaction(sqlite3* db) : db_(db) { Exec(db_, "BEGIN IMMEDIATE"); }
+DbTransaction::DbTransaction(sqlite3* db) : db_(db), nested_(!sqlite3_get_autocommit(db)) {
+  DbStatement(db_, nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE").Run();
+}
 
 DbTransaction::~DbTransaction() {
-  if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (open_) sqlite3_exec(db_, nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void DbTransaction::Commit() {
-  Exec(db_, "COMMIT");
+  DbStatement(db_, nested_ ? "RELEASE nested" : "COMMIT").Run();
   open_ = false;
 }
 
-DbSnapshot::DbSnapshot(sqlite3* db) : db_(db) { Exec(db_, "BEGIN DEFERRED"); }
+DbSnapshot::DbSnapshot(sqlite3* db) : db_(sqlite3_get_autocommit(db) ? db : nullptr) {
+  if (db_) DbStatement(db_, "BEGIN DEFERRED").Run();
+}
 
-DbSnapshot::~DbSnapshot() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
+DbSnapshot::~DbSnapshot() {
+  if (!db_) return;
+  try {
+    DbStatement(db_, "COMMIT").Run();
+  } catch (const EMachineDbError&) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+}
 
 }  // namespace win

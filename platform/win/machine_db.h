@@ -84,7 +84,8 @@ Result DbGuarded(Result onFailure, F body) {
   }
 }
 
-// BEGIN IMMEDIATE on construction; rolled back unless committed.
+// BEGIN IMMEDIATE on construction; rolled back unless committed. Begun inside another
+// transaction, it is a savepoint of that one: its changes are committed with it.
 class DbTransaction {
 public:
   explicit DbTransaction(sqlite3* db = MachineDb());
@@ -95,11 +96,13 @@ public:
 
 private:
   sqlite3* db_;
+  bool nested_;
   bool open_ = true;
 };
 
 // A read transaction: the statements run meanwhile see one state of the database and
-// take its read lock once, not one each. Nothing is written meanwhile.
+// take its read lock once, not one each. Nothing is written meanwhile. Inside another
+// transaction it is that one's part and does nothing of its own.
 class DbSnapshot {
 public:
   explicit DbSnapshot(sqlite3* db = MachineDb());

@@ -36,7 +36,7 @@ std::unordered_map<std::string, CachedPath> cache;  // upper-case Windows path -
 // The keys by host path, so that a change forgets every Windows path of the entries it
 // touches (long and short forms, other drives) and no others.
 std::set<std::pair<std::string, std::string>> cachedHosts;
-constexpr size_t kCacheLimit = 20000;
+constexpr size_t kCacheLimit = 2000;  // about 1 MB of paths; a hot folder costs one lookup again after a clear
 
 void ClearCache() {
   cache.clear();

@@ -1,6 +1,7 @@
 #include "win/registry.h"
 
 #include <cstring>
+#include <deque>
 #include <mutex>
 
 #include "rtl/strings.h"
@@ -27,10 +28,11 @@ struct OpenKey : HandleObject {
 };
 
 std::mutex requestsMutex;
-std::vector<RegistryAccessRequest> requests;
+std::deque<RegistryAccessRequest> requests;
 
 void LogRequest(const std::string& path, REGSAM desired) {
   std::lock_guard<std::mutex> lock(requestsMutex);
+  if (requests.size() == kKeptRegistryAccessRequests) requests.pop_front();
   requests.push_back({path, desired});
 }
 
@@ -82,28 +84,19 @@ std::string JoinPath(const std::string& base, const char* subKey) {
   return subKey && *subKey ? base + "\\" + subKey : base;
 }
 
-LONG OpenOrCreate(HKEY key, const char* subKey, REGSAM desired, bool create, HKEY* result,
-                  DWORD* disposition) {
-  if (!result) return ERROR_INVALID_PARAMETER;
-  *result = nullptr;
-  KeyRef base;
-  if (LONG error = Use(key, 0, base)) return error;
-  std::string path = JoinPath(base.path, subKey);
-  LogRequest(path, desired);
-  std::vector<std::string> names;
-  if (!registry::SplitKeyPath(subKey ? subKey : "", names)) return ERROR_BAD_PATHNAME;
-
-  std::unique_ptr<DbTransaction> transaction;
-  if (create) transaction = std::make_unique<DbTransaction>();
-  KeyId id = base.id;
-  bool created = false;
+// Makes the missing keys of names below base in one transaction, checking the rights
+// asked for before it commits; id and rights are the last key's.
+LONG CreatePath(const KeyRef& base, const std::vector<std::string>& names, REGSAM desired, KeyId& id,
+                REGSAM& rights, bool& created) {
+  DbTransaction transaction;
+  id = base.id;
+  created = false;
   for (size_t i = 0; i < names.size(); ++i) {
     KeyId child = 0;
     if (registry::FindSubKey(id, names[i], child)) {
       id = child;
       continue;
     }
-    if (!create) return ERROR_FILE_NOT_FOUND;
     REGSAM parentRights = 0;
     registry::KeyRights(id, parentRights);
     if (!(parentRights & KEY_CREATE_SUB_KEY) || (i == 0 && !(base.access & KEY_CREATE_SUB_KEY)))
@@ -111,11 +104,36 @@ LONG OpenOrCreate(HKEY key, const char* subKey, REGSAM desired, bool create, HKE
     id = registry::AddSubKey(id, names[i]);
     created = true;
   }
-  REGSAM rights = 0;
   registry::KeyRights(id, rights);
+  if (SpecificRights(desired, rights) & ~rights) return ERROR_ACCESS_DENIED;
+  transaction.Commit();
+  return ERROR_SUCCESS;
+}
+
+LONG OpenOrCreate(HKEY key, const char* subKey, REGSAM desired, bool create, HKEY* result,
+                  DWORD* disposition) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  KeyRef base;
+  std::string path;
+  std::vector<std::string> names;
+  KeyId id = 0;
+  REGSAM rights = 0;
+  bool found = false;
+  {
+    DbSnapshot snapshot;  // the handle's key and the path's as they are at one moment
+    if (LONG error = Use(key, 0, base)) return error;
+    path = JoinPath(base.path, subKey);
+    LogRequest(path, desired);
+    if (!registry::SplitKeyPath(subKey ? subKey : "", names)) return ERROR_BAD_PATHNAME;
+    found = registry::FindKey(base.id, names, id, rights);
+  }
+  if (!found && !create) return ERROR_FILE_NOT_FOUND;
+  bool created = false;
+  if (!found)
+    if (LONG error = CreatePath(base, names, desired, id, rights, created)) return error;
   REGSAM wanted = SpecificRights(desired, rights);
   if (wanted & ~rights) return ERROR_ACCESS_DENIED;
-  if (transaction) transaction->Commit();
 
   auto handle = std::make_unique<OpenKey>();
   handle->id = id;
@@ -243,11 +261,9 @@ LONG RegDeleteKey(HKEY key, const char* subKey) {
     std::vector<std::string> names;
     if (!registry::SplitKeyPath(subKey, names)) return ERROR_BAD_PATHNAME;
     if (names.empty() && ref.isRoot) return ERROR_ACCESS_DENIED;
-    KeyId id = ref.id;
-    for (const std::string& name : names)
-      if (!registry::FindSubKey(id, name, id)) return ERROR_FILE_NOT_FOUND;
+    KeyId id = 0;
     REGSAM rights = 0;
-    registry::KeyRights(id, rights);
+    if (!registry::FindKey(ref.id, names, id, rights)) return ERROR_FILE_NOT_FOUND;
     if (!(rights & DELETE_RIGHT)) return ERROR_ACCESS_DENIED;
     if (IsNtProfile() && registry::HasSubKeys(id)) return ERROR_ACCESS_DENIED;
     registry::DeleteKeyTree(id);
@@ -305,16 +321,14 @@ LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD*, DWORD* 
 bool SetRegistryKeyRights(HKEY root, const std::string& path, REGSAM rights) {
   KeyId id = registry::RootKeyId(root);
   std::vector<std::string> names;
-  if (!id || !registry::SplitKeyPath(path, names)) return false;
-  for (const std::string& name : names)
-    if (!registry::FindSubKey(id, name, id)) return false;
+  if (!id || !registry::SplitKeyPath(path, names) || !registry::FindKey(id, names, id)) return false;
   registry::SetKeyRights(id, rights);
   return true;
 }
 
 std::vector<RegistryAccessRequest> RegistryAccessRequests() {
   std::lock_guard<std::mutex> lock(requestsMutex);
-  return requests;
+  return {requests.begin(), requests.end()};
 }
 
 void ClearRegistryAccessRequests() {

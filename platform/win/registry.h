@@ -95,7 +95,9 @@ LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD* reserved
 // key does not exist.
 bool SetRegistryKeyRights(HKEY root, const std::string& path, REGSAM rights);
 
-// The access masks this process asked for when it opened or created keys, in order.
+// The access masks this process asked for when it opened or created keys, in order:
+// the latest kKeptRegistryAccessRequests, so that a long run does not grow with them.
+inline constexpr size_t kKeptRegistryAccessRequests = 1000;
 struct RegistryAccessRequest {
   std::string path;  // root name and the key's path, e.g. "HKEY_LOCAL_MACHINE\Software"
   REGSAM desired;

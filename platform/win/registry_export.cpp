@@ -73,9 +73,7 @@ bool ExportRegistryKey(const std::string& key, std::ostream& out) {
   if (RegOpenKeyEx(root, path.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
   registry::KeyId id = registry::RootKeyId(root);
   std::vector<std::string> names;
-  bool found = registry::SplitKeyPath(path, names);
-  for (size_t i = 0; found && i < names.size(); ++i) found = registry::FindSubKey(id, names[i], id);
-  if (!found) {
+  if (!registry::SplitKeyPath(path, names) || !registry::FindKey(id, names, id)) {
     RegCloseKey(opened);
     return false;
   }

@@ -13,6 +13,11 @@ namespace {
 
 std::string Fold(const std::string& name) { return rtl::AnsiUpperCase(name); }
 
+// A key's path is the folds of its root's name and of every name below it, each
+// after a NUL: no name holds one, so that no two paths run together (a backslash
+// may be the trail byte of a double-byte character).
+const char* const kPathBelow = "CAST((SELECT path FROM registry_keys WHERE id = ?1) || X'00' || ?2 AS BLOB)";
+
 // This process's changes: of keys, and of values by a hash of their folded name.
 constexpr size_t kValueNameBuckets = 64;
 std::atomic<uint64_t> keyChanges{0};
@@ -125,6 +130,27 @@ void SetKeyRights(KeyId key, REGSAM rights) {
       .Bind(1, static_cast<int64_t>(rights)).Bind(2, key).Run();
 }
 
+bool FindKey(KeyId base, const std::vector<std::string>& names, KeyId& key, REGSAM& rights) {
+  if (names.empty()) {
+    key = base;
+    return KeyRights(base, rights);
+  }
+  std::string below;
+  for (const std::string& name : names) below += (below.empty() ? "" : std::string(1, '\0')) + Fold(name);
+  static const std::string sql = std::string("SELECT id, rights FROM registry_keys WHERE path = ") + kPathBelow;
+  DbStatement query(sql.c_str());
+  query.Bind(1, base).BindBlob(2, below.data(), below.size());
+  if (!query.Step()) return false;
+  key = query.Int(0);
+  rights = static_cast<REGSAM>(query.Int(1));
+  return true;
+}
+
+bool FindKey(KeyId base, const std::vector<std::string>& names, KeyId& key) {
+  REGSAM rights = 0;
+  return FindKey(base, names, key, rights);
+}
+
 bool FindSubKey(KeyId parent, const std::string& name, KeyId& key) {
   DbStatement query("SELECT id FROM registry_keys WHERE parent = ? AND fold = ?");
   query.Bind(1, parent).Bind(2, Fold(name));
@@ -135,8 +161,11 @@ bool FindSubKey(KeyId parent, const std::string& name, KeyId& key) {
 
 KeyId AddSubKey(KeyId parent, const std::string& name) {
   NoteChange();
-  DbStatement insert("INSERT INTO registry_keys(parent, name, fold) VALUES(?, ?, ?) RETURNING id");
-  insert.Bind(1, parent).Bind(2, name).Bind(3, Fold(name));
+  static const std::string sql =
+      std::string("INSERT INTO registry_keys(parent, fold, name, path) VALUES(?1, ?2, ?3, ") + kPathBelow +
+      ") RETURNING id";
+  DbStatement insert(sql.c_str());
+  insert.Bind(1, parent).Bind(2, Fold(name)).Bind(3, name);
   insert.Step();
   KeyId id = insert.Int(0);
   insert.Run();
@@ -310,7 +339,14 @@ void RegisterRegistrySchema() {
        "id INTEGER PRIMARY KEY, value_id INTEGER NOT NULL, data BLOB NOT NULL);"
        "CREATE INDEX registry_value_pieces_value ON registry_value_pieces(value_id, id);",
        // A key's values in creation order, without sorting them.
-       "CREATE INDEX registry_values_order ON registry_values(key_id, id);"});
+       "CREATE INDEX registry_values_order ON registry_values(key_id, id);",
+       // A key found by its whole path in one lookup.
+       "ALTER TABLE registry_keys ADD COLUMN path BLOB;"
+       "WITH RECURSIVE walk(id, path) AS (SELECT id, CAST(fold AS BLOB) FROM registry_keys WHERE parent = 0 "
+       "UNION ALL SELECT k.id, CAST(walk.path || X'00' || k.fold AS BLOB) FROM registry_keys k "
+       "JOIN walk ON k.parent = walk.id) "
+       "UPDATE registry_keys SET path = walk.path FROM walk WHERE walk.id = registry_keys.id;"
+       "CREATE UNIQUE INDEX registry_keys_path ON registry_keys(path);"});
 }
 
 }  // namespace win::registry

@@ -1,6 +1,7 @@
 // The registry's tables in the machine database: one row per key (its parent, the
 // name as created, the name folded to upper case in the machine's code page for
-// lookups and sorting, the rights it grants) and one row per value (row order is
+// lookups and sorting, the folded path from its root, the rights it grants) and one
+// row per value (row order is
 // creation order; data appended to a value is kept in pieces after it, so that an
 // append costs the same however long the value is). Callers that change rows wrap
 // the calls in one DbTransaction.
@@ -32,6 +33,10 @@ bool SplitKeyPath(const std::string& path, std::vector<std::string>& names);
 bool KeyRights(KeyId key, REGSAM& rights);  // false when the key no longer exists
 void SetKeyRights(KeyId key, REGSAM rights);
 bool FindSubKey(KeyId parent, const std::string& name, KeyId& key);
+// The key names leads to below base (base itself for no names), and the rights it
+// grants, from one query whatever the depth.
+bool FindKey(KeyId base, const std::vector<std::string>& names, KeyId& key, REGSAM& rights);
+bool FindKey(KeyId base, const std::vector<std::string>& names, KeyId& key);
 KeyId AddSubKey(KeyId parent, const std::string& name);
 bool HasSubKeys(KeyId key);
 void DeleteKeyTree(KeyId key);  // the key, its values and everything below it

@@ -174,8 +174,7 @@ bool StagePendingOperations(const char* stage) {
   registry::KeyId key = registry::RootKeyId(HKEY_LOCAL_MACHINE);
   std::vector<std::string> names;
   registry::SplitKeyPath(kSessionManager, names);
-  for (const std::string& name : names)
-    if (!registry::FindSubKey(key, name, key)) return false;
+  if (!registry::FindKey(key, names, key)) return false;
   registry::Value pending;
   if (!registry::FindValue(key, kPendingValue, pending)) return false;
   StageOperations(stage, pending.type == REG_MULTI_SZ ? pending.data : std::string());

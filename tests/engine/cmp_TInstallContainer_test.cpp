@@ -227,6 +227,29 @@ TEST_F(EngineTest, BroadcastReachesDirectHelpersOfFileTypeAndAbove) {
   EXPECT_EQ(Log, (Strings{"File:-974=Copying", "Dialog:-974=Copying", "File:-973", "Dialog:-973"}));
 }
 
+// A receiver that changes the helper list: the walk goes on by index over the list as
+// it now stands, as far as the count taken at its start, and an index past the end fails.
+TEST_F(EngineTest, ABroadcastWhoseReceiverChangesTheHelpersGoesOnByIndex) {
+  TProbe* root = Probe("Root", rtFileContainer);
+  TProbe* first = Probe("First", rtFile, root);
+  TProbe* second = Probe("Second", rtDialog, root);
+  Probe("Third", rtDialog, root);  // before Second: newest first
+  first->OnHear = [&] { Probe("Late", rtDialog, root); };
+  root->Broadcast(root, evFileStatus, nullptr);
+  EXPECT_EQ(Log, (Strings{"First:-998", "Late:-998", "Third:-998"}));
+
+  Log.clear();
+  first->OnHear = [&] { second->Free(); };  // the last of four
+  try {
+    root->Broadcast(root, evFileStatus, nullptr);
+    ADD_FAILURE() << "no index past the end";
+  } catch (const IEInstallContainer& e) {
+    EXPECT_EQ(e.Message(),
+              "Tried to reference a helper component in the following component: Root. The following index was used: 3");
+  }
+  EXPECT_EQ(Log, (Strings{"First:-998", "Late:-998", "Third:-998"}));
+}
+
 TEST_F(EngineTest, InstallTypesAndDestinations) {
   TProbe* object = Probe("Obj", rtFile);
   EXPECT_EQ(object->InstallTypes(), (TInstallTypeSet{itFull, itDefault, itCompact}));

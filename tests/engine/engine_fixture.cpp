@@ -1,5 +1,7 @@
 #include "tests/engine/engine_fixture.h"
 
+#include <utility>
+
 #include <stdlib.h>
 
 #include "vcl/file_stream.h"
@@ -15,6 +17,7 @@ VCL_CLASS_IMPLEMENT(TProbe);
 void TProbe::HandleEvent(engine::TInstallContainer*, int code, vcl::TObject* po) {
   std::string text = po && po->Is<engine::TMessageParameter>() ? "=" + po->As<engine::TMessageParameter>()->Text : "";
   if (Log) Log->push_back(Name() + ":" + std::to_string(code) + text);
+  if (OnHear) std::exchange(OnHear, nullptr)();
 }
 
 void TProbe::Install() {

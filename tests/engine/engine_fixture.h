@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ public:
 
   int Rank = engine::rtFile;
   std::vector<std::string>* Log = nullptr;  // "Name:code" per event, "Name:install"
+  std::function<void()> OnHear;              // run once, after the next event is logged
 };
 
 // The program's command line becomes its file followed by arguments.

@@ -44,4 +44,34 @@ TEST(MachineDb, ReusedStatementsHoldNoSnapshot) {
   sqlite3_close(other);
 }
 
+// A transaction begun inside another is its savepoint: rolled back alone, committed
+// only with the outer one.
+TEST(MachineDb, ATransactionInsideAnotherCommitsWithIt) {
+  TempMachine machine;
+  sqlite3* db = win::MachineDb();
+  Exec(db, "CREATE TABLE t(v INTEGER)");
+  auto insert = [&](int64_t v) { win::DbStatement(db, "INSERT INTO t VALUES(?)").Bind(1, v).Run(); };
+  auto values = [&] {
+    win::DbStatement q(db, "SELECT group_concat(v) FROM t");
+    return q.Step() ? q.Text(0) : std::string();
+  };
+  for (bool commitOuter : {false, true}) {
+    SCOPED_TRACE(commitOuter);
+    win::DbTransaction outer(db);
+    insert(1);
+    {
+      win::DbTransaction dropped(db);
+      insert(2);
+    }
+    {
+      win::DbTransaction kept(db);
+      insert(3);
+      kept.Commit();
+    }
+    EXPECT_EQ("1,3", values());
+    if (commitOuter) outer.Commit();
+  }
+  EXPECT_EQ("1,3", values());
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "win/registry.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -85,6 +86,58 @@ TEST(Registry, NamesIgnoreCaseAndKeepIt) {
   ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, "software", KEY_READ, software));
   EXPECT_EQ((std::vector<std::string>{"Fjord", "Microsoft"}), SubKeys(software));  // beside the profile's own
   for (HKEY k : {key, again, software}) EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(k));
+}
+
+// A key found by its whole path: a name ending in a lead byte and the next name are
+// not the name whose trail byte is a backslash.
+TEST(Registry, DoubleByteNamesKeepTheirPathsApart) {
+  tests::TempMachine machine("win98", {{"Windows", "AnsiCodePage", "932"}});
+  HKEY lead = Create(HKEY_LOCAL_MACHINE, "Jp\\A\x81");  // the name ends in a lead byte
+  RegCloseKey(Create(lead, "B"));
+  HKEY whole = Create(HKEY_LOCAL_MACHINE, "Jp\\A\x81\\B");  // one name: its trail byte is "\"
+  SetString(whole, "v", "whole");
+  HKEY jp = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, "Jp", KEY_READ, jp));
+  EXPECT_EQ((std::vector<std::string>{"A\x81", "A\x81\\B"}), SubKeys(jp));
+  EXPECT_EQ(std::vector<std::string>{"B"}, SubKeys(lead));
+  HKEY again = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, Open(jp, "a\x81\\b", KEY_READ, again));
+  EXPECT_EQ("whole", GetString(again, "v"));
+  for (HKEY k : {lead, whole, jp, again}) RegCloseKey(k);
+}
+
+// A machine made before keys were found by their paths gets the paths when it opens.
+TEST(Registry, AnOlderMachinesKeysAreFoundAfterItOpens) {
+  tests::TempMachine machine;
+  HKEY tool = Create(HKEY_LOCAL_MACHINE, "Software\\Fjord\\Tool");
+  SetString(tool, "InstallDir", "C:\\Tool");
+  RegCloseKey(tool);
+  RegCloseKey(Create(HKEY_CURRENT_USER, "Software\\Fjord"));
+  CloseMachine();
+  {  // the older schema: no paths
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open((machine.Root() + "/machine.db").c_str(), &db));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db,
+                                      "DROP INDEX registry_keys_path; ALTER TABLE registry_keys DROP COLUMN path;"
+                                      "UPDATE schema_versions SET version = version - 1 WHERE component = 'registry'",
+                                      nullptr, nullptr, nullptr))
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\fjord\\TOOL", KEY_READ, key));
+  EXPECT_EQ("C:\\Tool", GetString(key, "InstallDir"));
+  RegCloseKey(key);
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, Open(HKEY_CURRENT_USER, "Software\\Fjord\\Tool", KEY_READ, key));
+  // Keys made below the older ones are found by their paths too, and go with them.
+  RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Software\\Fjord\\Tool\\Plugins\\Zip"));
+  ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, "software\\fjord\\tool\\plugins\\zip", KEY_READ, key));
+  RegCloseKey(key);
+  EXPECT_EQ(ERROR_SUCCESS, RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\Fjord"));  // the Windows 95 rule
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, Open(HKEY_LOCAL_MACHINE, "Software\\Fjord\\Tool", KEY_READ, key));
+  RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Software\\Fjord\\Tool"));
+  ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_CURRENT_USER, "Software\\Fjord", KEY_READ, key));
+  RegCloseKey(key);
 }
 
 TEST(Registry, SubkeysSortedAndValuesInCreationOrder) {
@@ -311,6 +364,12 @@ TEST(Registry, KeyRightsAreEnforcedAndRequestsLogged) {
   EXPECT_EQ(KEY_READ, requests[2].desired);
   EXPECT_EQ(KEY_ALL_ACCESS, requests[3].desired);
   EXPECT_EQ("HKEY_LOCAL_MACHINE\\Locked\\Other", requests[6].path);
+
+  // A long run keeps only the latest requests.
+  for (size_t i = 0; i < kKeptRegistryAccessRequests; ++i) Open(HKEY_LOCAL_MACHINE, "Locked\\Missing", KEY_READ, key);
+  requests = RegistryAccessRequests();
+  ASSERT_EQ(kKeptRegistryAccessRequests, requests.size());
+  EXPECT_EQ("HKEY_LOCAL_MACHINE\\Locked\\Missing", requests.front().path);
 }
 
 TEST(Registry, ProfileFoldersAreInTheRegistry) {
