@@ -166,9 +166,16 @@ TEST_F(Run, CompleteRunTicksEveryStepAndDeletesRecordAndItself) {
   EXPECT_TRUE(vcl::Application->Terminated());
 }
 
+// A value that is not text stops the run where it stands: the files listed before it
+// are gone, those after it stay.
 TEST_F(Run, ExceptionInAStepStopsTheRun) {
-  support::RegWriteInteger(support::hkLocalMachine, kRecord + "\\Files", "File1", 7);  // not text
+  const std::string before = MakeFile("C:\\Prod\\before.txt"), after = MakeFile("C:\\Prod\\after.txt");
+  support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File1", before);
+  support::RegWriteInteger(support::hkLocalMachine, kRecord + "\\Files", "File2", 7);  // not text
+  support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File3", after);
   EXPECT_THROW(form_->StartBtnClick(nullptr), rtl::Exception);
+  EXPECT_FALSE(vcl::FileExists(before));
+  EXPECT_TRUE(vcl::FileExists(after));
   EXPECT_TRUE(form_->StepBox("FilesCB")->Visible());
   EXPECT_FALSE(form_->StepBox("FilesCB")->Checked());
   EXPECT_FALSE(form_->ProgressBar()->Visible());
