@@ -25,6 +25,7 @@
 #include "win/handles.h"
 #include "win/last_error.h"
 #include "win/libraries.h"
+#include "win/machine_db.h"
 #include "win/processes.h"
 #include "win/system_info.h"
 
@@ -53,6 +54,12 @@ constexpr const char* kSkippedPathsText =
 using support::NewRegistry;
 
 bool IsBlank(const AnsiString& s) { return rtl::Trim(s).empty(); }
+
+// A Yes/No question; true for Yes. Nobody else's change to the machine waits for it.
+bool AskedYes(const AnsiString& question) {
+  const win::DbBatchPause pause;
+  return MessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
+}
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -223,8 +230,14 @@ void TForm1::RunStep(const char* box, const std::function<void()>& step) {
   TCheckBox* checkBox = StepBox(box);
   checkBox->Show();
   Repaint();
-  step();
+  RunBatched(step);
   checkBox->SetChecked(true);
+}
+
+void TForm1::RunBatched(const std::function<void()>& step) {
+  win::DbBatch batch;
+  step();
+  batch.Commit();
 }
 
 void TForm1::RunStepWithProgress(const char* box, const std::function<void()>& step) {
@@ -255,13 +268,16 @@ void TForm1::StartBtnClick(TObject*) {
   RunStepWithProgress("FilesCB", [this]() { RemoveFiles(); });
   RunStep("INIFilesCB", [this]() { RemoveINIEntries(); });
   RunStep("BDECB", [this]() { RemoveBDE(); });
-  RemoveDirectories();
+  RunBatched([this]() { RemoveDirectories(); });
   // The ActiveX and Files parts of the record go now, the directories being gone.
-  DeleteFileRecords();
+  RunBatched([this]() { DeleteFileRecords(); });
   bool keysRemoved = true;
   RunStep("RegistryCB", [this, &keysRemoved]() {
     keysRemoved = RemoveRegistryKeys();
-    if (!keysRemoved) ShowMessage("Some or all of the registry keys could not could not be removed");
+    if (!keysRemoved) {
+      const win::DbBatchPause pause;  // nobody else's change waits for the box
+      ShowMessage("Some or all of the registry keys could not could not be removed");
+    }
   });
   Repaint();
   // The program's own file goes before the record (the record goes last, below),
@@ -288,9 +304,8 @@ void TForm1::StartBtnClick(TObject*) {
 }
 
 bool TForm1::ConfirmSharedFileDelete(const AnsiString& path) {
-  AnsiString question = "Uninstall has determined that the file " + path +
-                        " is no longer used by an application. Is it o.k. to delete it?";
-  return MessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
+  return AskedYes("Uninstall has determined that the file " + path +
+                  " is no longer used by an application. Is it o.k. to delete it?");
 }
 
 bool TForm1::AcceptRecordedPath(const AnsiString& recorded, AnsiString& path) {
@@ -512,6 +527,7 @@ bool UnregisterLocalServer(const AnsiString& path, uint32_t timeout) {
   if (IsBlank(path) || !FileExists(path)) return true;
   // Quoted, so that a path with blanks names the server and not a program before them.
   AnsiString commandLine = "\"" + path + "\" /UNREGSERVER";
+  const win::DbBatchPause pause;  // the server writes the registry
   win::STARTUPINFO startup{sizeof(win::STARTUPINFO), win::STARTF_USESHOWWINDOW, win::SW_HIDE};
   win::PROCESS_INFORMATION process{};
   if (!win::CreateProcess(nullptr, commandLine.c_str(), nullptr, nullptr, win::FALSE, 0, nullptr, nullptr, &startup,
@@ -622,9 +638,8 @@ void TForm1::RemoveBDE() {
     support::RegDeleteKeyTree(support::hkLocalMachine, FUninstallKey + "\\BDE");
     return;
   }
-  if (MessageDlg("Uninstall has determined that the Borland Database Engine is no longer used by an application. "
-                 "Is it o.k. to delete it?",
-                 mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+  if (!AskedYes("Uninstall has determined that the Borland Database Engine is no longer used by an application. "
+                "Is it o.k. to delete it?"))
     return;
   if (!config.empty() && FileExists(config)) vcl::DeleteFile(config);
   AddDirectory(config);

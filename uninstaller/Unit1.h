@@ -101,6 +101,9 @@ private:
   void DeleteFileRecords();
   // Shows the step's box, runs the step, ticks the box.
   void RunStep(const char* box, const std::function<void()>& step);
+  // Runs the step with its changes to the machine in one transaction. A kill loses
+  // them; a rerun makes them again, as every step works from the record it keeps.
+  void RunBatched(const std::function<void()>& step);
   void RunStepWithProgress(const char* box, const std::function<void()>& step);
 
   AnsiString FUninstallName;

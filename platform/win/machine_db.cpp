@@ -108,6 +108,31 @@ void ApplySchema(sqlite3* db, const Schema& schema) {
   transaction.Commit();
 }
 
+// The batch of this process: its depth, and the connection whose transaction it holds
+// (none while paused, or when it could not begin).
+int batchDepth = 0;
+sqlite3* batchDb = nullptr;
+
+// Begins the batch's transaction, unless one is open already (the changes then join
+// that one) or the database is locked beyond its busy time-out (each change then goes
+// on its own).
+void BeginBatch() {
+  sqlite3* db = MachineDb();
+  if (sqlite3_get_autocommit(db) && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
+    batchDb = db;
+}
+
+// Commits the batch's transaction, unless its connection closed or rolled it back
+// meanwhile. A failed commit rolls back and raises when raise is set.
+void EndBatch(bool raise) {
+  sqlite3* db = std::exchange(batchDb, nullptr);
+  if (!db || db != OpenMachineDbIfAny() || sqlite3_get_autocommit(db)) return;
+  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+  const std::string message = sqlite3_errmsg(db);
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (raise) throw EMachineDbError("machine database: " + message);
+}
+
 bool HasTable(sqlite3* db, const char* name) {
   DbStatement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
   return query.Bind(1, std::string(name)).Step();
@@ -129,8 +154,11 @@ void RegisterSchema(const std::string& component, std::vector<std::string> steps
 
 void FlushMachineDb() {
   sqlite3* db = MachineDb();
-  if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr) != SQLITE_OK)
-    Fail(db, "machine database checkpoint");
+  const bool batched = batchDb == db;
+  if (batched) EndBatch(true);
+  const int result = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+  if (batched) BeginBatch();
+  if (result != SQLITE_OK) Fail(db, "machine database checkpoint");
 }
 
 DbStamp MachineDbStamp() {
@@ -241,19 +269,57 @@ std::string DbStatement::Text(int column) const {
 
 int DbStatement::Changes() const { return sqlite3_changes(db_); }
 
-DbTransaction::DbTransaction(sqlite3* db) : db_(db) { Exec(db_, "BEGIN IMMEDIATE"); }
+DbTransaction::DbTransaction(sqlite3* db) : db_(db), nested_(!sqlite3_get_autocommit(db)) {
+  Exec(db_, nested_ ? "SAVEPOINT change" : "BEGIN IMMEDIATE");
+}
 
 DbTransaction::~DbTransaction() {
-  if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (open_)
+    sqlite3_exec(db_, nested_ ? "ROLLBACK TO change; RELEASE change" : "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void DbTransaction::Commit() {
-  Exec(db_, "COMMIT");
+  Exec(db_, nested_ ? "RELEASE change" : "COMMIT");
   open_ = false;
 }
 
-DbSnapshot::DbSnapshot(sqlite3* db) : db_(db) { Exec(db_, "BEGIN DEFERRED"); }
+DbBatch::DbBatch() {
+  if (batchDepth++ == 0) BeginBatch();
+}
 
-DbSnapshot::~DbSnapshot() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
+DbBatch::~DbBatch() {
+  if (!open_) return;
+  try {
+    Commit();
+  } catch (const EMachineDbError&) {
+    // Rolled back: a rerun makes the changes again.
+  }
+}
+
+void DbBatch::Commit() {
+  open_ = false;
+  if (--batchDepth == 0) EndBatch(true);
+}
+
+DbBatchPause::DbBatchPause() : paused_(batchDb != nullptr) {
+  if (paused_) EndBatch(true);
+}
+
+DbBatchPause::~DbBatchPause() {
+  if (!paused_) return;
+  try {
+    BeginBatch();
+  } catch (const rtl::Exception&) {
+    // The machine is gone: nothing to join.
+  }
+}
+
+DbSnapshot::DbSnapshot(sqlite3* db) : db_(db), began_(sqlite3_get_autocommit(db)) {
+  if (began_) Exec(db_, "BEGIN DEFERRED");
+}
+
+DbSnapshot::~DbSnapshot() {
+  if (began_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+}
 
 }  // namespace win
