@@ -1,6 +1,7 @@
 #include "uninstaller/Unit1.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "support/routines_ExpandPaths.h"
 #include "support/routines_Strings.h"
 #include "support/routines_Registry.h"
+#include "uninstaller/routines_FileRegistrations.h"
 #include "uninstaller/routines_INIFiles.h"
 #include "uninstaller/routines_Registry.h"
 #include "vcl/application.h"
@@ -24,6 +26,7 @@
 #include "win/handles.h"
 #include "win/last_error.h"
 #include "win/libraries.h"
+#include "win/machine_db.h"
 #include "win/processes.h"
 #include "win/system_info.h"
 
@@ -42,12 +45,9 @@ TForm1* Form1 = nullptr;
 namespace {
 
 constexpr const char* kUninstallRoot = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-constexpr const char* kSharedDLLs = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 constexpr const char* kBDEKey = "\\Software\\Borland\\Database Engine";
 constexpr const char* kBLW32Key = "\\Software\\Borland\\BLW32";
 constexpr const char* kBorlandKey = "\\Software\\Borland";
-constexpr const char* kFontsKey = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
-constexpr const char* kHelpKey = "\\SOFTWARE\\Microsoft\\Windows\\Help";
 // Ends the closing message of a run that left recorded paths alone, naming them.
 constexpr const char* kSkippedPathsText =
     "Tych wpis\xF3w nie usuni\xEAto, bo ich \x9C" "cie\xBFki nie wskazuj\xB9 jednoznacznie pliku na tym komputerze:";
@@ -56,11 +56,10 @@ using support::NewRegistry;
 
 bool IsBlank(const AnsiString& s) { return rtl::Trim(s).empty(); }
 
-// The value as a double word, when it is one.
-bool ReadDWord(support::TvornRegistry* registry, const AnsiString& name, int& value) {
-  if (registry->GetDataType(name) != rdInteger) return false;
-  value = registry->ReadInteger(name);
-  return true;
+// A Yes/No question; true for Yes. Nobody else's change to the machine waits for it.
+bool AskedYes(const AnsiString& question) {
+  const win::DbBatchPause pause;
+  return MessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
 }
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -105,7 +104,7 @@ AnsiString TempDir() {
 }
 
 // The machine's own folders, upper-cased: a directory walk never removes them.
-TStringList* MachineFolders() {
+TStringList* NewMachineFolders() {
   TStringList* folders = TStringList::Create();
   for (const AnsiString& dir :
        {support::GetStartMenuDir(), support::GetProgramsDir(), support::GetDesktopDir(), support::GetStartupDir(),
@@ -153,14 +152,6 @@ bool ReadCountNote(const AnsiString& data, int& count, AnsiString& what) {
   return true;
 }
 
-void WriteSharedCount(support::TvornRegistry* shared, const AnsiString& worked, int count) {
-  try {
-    shared->WriteInteger(worked, count);
-  } catch (const ERegistryException&) {
-    throw support::EIRCannotWriteValue(kSharedDLLs);
-  }
-}
-
 // Unscheduled, the file or folder would stay for good: the run stops with the record
 // kept, so that a rerun schedules it.
 [[noreturn]] void RestartScheduleFailed(const AnsiString& path) {
@@ -171,27 +162,11 @@ void WriteSharedCount(support::TvornRegistry* shared, const AnsiString& worked, 
 
 AnsiString FilesKey(const AnsiString& record, int n) { return record + "\\Files" + (n ? std::to_string(n) : ""); }
 
-// The names of the key's values that read as text.
-std::vector<AnsiString> TextValueNames(support::TvornRegistry* key) {
-  vcl::Owned<TStringList> names(TStringList::Create());
-  key->GetValueNames(names.get());
-  std::vector<AnsiString> result;
-  for (int n = 0; n < names->Count(); ++n) {
-    try {
-      key->ReadString(names->Strings(n));
-    } catch (const rtl::Exception&) {
-      continue;
-    }
-    result.push_back(names->Strings(n));
-  }
-  return result;
-}
-
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The recorded path with slashes as backslashes and runs of them as one; false for a
-// path that is not absolute on a drive of the machine, or that holds a component of
-// dots only (".", "..", and the 95 family's "..." climb): it could name anything.
+// path that is not absolute, or that holds a component of dots only (".", "..", and
+// the 95 family's "..." climb): it could name anything.
 bool NormalRecordedPath(const AnsiString& recorded, AnsiString& path) {
   path.clear();
   bool afterSeparator = false, inComponent = false, dotsOnly = true;
@@ -213,26 +188,7 @@ bool NormalRecordedPath(const AnsiString& recorded, AnsiString& path) {
     if (lead) path += recorded[++i];
   }
   if (inComponent && dotsOnly) return false;
-  return path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' && path[2] == '\\' &&
-         DirectoryExists(path.substr(0, 3));
-}
-
-// Windows' registrations of a removed file: each Fonts value whose data names the file
-// (its folder may be left out when that is the fonts folder), and the Help value of its
-// name whose data is its folder. Values naming other files stay.
-void ForgetRegistrations(const AnsiString& file) {
-  const AnsiString dir = ExtractFileDir(file), name = ExtractFileName(file);
-  const bool inFontsDir = rtl::AnsiSameText(dir, support::RemoveTrailingBackslash(support::GetFontsDir()));
-  auto fonts = NewRegistry();
-  if (fonts->OpenKey(kFontsKey, false))
-    for (const AnsiString& value : TextValueNames(fonts.get())) {
-      const AnsiString data = fonts->ReadString(value);
-      if (rtl::AnsiSameText(data, file) || (inFontsDir && rtl::AnsiSameText(data, name)))
-        DeleteRegistryValue(support::hkLocalMachine, kFontsKey, value);
-    }
-  const AnsiString helpDir = support::RegReadString(support::hkLocalMachine, kHelpKey, name, "");
-  if (!helpDir.empty() && rtl::AnsiSameText(support::RemoveTrailingBackslash(helpDir), dir))
-    DeleteRegistryValue(support::hkLocalMachine, kHelpKey, name);
+  return path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' && path[2] == '\\';
 }
 
 }  // namespace
@@ -263,6 +219,7 @@ void TForm1::FormDestroy(TObject*) {
   FreeAndNil(FDirectories);
   FreeAndNil(FScheduled);
   FreeAndNil(FSkipped);
+  FreeAndNil(FMachineFolders);
 }
 
 void TForm1::CloseBtnClick(TObject*) { Close(); }
@@ -274,8 +231,14 @@ void TForm1::RunStep(const char* box, const std::function<void()>& step) {
   TCheckBox* checkBox = StepBox(box);
   checkBox->Show();
   Repaint();
-  step();
+  RunBatched(step);
   checkBox->SetChecked(true);
+}
+
+void TForm1::RunBatched(const std::function<void()>& step) {
+  win::DbBatch batch;
+  step();
+  batch.Commit();
 }
 
 void TForm1::RunStepWithProgress(const char* box, const std::function<void()>& step) {
@@ -301,13 +264,16 @@ void TForm1::StartBtnClick(TObject*) {
   RunStepWithProgress("FilesCB", [this]() { RemoveFiles(); });
   RunStep("INIFilesCB", [this]() { RemoveINIEntries(); });
   RunStep("BDECB", [this]() { RemoveBDE(); });
-  RemoveDirectories();
+  RunBatched([this]() { RemoveDirectories(); });
   // The ActiveX and Files parts of the record go now, the directories being gone.
-  DeleteFileRecords();
+  RunBatched([this]() { DeleteFileRecords(); });
   bool keysRemoved = true;
   RunStep("RegistryCB", [this, &keysRemoved]() {
     keysRemoved = RemoveRegistryKeys();
-    if (!keysRemoved) ShowMessage("Some or all of the registry keys could not could not be removed");
+    if (!keysRemoved) {
+      const win::DbBatchPause pause;  // nobody else's change waits for the box
+      ShowMessage("Some or all of the registry keys could not could not be removed");
+    }
   });
   Repaint();
   // The program's own file goes before the record (the record goes last, below),
@@ -315,9 +281,7 @@ void TForm1::StartBtnClick(TObject*) {
   AnsiString self = ParamStr(0);
   bool deleted = vcl::DeleteFile(self);
   if (deleted) {
-    TStringList* machineFolders = MachineFolders();
-    RemoveEmptyDirectory(ExtractFileDir(self), machineFolders);
-    machineFolders->Free();
+    RemoveEmptyDirectory(ExtractFileDir(self));
   }
   if (!deleted) ScheduleDeletion(self);
   // Directories after files: those left holding only files scheduled for deletion
@@ -336,9 +300,8 @@ void TForm1::StartBtnClick(TObject*) {
 }
 
 bool TForm1::ConfirmSharedFileDelete(const AnsiString& path) {
-  AnsiString question = "Uninstall has determined that the file " + path +
-                        " is no longer used by an application. Is it o.k. to delete it?";
-  return MessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0) == mrYes;
+  return AskedYes("Uninstall has determined that the file " + path +
+                  " is no longer used by an application. Is it o.k. to delete it?");
 }
 
 bool TForm1::AcceptRecordedPath(const AnsiString& recorded, AnsiString& path) {
@@ -346,9 +309,17 @@ bool TForm1::AcceptRecordedPath(const AnsiString& recorded, AnsiString& path) {
     path = recorded;
     return true;
   }
-  if (NormalRecordedPath(recorded, path)) return true;
+  if (NormalRecordedPath(recorded, path) && OnPresentDrive(path)) return true;
   FSkipped->Add(recorded);
   return false;
+}
+
+bool TForm1::OnPresentDrive(const AnsiString& path) {
+  const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+  if (FPresentDrives.find(drive) != AnsiString::npos) return true;
+  if (!DirectoryExists(path.substr(0, 3))) return false;
+  FPresentDrives += drive;
+  return true;
 }
 
 AnsiString TForm1::ClosingMessage(const AnsiString& text) const {
@@ -367,17 +338,11 @@ void TForm1::SetProgress(int index, int count) {
   ProgressBar()->SetPosition(count > 1 ? static_cast<int>(std::nearbyint(index * 100.0 / (count - 1))) : 0);
 }
 
-void TForm1::RemoveSharedFile(const AnsiString& path, const TListedFile& listed, bool askWithoutCount,
-                              const std::function<bool(const AnsiString&)>& remove) {
-  auto shared = NewRegistry();
-  bool open = shared->OpenKey(kSharedDLLs, false);
-  AnsiString worked = support::ShortPathOf(path);
+void TForm1::RemoveSharedFile(SharedCounts& counts, const AnsiString& path, const TListedFile& listed,
+                              bool askWithoutCount, const std::function<bool(const AnsiString&)>& remove) {
+  AnsiString worked;
   int count = 0;
-  bool counted = open && ReadDWord(shared.get(), worked, count);
-  if (!counted) {
-    worked = path;
-    counted = open && ReadDWord(shared.get(), worked, count);
-  }
+  const bool counted = counts.Find(path, worked, count);
   if (!counted && !askWithoutCount) {
     remove(worked);
     return;
@@ -388,15 +353,11 @@ void TForm1::RemoveSharedFile(const AnsiString& path, const TListedFile& listed,
     auto record = NewRegistry();
     if (!record->OpenKey(listed.Key, false)) return;
     record->WriteString(listed.Name, CountNote(count, worked));
-    WriteSharedCount(shared.get(), worked, count - 1);
+    counts.Write(worked, count - 1);
     record->DeleteValue(listed.Name);
     return;
   }
-  if (!ConfirmSharedFileDelete(worked) || !remove(worked) || !open) return;
-  try {
-    shared->DeleteValue(worked);
-  } catch (const rtl::Exception&) {
-  }
+  if (ConfirmSharedFileDelete(worked) && remove(worked)) counts.Delete(worked);
 }
 
 bool TForm1::ScheduleDeletion(const AnsiString& file) {
@@ -407,30 +368,32 @@ bool TForm1::ScheduleDeletion(const AnsiString& file) {
 
 bool TForm1::DeleteOrSchedule(const AnsiString& file) {
   if (vcl::DeleteFile(file)) return true;
-  return win::GetLastError() == win::ERROR_SHARING_VIOLATION && ScheduleDeletion(file);
+  if (win::GetLastError() == win::ERROR_SHARING_VIOLATION) return ScheduleDeletion(file);
+  // Asked only now, so that a file deleted costs no lookup: gone already, or no file.
+  return !FileExists(file);
 }
 
-bool TForm1::WalkRecordKey(const AnsiString& key,
+bool TForm1::WalkRecordKey(const AnsiString& key, SharedCounts& counts,
                            const std::function<void(const AnsiString&, const TListedFile&)>& each) {
   auto record = NewRegistry();
   if (!record->OpenKey(key, false)) return false;
   record->DeleteValue("Entries");
-  vcl::Owned<TStringList> names(TStringList::Create());
-  record->GetValueNames(names.get());
-  for (int i = 0; i < names->Count(); ++i) {
-    SetProgress(i, names->Count());
-    AnsiString data = record->ReadString(names->Strings(i)), worked;
+  const std::vector<TKeyValue> values = KeyValues(record.get());
+  const int n = static_cast<int>(values.size());
+  for (int i = 0; i < n; ++i) {
+    SetProgress(i, n);
+    const AnsiString& name = values[i].Name;
+    // A value that is not text stops the run here, with the read error.
+    AnsiString data = values[i].IsText ? values[i].Text : record->ReadString(name), worked;
     int before = 0;
     if (!ReadCountNote(data, before, worked)) {
-      each(data, {key, names->Strings(i)});
+      each(data, {key, name});
       continue;
     }
     // The count is lowered unless the killed run got to it.
-    auto shared = NewRegistry();
     int count = 0;
-    if (shared->OpenKey(kSharedDLLs, false) && ReadDWord(shared.get(), worked, count) && count == before)
-      WriteSharedCount(shared.get(), worked, count - 1);
-    record->DeleteValue(names->Strings(i));
+    if (counts.Read(worked, count) && count == before) counts.Write(worked, count - 1);
+    record->DeleteValue(name);
   }
   return true;
 }
@@ -442,7 +405,8 @@ void TForm1::DeleteFileRecords() {
 }
 
 void TForm1::RemoveActiveX() {
-  WalkRecordKey(FUninstallKey + "\\ActiveX", [this](const AnsiString& data, const TListedFile& listed) {
+  SharedCounts counts;
+  WalkRecordKey(FUninstallKey + "\\ActiveX", counts, [&](const AnsiString& data, const TListedFile& listed) {
     size_t first = data.find(';');
     AnsiString path;
     if (!AcceptRecordedPath(data.substr(0, first), path)) return;
@@ -451,7 +415,7 @@ void TForm1::RemoveActiveX() {
       size_t second = data.find(';', first + 1);
       kind = data.substr(first + 1, second == AnsiString::npos ? AnsiString::npos : second - first - 1);
     }
-    RemoveSharedFile(path, listed, true, [&](const AnsiString& file) {
+    RemoveSharedFile(counts, path, listed, true, [&](const AnsiString& file) {
       if (IsBlank(file)) return true;
       bool ended = true;
       if (kind == "0")
@@ -467,32 +431,36 @@ void TForm1::RemoveActiveX() {
 }
 
 void TForm1::RemoveFiles() {
-  const support::KeptRegistryReads keptReads;  // the fonts folder, asked for each file
-  auto removePlain = [this](const AnsiString& file) {
+  SharedCounts counts;
+  FileRegistrations registrations;
+  auto removePlain = [&](const AnsiString& file) {
     if (IsBlank(file)) return true;
     // Also when a killed run deleted the file: its directory and registrations are still to go.
     AddDirectory(file);
-    const bool removed = !FileExists(file) || DeleteOrSchedule(file);
-    if (removed) ForgetRegistrations(file);
+    const bool removed = DeleteOrSchedule(file);
+    if (removed) registrations.Forget(file);
     return removed;
   };
   for (int n = 0;; ++n) {
-    bool found = WalkRecordKey(FilesKey(FUninstallKey, n), [&](const AnsiString& recorded, const TListedFile& listed) {
+    bool found = WalkRecordKey(FilesKey(FUninstallKey, n), counts, [&](const AnsiString& recorded, const TListedFile& listed) {
       AnsiString path;
-      if (AcceptRecordedPath(recorded, path)) RemoveSharedFile(path, listed, false, removePlain);
+      if (AcceptRecordedPath(recorded, path)) RemoveSharedFile(counts, path, listed, false, removePlain);
     });
     if (!found || !NewRegistry()->KeyExistsReadOnly(FilesKey(FUninstallKey, n + 1))) return;
   }
 }
 
 void TForm1::RemoveDirectories() {
-  TStringList* machineFolders = MachineFolders();
-  for (const AnsiString& dir : DeepestFirst(FDirectories)) RemoveEmptyDirectory(dir, machineFolders);
-  machineFolders->Free();
+  for (const AnsiString& dir : DeepestFirst(FDirectories)) RemoveEmptyDirectory(dir);
 }
 
-void TForm1::RemoveEmptyDirectory(const AnsiString& dir, const TStringList* machineFolders) {
-  if (!MayRemove(dir, machineFolders) || !DirectoryExists(dir)) return;
+const TStringList* TForm1::MachineFolders() {
+  if (!FMachineFolders) FMachineFolders = NewMachineFolders();
+  return FMachineFolders;
+}
+
+void TForm1::RemoveEmptyDirectory(const AnsiString& dir) {
+  if (!MayRemove(dir, MachineFolders()) || !DirectoryExists(dir)) return;
   support::RemoveLeftTemporaries(support::AddTrailingBackslash(dir));
   RemoveDir(dir);
 }
@@ -512,12 +480,11 @@ bool TForm1::HoldsOnlyScheduled(const AnsiString& dir) const {
 
 void TForm1::ScheduleDirectoriesAtReboot(const AnsiString& dir) {
   TStringList* candidates = TStringList::Create();
-  TStringList* machineFolders = MachineFolders();
   candidates->Assign(FDirectories);
   candidates->Add(rtl::AnsiUpperCase(dir));
   AnsiString failed;
   for (const AnsiString& next : DeepestFirst(candidates)) {
-    if (!MayRemove(next, machineFolders) || !DirectoryExists(next) || !HoldsOnlyScheduled(next) ||
+    if (!MayRemove(next, MachineFolders()) || !DirectoryExists(next) || !HoldsOnlyScheduled(next) ||
         FScheduled->IndexOf(rtl::AnsiUpperCase(next)) >= 0)
       continue;
     if (!RemoveDirectoryAtReboot(next)) {
@@ -526,7 +493,6 @@ void TForm1::ScheduleDirectoriesAtReboot(const AnsiString& dir) {
     }
     FScheduled->Add(rtl::AnsiUpperCase(next));
   }
-  machineFolders->Free();
   candidates->Free();
   if (!failed.empty()) RestartScheduleFailed(failed);
 }
@@ -557,6 +523,7 @@ bool UnregisterLocalServer(const AnsiString& path, uint32_t timeout) {
   if (IsBlank(path) || !FileExists(path)) return true;
   // Quoted, so that a path with blanks names the server and not a program before them.
   AnsiString commandLine = "\"" + path + "\" /UNREGSERVER";
+  const win::DbBatchPause pause;  // the server writes the registry
   win::STARTUPINFO startup{sizeof(win::STARTUPINFO), win::STARTF_USESHOWWINDOW, win::SW_HIDE};
   win::PROCESS_INFORMATION process{};
   if (!win::CreateProcess(nullptr, commandLine.c_str(), nullptr, nullptr, win::FALSE, 0, nullptr, nullptr, &startup,
@@ -662,9 +629,8 @@ void TForm1::RemoveBDE() {
     support::RegDeleteKeyTree(support::hkLocalMachine, FUninstallKey + "\\BDE");
     return;
   }
-  if (MessageDlg("Uninstall has determined that the Borland Database Engine is no longer used by an application. "
-                 "Is it o.k. to delete it?",
-                 mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+  if (!AskedYes("Uninstall has determined that the Borland Database Engine is no longer used by an application. "
+                "Is it o.k. to delete it?"))
     return;
   if (!config.empty() && FileExists(config)) vcl::DeleteFile(config);
   AddDirectory(config);

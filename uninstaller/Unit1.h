@@ -3,6 +3,7 @@
 // step, then deletes (or schedules the deletion of) the program's own file and, last,
 // the record: a run killed anywhere leaves the record until the job is done.
 #pragma once
+#include "uninstaller/routines_SharedCounts.h"
 #include "vcl/com_ctrls.h"
 #include "vcl/forms.h"
 
@@ -62,6 +63,8 @@ private:
   // The recorded path to work on, normalized (a blank one as it is); false for one that
   // could name anything, which is noted for the closing message and left alone.
   bool AcceptRecordedPath(const AnsiString& recorded, AnsiString& path);
+  // Whether the path's drive is there; a drive found is not looked at again.
+  bool OnPresentDrive(const AnsiString& path);
   // The closing message's text, followed by the recorded paths that were left alone.
   AnsiString ClosingMessage(const AnsiString& text) const;
   // Adds the directory of path, upper-cased, unless it is listed already.
@@ -70,17 +73,19 @@ private:
   // remove is true when the file is gone or its deletion is scheduled: only then
   // does its count go. A count to be lowered is noted in its listing first, and the
   // listing goes once the count is written.
-  void RemoveSharedFile(const AnsiString& path, const TListedFile& listed, bool askWithoutCount,
-                        const std::function<bool(const AnsiString&)>& remove);
+  void RemoveSharedFile(SharedCounts& counts, const AnsiString& path, const TListedFile& listed,
+                        bool askWithoutCount, const std::function<bool(const AnsiString&)>& remove);
   // Deletes the file; one in use is scheduled for deletion at the restart. False
-  // when the file stays.
+  // when a file stays there (a path that names no file is true).
   bool DeleteOrSchedule(const AnsiString& file);
   // Schedules the file's deletion at the restart: true, or raises when that cannot be
   // arranged (the run stops and keeps the record).
   bool ScheduleDeletion(const AnsiString& file);
   // Removes dir when it is empty, unless it is a drive's root or one of the machine's
   // own folders; its parents stay, as no recorded file named them.
-  void RemoveEmptyDirectory(const AnsiString& dir, const vcl::TStringList* machineFolders);
+  void RemoveEmptyDirectory(const AnsiString& dir);
+  // The machine's own folders, upper-cased, read at the first call of a run.
+  const vcl::TStringList* MachineFolders();
   // Schedules the removal at the restart of each collected directory, and of dir,
   // that holds nothing but what is scheduled; raises when a scheduling fails.
   void ScheduleDirectoriesAtReboot(const AnsiString& dir);
@@ -90,11 +95,15 @@ private:
   // count was being lowered when a run ended is finished instead. False when there
   // is no such key. The key stays until the directories are gone, so that a rerun
   // still knows them.
-  bool WalkRecordKey(const AnsiString& key, const std::function<void(const AnsiString&, const TListedFile&)>& each);
+  bool WalkRecordKey(const AnsiString& key, SharedCounts& counts,
+                     const std::function<void(const AnsiString&, const TListedFile&)>& each);
   // Deletes the ActiveX and Files parts of the record.
   void DeleteFileRecords();
   // Shows the step's box, runs the step, ticks the box.
   void RunStep(const char* box, const std::function<void()>& step);
+  // Runs the step with its changes to the machine in one transaction. A kill loses
+  // them; a rerun makes them again, as every step works from the record it keeps.
+  void RunBatched(const std::function<void()>& step);
   void RunStepWithProgress(const char* box, const std::function<void()>& step);
 
   AnsiString FUninstallName;
@@ -102,6 +111,8 @@ private:
   vcl::TStringList* FDirectories;
   vcl::TStringList* FScheduled;  // upper-cased paths to be deleted at the restart
   vcl::TStringList* FSkipped;    // recorded paths left alone, as recorded
+  AnsiString FPresentDrives;     // upper-case letters of the drives found there
+  vcl::TStringList* FMachineFolders;
 };
 
 extern TForm1* Form1;

@@ -4,10 +4,12 @@
 // into one folder, then removed by the uninstaller from the record the run wrote.
 // An installation holds at most 2,000 files, so a larger count is installed as
 // products of 2,000 files each, one after the other, into the same machine.
-// Beside the install, unzip extracts a zip file of the same files (zip -9), timed
-// in the same run. Prints, one line each:
-//   <build|install|unzip|uninstall> <files> <microseconds per file>
+// Beside the install, unzip extracts a zip file of the same files (zip -9), and
+// beside the uninstall, rm -rf removes a copy of the installed files, each timed in
+// the same run. Prints, one line each:
+//   <build|install|unzip|uninstall|rm> <files> <microseconds per file>
 //   x-unzip <files> <install's time over unzip's>
+//   x-rm <files> <uninstall's time over rm's>
 //   rss-MB <files> <peak resident size of the process>
 //   wal-MB <files> <size of the machine database's journal at the end>
 // Usage: install_bench WORK_DIR [LARGEST]  (LARGEST: 10000 unless given)
@@ -162,6 +164,17 @@ StepSeconds Install(int product, int files) {
   return seconds;
 }
 
+// The seconds rm -rf takes to remove a copy of the installed folders of the products.
+double RemoveCopies(const std::string& work, int products) {
+  const std::string copies = work + "/installed";
+  std::filesystem::create_directory(copies);
+  for (int p = 0; p < products; ++p)
+    RunHost({"cp", "-a", Host("C:\\Program Files\\" + ProductName(p)), copies + "/" + std::to_string(p)});
+  const auto start = std::chrono::steady_clock::now();
+  RunHost({"rm", "-rf", copies});
+  return Seconds(start);
+}
+
 // Removes the product with the uninstaller as Add/Remove Programs starts it; the
 // seconds of the removal.
 double Uninstall(int product) {
@@ -205,13 +218,15 @@ void Measure(const std::string& work, int files) {
     install += s.install;
     unzip += Unzip(work, products++);
   }
+  const double rm = RemoveCopies(work, products);
   for (int p = 0; p < products; ++p) uninstall += Uninstall(p);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const auto perFile = [files](double s) { return s * 1e6 / files; };
-  std::printf("build %d %.1f\ninstall %d %.1f\nunzip %d %.1f\nx-unzip %d %.2f\nuninstall %d %.1f\nrss-MB %d %.1f\n",
-              files, perFile(build), files, perFile(install), files, perFile(unzip), files, install / unzip, files,
-              perFile(uninstall), files, usage.ru_maxrss / 1024.0);
+  std::printf("build %d %.1f\ninstall %d %.1f\nunzip %d %.1f\nx-unzip %d %.2f\n", files, perFile(build), files,
+              perFile(install), files, perFile(unzip), files, install / unzip);
+  std::printf("uninstall %d %.1f\nrm %d %.1f\nx-rm %d %.2f\nrss-MB %d %.1f\n", files, perFile(uninstall), files,
+              perFile(rm), files, uninstall / rm, files, usage.ru_maxrss / 1024.0);
   const std::string wal = work + "/machine" + std::to_string(files) + "/machine.db-wal";
   std::error_code none;
   const auto walSize = std::filesystem::file_size(wal, none);

@@ -457,6 +457,13 @@ void DropNewEntries() {
 void EntryDeleted(const std::string& hostDir, const std::string& hostName) {
   WriteNewEntries();
   const std::string path = JoinDir(hostDir, hostName);
+  // Most entries have no row (a valid short name in ASCII gets none): looked for
+  // first, so that those cost no write.
+  DbStatement stored("SELECT 1 FROM file_entries WHERE (dir = ? AND name = ?) OR dir = ? OR (dir >= ? AND dir < ?) LIMIT 1");
+  if (!BindBelow(stored.Bind(1, hostDir).Bind(2, hostName).Bind(3, path), 4, path).Step()) {
+    ForgetHintsAt(path);
+    return;
+  }
   DbTransaction transaction;
   DbStatement row("DELETE FROM file_entries WHERE dir = ? AND name = ? RETURNING dir, name, short_name");
   row.Bind(1, hostDir).Bind(2, hostName);

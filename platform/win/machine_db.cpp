@@ -115,6 +115,31 @@ int64_t PageSize(sqlite3* db) {
   return query.Step() && query.Int(0) > 0 ? query.Int(0) : 4096;
 }
 
+// The batch of this process: its depth, and the connection whose transaction it holds
+// (none while paused, or when it could not begin).
+int batchDepth = 0;
+sqlite3* batchDb = nullptr;
+
+// Begins the batch's transaction, unless one is open already (the changes then join
+// that one) or the database is locked beyond its busy time-out (each change then goes
+// on its own).
+void BeginBatch() {
+  sqlite3* db = MachineDb();
+  if (sqlite3_get_autocommit(db) && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
+    batchDb = db;
+}
+
+// Commits the batch's transaction, unless its connection closed or rolled it back
+// meanwhile. A failed commit rolls back and raises when raise is set.
+void EndBatch(bool raise) {
+  sqlite3* db = std::exchange(batchDb, nullptr);
+  if (!db || db != OpenMachineDbIfAny() || sqlite3_get_autocommit(db)) return;
+  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+  const std::string message = sqlite3_errmsg(db);
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (raise) throw EMachineDbError("machine database: " + message);
+}
+
 bool HasTable(sqlite3* db, const char* name) {
   DbStatement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
   return query.Bind(1, std::string(name)).Step();
@@ -136,8 +161,11 @@ void RegisterSchema(const std::string& component, std::vector<std::string> steps
 
 void FlushMachineDb() {
   sqlite3* db = MachineDb();
-  if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr) != SQLITE_OK)
-    Fail(db, "machine database checkpoint");
+  const bool batched = batchDb == db;
+  if (batched) EndBatch(true);
+  const int result = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+  if (batched) BeginBatch();
+  if (result != SQLITE_OK) Fail(db, "machine database checkpoint");
 }
 
 DbStamp MachineDbStamp() {
@@ -263,6 +291,37 @@ DbTransaction::~DbTransaction() {
 void DbTransaction::Commit() {
   DbStatement(db_, nested_ ? "RELEASE nested" : "COMMIT").Run();
   open_ = false;
+}
+
+DbBatch::DbBatch() {
+  if (batchDepth++ == 0) BeginBatch();
+}
+
+DbBatch::~DbBatch() {
+  if (!open_) return;
+  try {
+    Commit();
+  } catch (const EMachineDbError&) {
+    // Rolled back: a rerun makes the changes again.
+  }
+}
+
+void DbBatch::Commit() {
+  open_ = false;
+  if (--batchDepth == 0) EndBatch(true);
+}
+
+DbBatchPause::DbBatchPause() : paused_(batchDb != nullptr) {
+  if (paused_) EndBatch(true);
+}
+
+DbBatchPause::~DbBatchPause() {
+  if (!paused_) return;
+  try {
+    BeginBatch();
+  } catch (const rtl::Exception&) {
+    // The machine is gone: nothing to join.
+  }
 }
 
 DbSnapshot::DbSnapshot(sqlite3* db) : db_(sqlite3_get_autocommit(db) ? db : nullptr) {

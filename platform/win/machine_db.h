@@ -1,8 +1,9 @@
 // The SQLite database of the current machine (machine.db at its root). It keeps what
 // the host file system does not: short-name aliases, file attributes, drive usage,
 // and the registry. Every change is its own short transaction (WAL journal,
-// synchronous=NORMAL, BEGIN IMMEDIATE, a busy timeout); no statement stays open
-// (mid-step) after a call: prepared statements are kept for reuse only once reset.
+// synchronous=NORMAL, BEGIN IMMEDIATE, a busy timeout), unless a DbBatch joins them;
+// no statement stays open (mid-step) after a call: prepared statements are kept for
+// reuse only once reset.
 #pragma once
 #include <sqlite3.h>
 
@@ -25,7 +26,8 @@ sqlite3* MachineDb();
 // each machine opened, and at once in the open one. Called from start-up.
 void RegisterSchema(const std::string& component, std::vector<std::string> steps);
 
-// Forces everything committed so far onto the disk (a full checkpoint).
+// Forces everything committed so far onto the disk (a full checkpoint); a batch open
+// is committed first.
 void FlushMachineDb();
 
 // What this process last saw of the current machine's database: the stamp differs
@@ -98,6 +100,38 @@ private:
   sqlite3* db_;
   bool nested_;
   bool open_ = true;
+};
+
+// Joins this process's changes to the current machine's database into one transaction
+// while it lives, so that a run of many small changes costs one commit and its reads
+// take no lock each. What was done is committed when it ends, also by an exception;
+// Commit raises where the destructor cannot. A kill loses what the batch did since it
+// began, so each change in it must be one a rerun can make again. Other processes wait
+// for their writes meanwhile (up to their busy time-out): a batch never spans a wait
+// for a person or for another program (DbBatchPause). A batch inside one joins it; one
+// that cannot begin leaves each change its own transaction.
+class DbBatch {
+public:
+  DbBatch();
+  ~DbBatch();
+  DbBatch(const DbBatch&) = delete;
+  DbBatch& operator=(const DbBatch&) = delete;
+  void Commit();  // ends the batch
+
+private:
+  bool open_ = true;
+};
+
+// Commits the open batch, if any, for as long as it lives, and then goes on with it.
+class DbBatchPause {
+public:
+  DbBatchPause();
+  ~DbBatchPause();
+  DbBatchPause(const DbBatchPause&) = delete;
+  DbBatchPause& operator=(const DbBatchPause&) = delete;
+
+private:
+  bool paused_;
 };
 
 // A read transaction: the statements run meanwhile see one state of the database and

@@ -46,6 +46,29 @@ TEST_F(Files, SharedCountsDecideWhetherToAskAndDelete) {
   EXPECT_TRUE(vcl::DirectoryExists("C:\\Prod"));  // still holds the shared file
 }
 
+// In folders with long names the short path differs from the long one in every
+// component: a count under it is found for its own file only.
+TEST_F(Files, CountsUnderShortPathsOfLongFoldersAreFound) {
+  const std::string shared = MakeFile("C:\\Program Files\\Kelbo Shared\\Shared Library.dll");
+  const std::string beside = MakeFile("C:\\Program Files\\Kelbo Shared\\Beside Library.dll");
+  const std::string single = MakeFile("C:\\Program Files\\Kelbo Other\\Other Library.dll");
+  ASSERT_NE(support::ShortPathOf(shared).find("~"), std::string::npos);
+  support::RegWriteInteger(support::hkLocalMachine, kSharedDLLs, support::ShortPathOf(shared), 3);
+  support::RegWriteInteger(support::hkLocalMachine, kSharedDLLs, single, 1);
+  int n = 0;
+  for (const std::string& file : {shared, beside, single})
+    support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File" + std::to_string(++n), file);
+  Script({"Yes"});
+  form_->RemoveFiles();
+  EXPECT_TRUE(vcl::FileExists(shared));
+  EXPECT_EQ(support::RegReadInteger(support::hkLocalMachine, kSharedDLLs, support::ShortPathOf(shared), 0), 2);
+  EXPECT_FALSE(vcl::FileExists(beside));
+  EXPECT_FALSE(vcl::FileExists(single));
+  EXPECT_EQ(support::RegReadInteger(support::hkLocalMachine, kSharedDLLs, single, -1), -1);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Uninstall has determined that the file " + single +
+                                                 " is no longer used by an application. Is it o.k. to delete it?\tYes"});
+}
+
 TEST_F(Files, UnansweredQuestionFailsAtOnceNamingIt) {
   std::string file = MakeFile("C:\\Prod\\one.dll");
   support::RegWriteInteger(support::hkLocalMachine, kSharedDLLs, file, 1);

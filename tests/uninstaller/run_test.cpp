@@ -166,9 +166,22 @@ TEST_F(Run, CompleteRunTicksEveryStepAndDeletesRecordAndItself) {
   EXPECT_TRUE(vcl::Application->Terminated());
 }
 
+// A value that is not text stops the run where it stands: what the step did for the
+// files listed before it stays done (a file gone, a shared count lowered), the files
+// after it stay.
 TEST_F(Run, ExceptionInAStepStopsTheRun) {
-  support::RegWriteInteger(support::hkLocalMachine, kRecord + "\\Files", "File1", 7);  // not text
+  const std::string before = MakeFile("C:\\Prod\\before.txt"), after = MakeFile("C:\\Prod\\after.txt");
+  const std::string shared = MakeFile("C:\\Prod\\shared.dll");
+  support::RegWriteInteger(support::hkLocalMachine, tests::kSharedDLLs, shared, 3);
+  support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File1", before);
+  support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File2", shared);
+  support::RegWriteInteger(support::hkLocalMachine, kRecord + "\\Files", "File3", 7);  // not text
+  support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File4", after);
   EXPECT_THROW(form_->StartBtnClick(nullptr), rtl::Exception);
+  EXPECT_FALSE(vcl::FileExists(before));
+  EXPECT_EQ(support::RegReadInteger(support::hkLocalMachine, tests::kSharedDLLs, shared, 0), 2);
+  EXPECT_EQ(support::RegReadString(support::hkLocalMachine, kRecord + "\\Files", "File2", "none"), "none");
+  EXPECT_TRUE(vcl::FileExists(after));
   EXPECT_TRUE(form_->StepBox("FilesCB")->Visible());
   EXPECT_FALSE(form_->StepBox("FilesCB")->Checked());
   EXPECT_FALSE(form_->ProgressBar()->Visible());

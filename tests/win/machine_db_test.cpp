@@ -5,6 +5,7 @@
 
 #include "tests/common/temp_machine.h"
 #include "win/machine_db.h"
+#include "win/registry.h"
 
 namespace {
 
@@ -72,6 +73,70 @@ TEST(MachineDb, ATransactionInsideAnotherCommitsWithIt) {
     if (commitOuter) outer.Commit();
   }
   EXPECT_EQ("1,3", values());
+}
+
+}  // namespace
+
+namespace {
+
+// A batch's changes are one transaction: another process sees none of them and cannot
+// write until the batch ends or pauses; a change that fails in it goes alone; an
+// exception ends it with what was done committed, and so does a flush.
+TEST(MachineDb, ABatchCommitsOnceAtItsEndAPauseOrAFlush) {
+  TempMachine machine;
+  sqlite3* other = nullptr;  // as another process has it, waiting for no lock
+  ASSERT_EQ(SQLITE_OK, sqlite3_open((machine.Root() + "/machine.db").c_str(), &other));
+  Exec(other, "CREATE TABLE t(v INTEGER)");
+  win::HKEY key = nullptr;
+  ASSERT_EQ(win::ERROR_SUCCESS, win::RegCreateKeyEx(win::HKEY_LOCAL_MACHINE, "Software\\Batch", 0, nullptr, 0,
+                                                    win::KEY_ALL_ACCESS, nullptr, &key, nullptr));
+  auto write = [&](const char* name) {
+    EXPECT_EQ(win::ERROR_SUCCESS,
+              win::RegSetValueEx(key, name, 0, win::REG_SZ, reinterpret_cast<const win::BYTE*>("x"), 2));
+  };
+  auto seen = [&](const char* name) {  // by the other connection
+    sqlite3_stmt* q = nullptr;
+    EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(other, "SELECT 1 FROM registry_values WHERE fold = ?", -1, &q, nullptr));
+    sqlite3_bind_text(q, 1, name, -1, SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(q) == SQLITE_ROW;
+    sqlite3_finalize(q);
+    return found;
+  };
+  auto otherWrites = [&] { return sqlite3_exec(other, "INSERT INTO t VALUES(1)", nullptr, nullptr, nullptr) == SQLITE_OK; };
+  {
+    win::DbBatch batch;
+    write("A");
+    {
+      win::DbTransaction failed;  // not committed: rolled back alone
+      win::DbStatement("INSERT INTO t VALUES(2)").Run();
+    }
+    EXPECT_FALSE(win::DbStatement("SELECT 1 FROM t WHERE v = 2").Step());
+    EXPECT_FALSE(seen("A"));
+    EXPECT_FALSE(otherWrites());
+    {
+      const win::DbBatchPause pause;
+      EXPECT_TRUE(seen("A"));
+      EXPECT_TRUE(otherWrites());
+    }
+    write("B");
+    EXPECT_FALSE(seen("B"));
+    EXPECT_EQ(win::ERROR_SUCCESS, win::RegFlushKey(key));
+    EXPECT_TRUE(seen("B"));
+    write("C");
+    EXPECT_FALSE(seen("C"));
+    batch.Commit();
+  }
+  EXPECT_TRUE(seen("C"));
+  try {
+    win::DbBatch batch;
+    write("D");
+    throw rtl::Exception("the step failed");
+  } catch (const rtl::Exception&) {
+  }
+  EXPECT_TRUE(seen("D"));
+  EXPECT_TRUE(otherWrites());
+  win::RegCloseKey(key);
+  sqlite3_close(other);
 }
 
 }  // namespace
