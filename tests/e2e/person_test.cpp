@@ -12,16 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/common/local_servers.h"
-#include "tests/common/temp_machine.h"
+#include "tests/e2e/sample_fixture.h"
 #include "tests/e2e/x_person.h"
-#include "tools/machine/toolkit.h"
-#include "win/machine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using tests::HostText;
 using tests::XPicture;
 
 const std::string kProductDir = "C:\\Program Files\\Kelbonar 2000 Demo";
@@ -30,18 +28,22 @@ const std::string kProductDir = "C:\\Program Files\\Kelbonar 2000 Demo";
 // client coordinates).
 XPicture PagePanel(const XPicture& frame) { return frame.Part(140, 0, 470, 312); }
 
-class PersonAtTheScreen : public ::testing::Test {
+// The dark blue of a selected row and of a progress bar's filled part.
+bool Marked(uint32_t color) { return (color & 0xFF) > 0x60 && (color >> 16) < 0x40 && ((color >> 8) & 0xFF) < 0x40; }
+
+int MarkedPixels(const XPicture& picture) {
+  int marked = 0;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) marked += Marked(picture.At(x, y));
+  return marked;
+}
+
+class PersonAtTheScreen : public tests::SampleMachine {
 protected:
   void SetUp() override {
-    machine_tool::InstallToolkit();
-    fs::create_directories(Host("C:\\Kelbonar\\Demo"));
-    for (const auto& entry : fs::directory_iterator(SAMPLE_FILES_DIR))
-      fs::copy_file(entry.path(), Host("C:\\Kelbonar\\Demo") + "/" + entry.path().filename().string());
-    fs::create_directories(Host("C:\\Kelbonar\\Dev"));
-    fs::copy_file(KELBOPROJ_PROGRAM, Host("C:\\Kelbonar\\Dev") + "/KelboProj.exe");
-    std::ofstream(Host("C:\\Kelbonar\\Dev") + "/BUILD.INF", std::ios::binary) << "C:\\Kelbonar\\Dist\r\n";
-    ::setenv("TAMBERLY_SCRIPT", files_.Write("script.txt", "").c_str(), 1);
-    ASSERT_EQ(Machine("run 'C:\\Kelbonar\\Dev\\KelboProj.exe' -b"), 0);
+    SampleMachine::SetUp();
+    ChangeProduct();
+    BuildDistribution();
     ::unsetenv("TAMBERLY_SCRIPT");
   }
   void TearDown() override {
@@ -51,24 +53,18 @@ protected:
     if (setup_) {
       EXPECT_TRUE(person.WaitUntil([&] { return ::waitpid(setup_, nullptr, WNOHANG) == setup_; }));
     }
+    SampleMachine::TearDown();
   }
 
-  std::string Host(const std::string& winPath) { return machine_.Host(winPath); }
-  int Machine(const std::string& args) {
-    int status = ::system((std::string(MACHINE_PROGRAM) + " " + args + " >/dev/null 2>&1").c_str());
-    win::CloseMachine();  // see what the programs wrote
-    return WEXITSTATUS(status);
-  }
+  // What a test changes in the product's files before the distribution is built.
+  virtual void ChangeProduct() {}
+
   // setup.exe on the screen, with nobody but the person to answer it; it runs until
   // the installation ends.
   void StartSetup() {
     ::unsetenv("TAMBERLY_HEADLESS");
     const char* argv[] = {MACHINE_PROGRAM, "run", "C:\\Kelbonar\\Dist\\setup.exe", nullptr};
     ASSERT_EQ(::posix_spawn(&setup_, MACHINE_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-  }
-  bool Ended() {
-    win::CloseMachine();
-    return !fs::exists(Host("C:\\WINDOWS\\TEMP")) || fs::is_empty(Host("C:\\WINDOWS\\TEMP"));
   }
   // The wizard's frame: the shown window that is not the main form's.
   Window Frame() {
@@ -132,8 +128,6 @@ protected:
   }
   bool Installed(const std::string& folder) { return fs::exists(Host(folder + "\\Kelbonar.exe")); }
 
-  tests::TempMachine machine_;
-  tests::TemporaryDirectory files_;
   tests::XPerson person;
   pid_t setup_ = 0;
 };
@@ -216,7 +210,7 @@ TEST_F(PersonAtTheScreen, BrowseChoosesAFolderClickedInTheTree) {
     if (!settled) return false;
     top = bottom = -1;
     for (int y = 0; y < tree.height; ++y)
-      if (uint32_t c = tree.At(40, y); (c & 0xFF) > 0x60 && (c >> 16) < 0x40 && ((c >> 8) & 0xFF) < 0x40) {
+      if (Marked(tree.At(40, y))) {
         if (top < 0) top = y;
         bottom = y;
       }
@@ -226,8 +220,7 @@ TEST_F(PersonAtTheScreen, BrowseChoosesAFolderClickedInTheTree) {
   person.Click(browser, 60, 40 + top - row / 2);
   ASSERT_TRUE(person.WaitUntil([&] {
     XPicture tree = person.Grab(browser).Part(15, 40, 285, 180);
-    uint32_t c = tree.At(40, top - row / 2);
-    return (c & 0xFF) > 0x60 && (c >> 16) < 0x40;
+    return Marked(tree.At(40, top - row / 2));
   })) << "the clicked row is selected";
   person.Click(browser, 167, 266);  // OK
   ASSERT_TRUE(person.WaitUntil([&] { return !person.Find("Browse for Folder"); }));
@@ -283,6 +276,51 @@ TEST_F(PersonAtTheScreen, ARelativeScreenshotFolderLiesBelowTheDirectorySetupSta
   XPicture panel;
   ASSERT_TRUE(NextPage(title, panel));
   EXPECT_TRUE(fs::exists(files_.Path() + "/shots/Instalator.png"));
+}
+
+// The sample with a help file so large that its copy lasts while the person watches.
+class PersonAtALongCopy : public PersonAtTheScreen {
+protected:
+  // Zeros: the build packs them small and fast, the copy writes every byte.
+  void ChangeProduct() override { fs::resize_file(Host("C:\\Kelbonar\\Demo\\Kelbonar.hlp"), int64_t{1} << 30); }
+};
+
+TEST_F(PersonAtALongCopy, CancelClickedWhileTheBarsMoveEndsOnTheBadPageAndLeavesTheMachineAsItWas) {
+  const std::string help = Host(kProductDir + "\\Kelbonar.hlp"), notes = Host(kProductDir + "\\Notes.txt");
+  fs::create_directories(Host(kProductDir));
+  std::ofstream(help, std::ios::binary) << "an older help file";
+  std::ofstream(notes, std::ios::binary) << "the user's notes";
+  StartSetup();
+  std::string title;
+  XPicture panel;
+  for (int page = 0; page < 4; ++page) {
+    ASSERT_TRUE(NextPage(title, panel));
+    person.Press({"Return"});
+  }
+  // The progress window, once its bars show some of the copy done, and again
+  // further on.
+  Window progress = 0;
+  int filled = 0;
+  ASSERT_TRUE(person.WaitUntil([&] {
+    progress = Frame();
+    return progress && person.Title(progress) != title && (filled = MarkedPixels(person.Grab(progress))) > 0;
+  })) << ::testing::PrintToString(person.Titles());
+  ASSERT_TRUE(person.WaitUntil([&] { return MarkedPixels(person.Grab(progress)) > filled; }))
+      << "the bars move on the screen";
+  person.Click(progress, 417, 36);  // Cancel
+  ASSERT_TRUE(person.WaitForWindow("Instalacja niepe\u0142na")) << ::testing::PrintToString(person.Titles());
+  person.Press({"Return"});
+  int status = 0;
+  ASSERT_TRUE(person.WaitUntil([&] { return ::waitpid(setup_, &status, WNOHANG) == setup_; }));
+  setup_ = 0;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "setup.exe reports the broken-off installation";
+  EXPECT_EQ(HostText(help), "an older help file");
+  EXPECT_EQ(HostText(notes), "the user's notes");
+  for (const auto& entry : fs::directory_iterator(Host(kProductDir)))
+    EXPECT_LT(entry.file_size(), 1 << 20) << entry.path() << ": no part of the large copy stays";
+  EXPECT_EQ(Record("", "DisplayName"), "<none>");
+  EXPECT_FALSE(InstallRecordExists());
+  EXPECT_TRUE(WaitFor([&] { return TemporaryCopies() == 0; })) << "the loader's copy of the program is removed";
 }
 
 }  // namespace
