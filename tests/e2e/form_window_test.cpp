@@ -1,7 +1,8 @@
 // Forms of this program on the test's X server, seen and worked from another client
 // as a window manager and a person would: a moved window stays where it was put,
 // the frame's buttons follow BorderStyle and BorderIcons, the close box closes the
-// form, a maximized form fills the screen, memos wrap and edits show their start.
+// form, a maximized form fills the screen, memos wrap and edits show their start, a
+// group box shows its caption once.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -211,6 +212,22 @@ TEST_F(FormWindow, ALabelUnderlinesItsAcceleratorLetter) {
   EXPECT_EQ(shown.Part(10, 10, 60, 10 + h - 3), shown.Part(10, 40, 60, 40 + h - 3));
   EXPECT_GT(shown.Dark(10, 10 + h - 3, 18, 10 + h), 0);
   EXPECT_EQ(shown.Dark(10, 40 + h - 3, 18, 40 + h), 0);
+}
+
+TEST_F(FormWindow, AGroupBoxShowsItsCaptionOnItsFrameAndNowhereElse) {
+  TForm* form = Form("Boxes", bsNone);
+  TGroupBox* box = TGroupBox::Create(form);
+  box->SetBounds(10, 40, 200, 60);
+  box->SetParent(form);
+  box->SetCaption("Destination Directory");
+  Window window = Shown(form);
+  ASSERT_TRUE(window);
+  tests::XPicture shown;
+  ASSERT_TRUE(Until([&] {
+    shown = person.Grab(window);
+    return shown.Dark(10, 40, 210, 56) > 20;
+  }));
+  EXPECT_EQ(shown.Dark(0, 0, 300, 40), 0) << "nothing above the box";
 }
 
 TEST_F(FormWindow, TabWalksTheFrontPageInTabOrderAndEnterPressesTheFocusedButton) {
