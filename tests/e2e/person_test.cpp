@@ -190,6 +190,34 @@ TEST_F(PersonAtTheScreen, EveryCharacterTypedIntoTheDestinationShowsAndTheProduc
   EXPECT_TRUE(Installed("C:\\Typed\\Demo"));
 }
 
+TEST_F(PersonAtTheScreen, AProgramFolderTypedStaysAfterBackAndNextAndGetsTheShortcuts) {
+  Window frame = DestinationPage();
+  ASSERT_TRUE(frame);
+  person.Click(frame, 326, 349);  // Next
+  const std::string folderPage = "Wybierz folder w menu Start";
+  ASSERT_TRUE(person.WaitUntil([&] { return person.Title(frame) == folderPage; })) << person.Title(frame);
+  auto folderEdit = [&] { return person.Grab(frame).Part(146, 90, 448, 109); };
+  XPicture offered;
+  ASSERT_TRUE(person.WaitUntil([&] { return (offered = folderEdit()).Dark(0, 0, 1000, 1000) > 30; }));
+  person.Click(frame, 300, 99);
+  person.Press({"Control_L", "a"});
+  person.Press({"BackSpace"});
+  person.Type("Kelbo Gry");
+  ASSERT_TRUE(person.WaitUntil([&] { return !(folderEdit() == offered); }));
+  person.Click(frame, 246, 349);  // Back
+  ASSERT_TRUE(person.WaitUntil([&] { return person.Title(frame) != folderPage; }));
+  person.Click(frame, 326, 349);  // Next
+  ASSERT_TRUE(person.WaitUntil([&] { return person.Title(frame) == folderPage; }));
+  EXPECT_TRUE(person.WaitUntil([&] { return !(folderEdit() == offered); }, std::chrono::seconds(5)))
+      << "the typed name, not the one offered first";
+  person.Press({"Return"});
+  ASSERT_TRUE(person.WaitForWindow("Instalacja zako\u0144czona")) << ::testing::PrintToString(person.Titles());
+  person.Press({"Return"});
+  ASSERT_TRUE(person.WaitUntil([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
+  EXPECT_TRUE(fs::is_directory(Host("C:\\WINDOWS\\Start Menu\\Programs\\Kelbo Gry")));
+  EXPECT_FALSE(fs::exists(Host("C:\\WINDOWS\\Start Menu\\Programs\\Kelbonar 2000 Demo")));
+}
+
 TEST_F(PersonAtTheScreen, BrowseChoosesAFolderClickedInTheTree) {
   fs::create_directories(Host("C:\\Program Files\\Joint"));  // just before the product's folder
   Window frame = DestinationPage();
