@@ -311,44 +311,60 @@ class PersonAtALongCopy : public PersonAtTheScreen {
 protected:
   // Zeros: the build packs them small and fast, the copy writes every byte.
   void ChangeProduct() override { fs::resize_file(Host("C:\\Kelbonar\\Demo\\Kelbonar.hlp"), int64_t{1} << 30); }
+
+  // Over the user's older files, Enter through the pages; the progress window once
+  // its bars show some of the copy done, and again further on.
+  Window ProgressWhileTheBarsMove() {
+    fs::create_directories(Host(kProductDir));
+    std::ofstream(Host(kProductDir + "\\Kelbonar.hlp"), std::ios::binary) << "an older help file";
+    std::ofstream(Host(kProductDir + "\\Notes.txt"), std::ios::binary) << "the user's notes";
+    StartSetup();
+    std::string title;
+    XPicture panel;
+    for (int page = 0; page < 4; ++page) {
+      if (!NextPage(title, panel)) return 0;
+      person.Press({"Return"});
+    }
+    Window progress = 0;
+    int filled = 0;
+    EXPECT_TRUE(person.WaitUntil([&] {
+      progress = Frame();
+      return progress && person.Title(progress) != title && (filled = MarkedPixels(person.Grab(progress))) > 0;
+    })) << ::testing::PrintToString(person.Titles());
+    EXPECT_TRUE(person.WaitUntil([&] { return MarkedPixels(person.Grab(progress)) > filled; }))
+        << "the bars move on the screen";
+    return progress;
+  }
+  // The page of the broken-off installation, closed by Enter; the machine as the
+  // user had it.
+  void ExpectTheCopyCancelled() {
+    ASSERT_TRUE(person.WaitForWindow("Instalacja niepe\u0142na")) << ::testing::PrintToString(person.Titles());
+    person.Press({"Return"});
+    int status = 0;
+    ASSERT_TRUE(person.WaitUntil([&] { return ::waitpid(setup_, &status, WNOHANG) == setup_; }));
+    setup_ = 0;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "setup.exe reports the broken-off installation";
+    EXPECT_EQ(HostText(Host(kProductDir + "\\Kelbonar.hlp")), "an older help file");
+    EXPECT_EQ(HostText(Host(kProductDir + "\\Notes.txt")), "the user's notes");
+    for (const auto& entry : fs::directory_iterator(Host(kProductDir)))
+      EXPECT_LT(entry.file_size(), 1 << 20) << entry.path() << ": no part of the large copy stays";
+    EXPECT_EQ(Record("", "DisplayName"), "<none>");
+    EXPECT_FALSE(InstallRecordExists());
+    EXPECT_TRUE(WaitFor([&] { return TemporaryCopies() == 0; })) << "the loader's copy of the program is removed";
+  }
 };
 
 TEST_F(PersonAtALongCopy, CancelClickedWhileTheBarsMoveEndsOnTheBadPageAndLeavesTheMachineAsItWas) {
-  const std::string help = Host(kProductDir + "\\Kelbonar.hlp"), notes = Host(kProductDir + "\\Notes.txt");
-  fs::create_directories(Host(kProductDir));
-  std::ofstream(help, std::ios::binary) << "an older help file";
-  std::ofstream(notes, std::ios::binary) << "the user's notes";
-  StartSetup();
-  std::string title;
-  XPicture panel;
-  for (int page = 0; page < 4; ++page) {
-    ASSERT_TRUE(NextPage(title, panel));
-    person.Press({"Return"});
-  }
-  // The progress window, once its bars show some of the copy done, and again
-  // further on.
-  Window progress = 0;
-  int filled = 0;
-  ASSERT_TRUE(person.WaitUntil([&] {
-    progress = Frame();
-    return progress && person.Title(progress) != title && (filled = MarkedPixels(person.Grab(progress))) > 0;
-  })) << ::testing::PrintToString(person.Titles());
-  ASSERT_TRUE(person.WaitUntil([&] { return MarkedPixels(person.Grab(progress)) > filled; }))
-      << "the bars move on the screen";
+  Window progress = ProgressWhileTheBarsMove();
+  ASSERT_TRUE(progress);
   person.Click(progress, 417, 36);  // Cancel
-  ASSERT_TRUE(person.WaitForWindow("Instalacja niepe\u0142na")) << ::testing::PrintToString(person.Titles());
-  person.Press({"Return"});
-  int status = 0;
-  ASSERT_TRUE(person.WaitUntil([&] { return ::waitpid(setup_, &status, WNOHANG) == setup_; }));
-  setup_ = 0;
-  EXPECT_EQ(WEXITSTATUS(status), 1) << "setup.exe reports the broken-off installation";
-  EXPECT_EQ(HostText(help), "an older help file");
-  EXPECT_EQ(HostText(notes), "the user's notes");
-  for (const auto& entry : fs::directory_iterator(Host(kProductDir)))
-    EXPECT_LT(entry.file_size(), 1 << 20) << entry.path() << ": no part of the large copy stays";
-  EXPECT_EQ(Record("", "DisplayName"), "<none>");
-  EXPECT_FALSE(InstallRecordExists());
-  EXPECT_TRUE(WaitFor([&] { return TemporaryCopies() == 0; })) << "the loader's copy of the program is removed";
+  ExpectTheCopyCancelled();
+}
+
+TEST_F(PersonAtALongCopy, EscapeOnTheProgressWindowCancelsTheCopy) {
+  ASSERT_TRUE(ProgressWhileTheBarsMove());
+  person.Press({"Escape"});
+  ExpectTheCopyCancelled();
 }
 
 }  // namespace
