@@ -88,16 +88,22 @@ protected:
     return frame;
   }
 
-  // From the start to the destination page, by Enter.
-  Window DestinationPage() {
+  // setup.exe started and Enter pressed on its first pages; title: the last one's.
+  bool StartAndEnter(int pages, std::string& title, std::vector<std::string>* titles = nullptr) {
     StartSetup();
-    std::string title;
     XPicture panel;
-    for (int page = 0; page < 2; ++page) {
-      if (!NextPage(title, panel)) return 0;
+    for (int page = 0; page < pages; ++page) {
+      if (!NextPage(title, panel)) return false;
+      if (titles) titles->push_back(title);
       person.Press({"Return"});
     }
-    return NextPage(title, panel);
+    return true;
+  }
+  // From the start to the destination page, by Enter.
+  Window DestinationPage() {
+    std::string title;
+    XPicture panel;
+    return StartAndEnter(2, title) ? NextPage(title, panel) : 0;
   }
   // The destination page's edit line, as the frame shows it.
   XPicture DestinationEdit(Window frame) { return person.Grab(frame).Part(152, 268, 356, 284); }
@@ -113,15 +119,9 @@ protected:
   }
   // Enter on every page of the installation; the pages' titles.
   void InstallWithEnter(std::vector<std::string>& titles) {
-    StartSetup();
-    std::string title;
-    XPicture panel;
     // Welcome, licence, destination, program folder; the copy; the final page.
-    for (int page = 0; page < 4; ++page) {
-      if (!NextPage(title, panel)) return;
-      titles.push_back(title);
-      person.Press({"Return"});
-    }
+    std::string title;
+    if (!StartAndEnter(4, title, &titles)) return;
     ASSERT_TRUE(person.WaitForWindow("Instalacja zako\u0144czona")) << ::testing::PrintToString(person.Titles());
     person.Press({"Return"});
     EXPECT_TRUE(person.WaitUntil([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
@@ -318,13 +318,8 @@ protected:
     fs::create_directories(Host(kProductDir));
     std::ofstream(Host(kProductDir + "\\Kelbonar.hlp"), std::ios::binary) << "an older help file";
     std::ofstream(Host(kProductDir + "\\Notes.txt"), std::ios::binary) << "the user's notes";
-    StartSetup();
     std::string title;
-    XPicture panel;
-    for (int page = 0; page < 4; ++page) {
-      if (!NextPage(title, panel)) return 0;
-      person.Press({"Return"});
-    }
+    if (!StartAndEnter(4, title)) return 0;
     Window progress = 0;
     int filled = 0;
     EXPECT_TRUE(person.WaitUntil([&] {
