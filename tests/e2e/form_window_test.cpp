@@ -2,7 +2,7 @@
 // as a window manager and a person would: a moved window stays where it was put,
 // the frame's buttons follow BorderStyle and BorderIcons, the close box closes the
 // form, a maximized form fills the screen, memos wrap and edits show their start, a
-// group box shows its caption once.
+// group box shows its caption once, an input prompt is typed into at once.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -326,6 +326,25 @@ TEST_F(FormWindow, AMessageBoxTakesEnterForItsDefaultAndEscapeForItsCancelButton
     answer.join();
     EXPECT_EQ(result, c.result) << c.key;
   }
+}
+
+TEST_F(FormWindow, AnInputPromptTakesWhatIsTypedAndEnterForOK) {
+  std::thread answer([&] {
+    if (person.WaitForWindow("New Folder")) {
+      person.Type("Made 2");
+      person.Press({"Return"});
+    }
+  });
+  AnsiString value;
+  bool answered = false;
+  try {
+    answered = InputQuery("New Folder", "Name of the new folder:", value);
+  } catch (const rtl::Exception& e) {
+    ADD_FAILURE() << e.Message();
+  }
+  answer.join();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(value, "Made 2");
 }
 
 }  // namespace
