@@ -71,18 +71,26 @@ void TSelectFolderForm::Prepare() {
   PrepareInformationPage();
 }
 
-void TSelectFolderForm::Next() {
-  AnsiString name = Control("FolderEdit")->As<vcl::TEdit>()->Text();
-  if (!Container) return TBaseInstallForm::Next();
+bool TSelectFolderForm::KeepTypedFolder() {
   // Only a name that passed the check reaches the group (a refused one written at
   // once would stay there when the user went back and came again), and only when the
   // user changed it, so that an unchanged folder of several levels stays as it is.
-  if (IsValidFolderName(name)) {
-    if (name != CurrentFolderName()) WriteFolder(name);
-    return TBaseInstallForm::Next();
-  }
+  AnsiString name = Control("FolderEdit")->As<vcl::TEdit>()->Text();
+  if (!IsValidFolderName(name)) return false;
+  if (name != CurrentFolderName()) WriteFolder(name);
+  return true;
+}
+
+void TSelectFolderForm::Next() {
+  if (!Container || KeepTypedFolder()) return TBaseInstallForm::Next();
   ModalResult = vcl::mrNone;
-  vcl::ShowMessage(rtl::Format(translator::TranslateString("\"%s\" is not a valid folder name"), {name}));
+  vcl::ShowMessage(rtl::Format(translator::TranslateString("\"%s\" is not a valid folder name"),
+                               {Control("FolderEdit")->As<vcl::TEdit>()->Text()}));
+}
+
+void TSelectFolderForm::Previous() {
+  if (Container) KeepTypedFolder();
+  TBaseInstallForm::Previous();
 }
 
 void TSelectFolderForm::FolderListBoxClick(vcl::TObject*) {

@@ -1,6 +1,6 @@
 // The program-folder page: the folder of the Programs menu (or the Program Manager
 // group) that receives the product's shortcuts, written into the main shortcut group
-// when Next accepts it.
+// when Next accepts it or Back leaves it.
 #pragma once
 #include "vcl/string_list.h"
 #include "wizard/dlgcmp_TBaseDlg.h"
@@ -17,6 +17,8 @@ public:
   void LeavingPage() override {}
   // Goes on only with a name that is one folder's valid name, and writes it into the group.
   void Next() override;
+  // Keeps a valid name for the page's next showing.
+  void Previous() override;
 
   // The last element of the group's folder when it lies under the Programs menu.
   AnsiString CurrentFolderName();
@@ -25,6 +27,8 @@ public:
   void FormResize(vcl::TObject* Sender);
 
 private:
+  // The typed name into the group when it is valid and changed; false when it is not valid.
+  bool KeepTypedFolder();
   // The group's folder becomes name under the Programs menu.
   void WriteFolder(const AnsiString& name);
 };

@@ -163,6 +163,7 @@ bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString&
     edit->SetText(answer && !cancelled ? AnsiString(*answer) : value);
     dialog.AddButtons({{"OK", mrOk}, {"Cancel", mrCancel}}, edit->Top() + edit->Height() + kMargin,
                       edit->Width() + 2 * kMargin, mrOk, mrCancel);
+    dialog.Form()->SetActiveControl(edit);  // typed into at once; Enter still presses OK
     std::optional<TModalResult> scripted;
     if (answer) scripted = cancelled ? mrCancel : mrOk;
     if (dialog.Run(scripted) != mrOk) return false;

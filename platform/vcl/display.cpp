@@ -281,6 +281,8 @@ class GroupBox : public Fl_Group {
 public:
   GroupBox() : Fl_Group(0, 0, 1, 1) {
     box(FL_NO_BOX);
+    // The caption is drawn on the frame below; FLTK would draw it again above the box.
+    align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT);
     end();
   }
   void draw() override {

@@ -185,7 +185,8 @@ void TCustomForm::VisibleChanged() {
     if (OnShow) Dispatch([this]() { OnShow(this); });
     if (!Visible()) return;  // OnShow closed it again
     SaveShowing(this);
-    if (!Parent() && (modal_ || (Application && Application->MainForm() == this))) PostActivation(this);
+    // A window shown on its own becomes the active one, and takes the keys.
+    if (!Parent()) PostActivation(this);
   } else {
     display::FormHidden(this);
     if (OnHide) Dispatch([this]() { OnHide(this); });

@@ -1,7 +1,8 @@
 // Forms of this program on the test's X server, seen and worked from another client
 // as a window manager and a person would: a moved window stays where it was put,
 // the frame's buttons follow BorderStyle and BorderIcons, the close box closes the
-// form, a maximized form fills the screen, memos wrap and edits show their start.
+// form, a maximized form fills the screen, memos wrap and edits show their start, a
+// group box shows its caption once, an input prompt is typed into at once.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -214,6 +215,22 @@ TEST_F(FormWindow, ALabelUnderlinesItsAcceleratorLetter) {
   EXPECT_EQ(shown.Dark(10, 40 + h - 3, 18, 40 + h), 0);
 }
 
+TEST_F(FormWindow, AGroupBoxShowsItsCaptionOnItsFrameAndNowhereElse) {
+  TForm* form = Form("Boxes", bsNone);
+  TGroupBox* box = TGroupBox::Create(form);
+  box->SetBounds(10, 40, 200, 60);
+  box->SetParent(form);
+  box->SetCaption("Destination Directory");
+  Window window = Shown(form);
+  ASSERT_TRUE(window);
+  tests::XPicture shown;
+  ASSERT_TRUE(Until([&] {
+    shown = person.Grab(window);
+    return shown.Dark(10, 40, 210, 56) > 20;
+  }));
+  EXPECT_EQ(shown.Dark(0, 0, 300, 40), 0) << "nothing above the box";
+}
+
 TEST_F(FormWindow, TabWalksTheFrontPageInTabOrderAndEnterPressesTheFocusedButton) {
   TForm* form = Form("Pages", bsSingle);
   std::vector<std::string> clicked;
@@ -310,6 +327,25 @@ TEST_F(FormWindow, AMessageBoxTakesEnterForItsDefaultAndEscapeForItsCancelButton
     answer.join();
     EXPECT_EQ(result, c.result) << c.key;
   }
+}
+
+TEST_F(FormWindow, AnInputPromptTakesWhatIsTypedAndEnterForOK) {
+  std::thread answer([&] {
+    if (person.WaitForWindow("New Folder")) {
+      person.Type("Made 2");
+      person.Press({"Return"});
+    }
+  });
+  AnsiString value;
+  bool answered = false;
+  try {
+    answered = InputQuery("New Folder", "Name of the new folder:", value);
+  } catch (const rtl::Exception& e) {
+    ADD_FAILURE() << e.Message();
+  }
+  answer.join();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(value, "Made 2");
 }
 
 }  // namespace

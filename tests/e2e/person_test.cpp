@@ -12,17 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/common/local_servers.h"
-#include "tests/common/temp_machine.h"
 #include "tests/common/wait_for.h"
+#include "tests/e2e/sample_fixture.h"
 #include "tests/e2e/x_person.h"
-#include "tools/machine/toolkit.h"
-#include "win/machine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using tests::HostText;
 using tests::XPicture;
 
 const std::string kProductDir = "C:\\Program Files\\Kelbonar 2000 Demo";
@@ -31,18 +29,22 @@ const std::string kProductDir = "C:\\Program Files\\Kelbonar 2000 Demo";
 // client coordinates).
 XPicture PagePanel(const XPicture& frame) { return frame.Part(140, 0, 470, 312); }
 
-class PersonAtTheScreen : public ::testing::Test {
+// The dark blue of a selected row and of a progress bar's filled part.
+bool Marked(uint32_t color) { return (color & 0xFF) > 0x60 && (color >> 16) < 0x40 && ((color >> 8) & 0xFF) < 0x40; }
+
+int MarkedPixels(const XPicture& picture) {
+  int marked = 0;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) marked += Marked(picture.At(x, y));
+  return marked;
+}
+
+class PersonAtTheScreen : public tests::SampleMachine {
 protected:
   void SetUp() override {
-    machine_tool::InstallToolkit();
-    fs::create_directories(Host("C:\\Kelbonar\\Demo"));
-    for (const auto& entry : fs::directory_iterator(SAMPLE_FILES_DIR))
-      fs::copy_file(entry.path(), Host("C:\\Kelbonar\\Demo") + "/" + entry.path().filename().string());
-    fs::create_directories(Host("C:\\Kelbonar\\Dev"));
-    fs::copy_file(KELBOPROJ_PROGRAM, Host("C:\\Kelbonar\\Dev") + "/KelboProj.exe");
-    std::ofstream(Host("C:\\Kelbonar\\Dev") + "/BUILD.INF", std::ios::binary) << "C:\\Kelbonar\\Dist\r\n";
-    ::setenv("TAMBERLY_SCRIPT", files_.Write("script.txt", "").c_str(), 1);
-    ASSERT_EQ(Machine("run 'C:\\Kelbonar\\Dev\\KelboProj.exe' -b"), 0);
+    SampleMachine::SetUp();
+    ChangeProduct();
+    BuildDistribution();
     ::unsetenv("TAMBERLY_SCRIPT");
   }
   void TearDown() override {
@@ -52,24 +54,18 @@ protected:
     if (setup_) {
       EXPECT_TRUE(tests::WaitFor([&] { return ::waitpid(setup_, nullptr, WNOHANG) == setup_; }));
     }
+    SampleMachine::TearDown();
   }
 
-  std::string Host(const std::string& winPath) { return machine_.Host(winPath); }
-  int Machine(const std::string& args) {
-    int status = ::system((std::string(MACHINE_PROGRAM) + " " + args + " >/dev/null 2>&1").c_str());
-    win::CloseMachine();  // see what the programs wrote
-    return WEXITSTATUS(status);
-  }
+  // What a test changes in the product's files before the distribution is built.
+  virtual void ChangeProduct() {}
+
   // setup.exe on the screen, with nobody but the person to answer it; it runs until
   // the installation ends.
   void StartSetup() {
     ::unsetenv("TAMBERLY_HEADLESS");
     const char* argv[] = {MACHINE_PROGRAM, "run", "C:\\Kelbonar\\Dist\\setup.exe", nullptr};
     ASSERT_EQ(::posix_spawn(&setup_, MACHINE_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-  }
-  bool Ended() {
-    win::CloseMachine();
-    return !fs::exists(Host("C:\\WINDOWS\\TEMP")) || fs::is_empty(Host("C:\\WINDOWS\\TEMP"));
   }
   // The wizard's frame: the shown window that is not the main form's.
   Window Frame() {
@@ -93,16 +89,22 @@ protected:
     return frame;
   }
 
-  // From the start to the destination page, by Enter.
-  Window DestinationPage() {
+  // setup.exe started and Enter pressed on its first pages; title: the last one's.
+  bool StartAndEnter(int pages, std::string& title, std::vector<std::string>* titles = nullptr) {
     StartSetup();
-    std::string title;
     XPicture panel;
-    for (int page = 0; page < 2; ++page) {
-      if (!NextPage(title, panel)) return 0;
+    for (int page = 0; page < pages; ++page) {
+      if (!NextPage(title, panel)) return false;
+      if (titles) titles->push_back(title);
       person.Press({"Return"});
     }
-    return NextPage(title, panel);
+    return true;
+  }
+  // From the start to the destination page, by Enter.
+  Window DestinationPage() {
+    std::string title;
+    XPicture panel;
+    return StartAndEnter(2, title) ? NextPage(title, panel) : 0;
   }
   // The destination page's edit line, as the frame shows it.
   XPicture DestinationEdit(Window frame) { return person.Grab(frame).Part(152, 268, 356, 284); }
@@ -118,23 +120,15 @@ protected:
   }
   // Enter on every page of the installation; the pages' titles.
   void InstallWithEnter(std::vector<std::string>& titles) {
-    StartSetup();
-    std::string title;
-    XPicture panel;
     // Welcome, licence, destination, program folder; the copy; the final page.
-    for (int page = 0; page < 4; ++page) {
-      if (!NextPage(title, panel)) return;
-      titles.push_back(title);
-      person.Press({"Return"});
-    }
+    std::string title;
+    if (!StartAndEnter(4, title, &titles)) return;
     ASSERT_TRUE(person.WaitForWindow("Instalacja zako\u0144czona")) << ::testing::PrintToString(person.Titles());
     person.Press({"Return"});
     EXPECT_TRUE(tests::WaitFor([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
   }
   bool Installed(const std::string& folder) { return fs::exists(Host(folder + "\\Kelbonar.exe")); }
 
-  tests::TempMachine machine_;
-  tests::TemporaryDirectory files_;
   tests::XPerson person;
   pid_t setup_ = 0;
 };
@@ -197,6 +191,34 @@ TEST_F(PersonAtTheScreen, EveryCharacterTypedIntoTheDestinationShowsAndTheProduc
   EXPECT_TRUE(Installed("C:\\Typed\\Demo"));
 }
 
+TEST_F(PersonAtTheScreen, AProgramFolderTypedStaysAfterBackAndNextAndGetsTheShortcuts) {
+  Window frame = DestinationPage();
+  ASSERT_TRUE(frame);
+  person.Click(frame, 326, 349);  // Next
+  const std::string folderPage = "Wybierz folder w menu Start";
+  ASSERT_TRUE(tests::WaitFor([&] { return person.Title(frame) == folderPage; })) << person.Title(frame);
+  auto folderEdit = [&] { return person.Grab(frame).Part(146, 90, 448, 109); };
+  XPicture offered;
+  ASSERT_TRUE(tests::WaitFor([&] { return (offered = folderEdit()).Dark(0, 0, 1000, 1000) > 30; }));
+  person.Click(frame, 300, 99);
+  person.Press({"Control_L", "a"});
+  person.Press({"BackSpace"});
+  person.Type("Kelbo Gry");
+  ASSERT_TRUE(tests::WaitFor([&] { return !(folderEdit() == offered); }));
+  person.Click(frame, 246, 349);  // Back
+  ASSERT_TRUE(tests::WaitFor([&] { return person.Title(frame) != folderPage; }));
+  person.Click(frame, 326, 349);  // Next
+  ASSERT_TRUE(tests::WaitFor([&] { return person.Title(frame) == folderPage; }));
+  EXPECT_TRUE(tests::WaitFor([&] { return !(folderEdit() == offered); }, std::chrono::seconds(5)))
+      << "the typed name, not the one offered first";
+  person.Press({"Return"});
+  ASSERT_TRUE(person.WaitForWindow("Instalacja zako\u0144czona")) << ::testing::PrintToString(person.Titles());
+  person.Press({"Return"});
+  ASSERT_TRUE(tests::WaitFor([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
+  EXPECT_TRUE(fs::is_directory(Host("C:\\WINDOWS\\Start Menu\\Programs\\Kelbo Gry")));
+  EXPECT_FALSE(fs::exists(Host("C:\\WINDOWS\\Start Menu\\Programs\\Kelbonar 2000 Demo")));
+}
+
 TEST_F(PersonAtTheScreen, BrowseChoosesAFolderClickedInTheTree) {
   fs::create_directories(Host("C:\\Program Files\\Joint"));  // just before the product's folder
   Window frame = DestinationPage();
@@ -217,7 +239,7 @@ TEST_F(PersonAtTheScreen, BrowseChoosesAFolderClickedInTheTree) {
     if (!settled) return false;
     top = bottom = -1;
     for (int y = 0; y < tree.height; ++y)
-      if (uint32_t c = tree.At(40, y); (c & 0xFF) > 0x60 && (c >> 16) < 0x40 && ((c >> 8) & 0xFF) < 0x40) {
+      if (Marked(tree.At(40, y))) {
         if (top < 0) top = y;
         bottom = y;
       }
@@ -227,8 +249,7 @@ TEST_F(PersonAtTheScreen, BrowseChoosesAFolderClickedInTheTree) {
   person.Click(browser, 60, 40 + top - row / 2);
   ASSERT_TRUE(tests::WaitFor([&] {
     XPicture tree = person.Grab(browser).Part(15, 40, 285, 180);
-    uint32_t c = tree.At(40, top - row / 2);
-    return (c & 0xFF) > 0x60 && (c >> 16) < 0x40;
+    return Marked(tree.At(40, top - row / 2));
   })) << "the clicked row is selected";
   person.Click(browser, 167, 266);  // OK
   ASSERT_TRUE(tests::WaitFor([&] { return !person.Find("Browse for Folder"); }));
@@ -284,6 +305,62 @@ TEST_F(PersonAtTheScreen, ARelativeScreenshotFolderLiesBelowTheDirectorySetupSta
   XPicture panel;
   ASSERT_TRUE(NextPage(title, panel));
   EXPECT_TRUE(fs::exists(files_.Path() + "/shots/Instalator.png"));
+}
+
+// The sample with a help file so large that its copy lasts while the person watches.
+class PersonAtALongCopy : public PersonAtTheScreen {
+protected:
+  // Zeros: the build packs them small and fast, the copy writes every byte.
+  void ChangeProduct() override { fs::resize_file(Host("C:\\Kelbonar\\Demo\\Kelbonar.hlp"), int64_t{1} << 30); }
+
+  // Over the user's older files, Enter through the pages; the progress window once
+  // its bars show some of the copy done, and again further on.
+  Window ProgressWhileTheBarsMove() {
+    fs::create_directories(Host(kProductDir));
+    std::ofstream(Host(kProductDir + "\\Kelbonar.hlp"), std::ios::binary) << "an older help file";
+    std::ofstream(Host(kProductDir + "\\Notes.txt"), std::ios::binary) << "the user's notes";
+    std::string title;
+    if (!StartAndEnter(4, title)) return 0;
+    Window progress = 0;
+    int filled = 0;
+    EXPECT_TRUE(tests::WaitFor([&] {
+      progress = Frame();
+      return progress && person.Title(progress) != title && (filled = MarkedPixels(person.Grab(progress))) > 0;
+    })) << ::testing::PrintToString(person.Titles());
+    EXPECT_TRUE(tests::WaitFor([&] { return MarkedPixels(person.Grab(progress)) > filled; }))
+        << "the bars move on the screen";
+    return progress;
+  }
+  // The page of the broken-off installation, closed by Enter; the machine as the
+  // user had it.
+  void ExpectTheCopyCancelled() {
+    ASSERT_TRUE(person.WaitForWindow("Instalacja niepe\u0142na")) << ::testing::PrintToString(person.Titles());
+    person.Press({"Return"});
+    int status = 0;
+    ASSERT_TRUE(tests::WaitFor([&] { return ::waitpid(setup_, &status, WNOHANG) == setup_; }));
+    setup_ = 0;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "setup.exe reports the broken-off installation";
+    EXPECT_EQ(HostText(Host(kProductDir + "\\Kelbonar.hlp")), "an older help file");
+    EXPECT_EQ(HostText(Host(kProductDir + "\\Notes.txt")), "the user's notes");
+    for (const auto& entry : fs::directory_iterator(Host(kProductDir)))
+      EXPECT_LT(entry.file_size(), 1 << 20) << entry.path() << ": no part of the large copy stays";
+    EXPECT_EQ(Record("", "DisplayName"), "<none>");
+    EXPECT_FALSE(InstallRecordExists());
+    EXPECT_TRUE(WaitFor([&] { return TemporaryCopies() == 0; })) << "the loader's copy of the program is removed";
+  }
+};
+
+TEST_F(PersonAtALongCopy, CancelClickedWhileTheBarsMoveEndsOnTheBadPageAndLeavesTheMachineAsItWas) {
+  Window progress = ProgressWhileTheBarsMove();
+  ASSERT_TRUE(progress);
+  person.Click(progress, 417, 36);  // Cancel
+  ExpectTheCopyCancelled();
+}
+
+TEST_F(PersonAtALongCopy, EscapeOnTheProgressWindowCancelsTheCopy) {
+  ASSERT_TRUE(ProgressWhileTheBarsMove());
+  person.Press({"Escape"});
+  ExpectTheCopyCancelled();
 }
 
 }  // namespace
