@@ -346,7 +346,7 @@ protected:
       EXPECT_LT(entry.file_size(), 1 << 20) << entry.path() << ": no part of the large copy stays";
     EXPECT_EQ(Record("", "DisplayName"), "<none>");
     EXPECT_FALSE(InstallRecordExists());
-    EXPECT_TRUE(WaitFor([&] { return TemporaryCopies() == 0; })) << "the loader's copy of the program is removed";
+    EXPECT_TRUE(tests::WaitFor([&] { return TemporaryCopies() == 0; })) << "the loader's copy of the program is removed";
   }
 };
 
