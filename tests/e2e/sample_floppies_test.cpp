@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/common/wait_for.h"
 #include "tests/e2e/sample_fixture.h"
 #include "win/ini_text.h"
 
@@ -31,7 +32,7 @@ TEST_F(SampleFloppies, TheTransferFitsTheLoaderAndSetup1OnTheFirstDiskAndTheFlop
   // files.1 goes on from the room the first disk has left onto a second one.
   std::string output;
   ASSERT_EQ(Machine("run '" + layout_.Setup() + "' *TODISK", "disk 2\ndisk 1\n", &output), 0) << output << Messages();
-  ASSERT_TRUE(WaitFor([&] { return TemporaryCopies() == 0 && Messages().find("disk 1\n") != std::string::npos; }))
+  ASSERT_TRUE(tests::WaitFor([&] { return TemporaryCopies() == 0 && Messages().find("disk 1\n") != std::string::npos; }))
       << Messages();
   EXPECT_EQ(Messages(), "Please insert disk 2\tdisk 2\nPlease insert disk 1\tdisk 1\n");
   const std::string media = machine_.Root() + "/drive_a/";
@@ -47,7 +48,7 @@ TEST_F(SampleFloppies, TheTransferFitsTheLoaderAndSetup1OnTheFirstDiskAndTheFlop
   ASSERT_EQ(Machine("insert A: 1"), 0);
   const size_t cleanups = Cleanups();
   ASSERT_EQ(Machine("run 'A:\\setup.exe'", std::string(kDefaultAnswers) + "disk 2\ndisk 1\n", &output), 0) << output;
-  ASSERT_TRUE(WaitFor([&] { return Cleanups() > cleanups && !InstallRecordExists(); })) << Messages();
+  ASSERT_TRUE(tests::WaitFor([&] { return Cleanups() > cleanups && !InstallRecordExists(); })) << Messages();
   EXPECT_EQ(Messages(), "Please insert disk #2\tdisk 2\nPlease insert disk #1\tdisk 1\n");
   for (const std::string& name : SampleFiles())
     EXPECT_TRUE(HostText(Host("C:\\Program Files\\Kelbonar 2000 Demo\\" + name)) ==
