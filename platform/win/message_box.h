@@ -1,9 +1,10 @@
 // The machine's record of message boxes and its plain message box. Every message box
 // a program shows is appended to the machine's "messages.log" as one line in UTF-8:
 // the message, a tab, the answer. The plain box is the one of a program that links
-// no forms (the loader): the message with an OK button, which needs no answer; it is
-// recorded and written to standard error, where the person who started the program
-// reads it.
+// no forms (the loader): the message with an OK button, which needs no answer. With
+// a display it is a window of its own (win/plain_window.h) titled as the forms title
+// theirs, by the program's file name; headless, or when no window can be shown, the
+// message goes to standard error. It is recorded once closed.
 #pragma once
 #include <string>
 

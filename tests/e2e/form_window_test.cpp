@@ -124,23 +124,12 @@ TEST_F(FormWindow, TheCloseBoxAsksTheFormAndClosesIt) {
   form->OnClose = [&](TObject*, TCloseAction&) { ++closed; };
   Window window = Shown(form);
   ASSERT_TRUE(window);
-  auto closeBox = [&] {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(person.Display(), "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(person.Display(), "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(person.Display(), window, False, NoEventMask, &event);
-    XSync(person.Display(), False);
-  };
-  closeBox();
+  person.CloseBox(window);
   ASSERT_TRUE(Until([&] { return asked == 1; }));
   EXPECT_EQ(closed, 0);
   EXPECT_TRUE(form->Visible());
   allow = true;
-  closeBox();
+  person.CloseBox(window);
   ASSERT_TRUE(Until([&] { return closed == 1; }));
   EXPECT_FALSE(form->Visible());
   EXPECT_TRUE(Until([&] { return person.Find("Closing") == 0; }));

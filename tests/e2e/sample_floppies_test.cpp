@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/common/wait_for.h"
 #include "tests/e2e/sample_fixture.h"
 #include "win/ini_text.h"
 

@@ -159,6 +159,18 @@ void XPerson::Click(Window window, int x, int y) {
   XSync(display_, False);
 }
 
+void XPerson::CloseBox(Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XSync(display_, False);
+}
+
 bool XPerson::KillShownClients() {
   {
     IgnoringErrors guard(display_);

@@ -50,6 +50,8 @@ public:
   void Type(const std::string& text);
   // Moves the pointer to (x, y) of the window and clicks the left button.
   void Click(Window window, int x, int y);
+  // Asks the window to close, as a window manager's close box does (WM_DELETE_WINDOW).
+  void CloseBox(Window window);
 
   // Ends the connections of the programs whose windows are shown (what a person
   // does with xkill), and waits until their windows have gone.
