@@ -6,8 +6,8 @@
 #include "vcl/display.h"
 #include "vcl/forms.h"
 #include "vcl/script_actions.h"
-#include "vcl/sysutils_files.h"
 #include "win/help_engine.h"
+#include "win/message_box.h"
 #include "win/script.h"
 #include "win/system_info.h"
 
@@ -24,10 +24,7 @@ int EndWithScriptError(const rtl::Exception& e) {
 }
 
 AnsiString TApplication::Title() const {
-  if (titleSet_) return title_;
-  char module[win::MAX_PATH] = {};
-  win::GetModuleFileName(nullptr, module, sizeof module);
-  return ChangeFileExt(ExtractFileName(module), "");
+  return titleSet_ ? title_ : win::ProgramTitle();
 }
 
 void TApplication::Destroy() {

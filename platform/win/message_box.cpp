@@ -13,9 +13,6 @@
 
 namespace win {
 
-namespace {
-
-// The title the forms give a message box: the program's file name without its extension.
 std::string ProgramTitle() {
   char module[MAX_PATH] = {};
   GetModuleFileName(nullptr, module, sizeof module);
@@ -25,8 +22,6 @@ std::string ProgramTitle() {
   const size_t dot = name.rfind('.');
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
-
-}  // namespace
 
 void RecordMessageBox(const std::string& message, const char* answer) {
   std::ofstream(CurrentMachine().Root() + "/messages.log", std::ios::app)

@@ -10,6 +10,9 @@
 
 namespace win {
 
+// The title a program's windows have until it sets one: its file name without the
+// extension.
+std::string ProgramTitle();
 // message in the current ANSI code page.
 void RecordMessageBox(const std::string& message, const char* answer);
 void ShowPlainMessage(const std::string& message);
