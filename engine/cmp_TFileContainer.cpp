@@ -1,5 +1,7 @@
 #include "engine/cmp_TFileContainer.h"
 
+#include <iterator>
+
 #include "engine/cmp_TInstall.h"
 #include "engine/cmp_TInstallFile.h"
 #include "engine/cmp_TPathSpecifier.h"
@@ -72,10 +74,46 @@ TCustomInstallFile* TFileContainer::InstallFiles(int index) const {
   return static_cast<TCustomInstallFile*>(Comp(index, TCustomInstallFile::StaticClass()));
 }
 
+void TFileContainer::AddHelper(TInstallContainer* helper) {
+  TFileRelated::AddHelper(helper);
+  if (helper->Is<TCustomInstallFile>()) {
+    auto* file = helper->As<TCustomInstallFile>();
+    filesByPath_.emplace(rtl::AnsiUpperCase(file->GetSourcePath()), file);
+  }
+}
+
+void TFileContainer::RemoveHelper(vcl::TObject* helper) {
+  TFileRelated::RemoveHelper(helper);
+  if (helper && helper->Is<TCustomInstallFile>()) {
+    auto* file = helper->As<TCustomInstallFile>();
+    auto [first, last] = filesByPath_.equal_range(rtl::AnsiUpperCase(file->GetSourcePath()));
+    for (auto it = first; it != last; ++it)
+      if (it->second == file) {
+        filesByPath_.erase(it);
+        return;
+      }
+  }
+}
+
+void TFileContainer::SourcePathChanged(TCustomInstallFile* file, const AnsiString& oldPath) {
+  auto [first, last] = filesByPath_.equal_range(rtl::AnsiUpperCase(oldPath));
+  for (auto it = first; it != last; ++it)
+    if (it->second == file) {
+      filesByPath_.erase(it);
+      filesByPath_.emplace(rtl::AnsiUpperCase(file->GetSourcePath()), file);
+      return;
+    }
+}
+
 TCustomInstallFile* TFileContainer::FindFileByPath(const AnsiString& path) const {
+  const AnsiString key = rtl::AnsiUpperCase(path);
+  auto [first, last] = filesByPath_.equal_range(key);
+  if (first == last) return nullptr;
+  if (std::next(first) == last) return first->second;
+  // Several alike (a definition is read without the check): the first in helper order.
   TCustomInstallFile* found = nullptr;
   ForEachHelperOf<TCustomInstallFile>([&](TCustomInstallFile* file) {
-    if (!found && rtl::AnsiSameText(file->GetSourcePath(), path)) found = file;
+    if (!found && rtl::AnsiUpperCase(file->GetSourcePath()) == key) found = file;
   });
   return found;
 }

@@ -7,6 +7,7 @@
 // standing for its directory. TInstallDirectory is the definition's folder of files.
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 
 #include "engine/cmp_TFileRelated.h"
 
@@ -41,6 +42,8 @@ public:
   void Destroy() override;
   void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
   int RegisteredType() override { return rtFileContainer; }
+  void AddHelper(TInstallContainer* helper) override;
+  void RemoveHelper(vcl::TObject* helper) override;
   // Acts on an information code only while a walk runs, then passes it on.
   void DoInformationEventControl(TInstallContainer* sender, int code, vcl::TObject* po) override;
   void Install() override;
@@ -72,6 +75,8 @@ public:
   TCustomInstallFile* InstallFiles(int index) const;
   // The first file helper whose source path equals path, ignoring case.
   TCustomInstallFile* FindFileByPath(const AnsiString& path) const;
+  // A file helper's source path changes from oldPath: it is found by the new one.
+  void SourcePathChanged(TCustomInstallFile* file, const AnsiString& oldPath);
   bool HasNetFiles() const;
   uint8_t State() const { return state_; }
 
@@ -99,6 +104,10 @@ private:
   void ChooseArchive(TFileRelated* helper, TCompressOptions options, const AnsiString& archiveDir);
   void DeleteArchive(const AnsiString& path);
   void NotifyContainer(int code);
+
+  // The file helpers by their source paths in upper case, so that a lookup costs the
+  // same however many files the container holds.
+  std::unordered_multimap<AnsiString, TCustomInstallFile*> filesByPath_;
 };
 
 class TInstallDirectory : public TFileContainer {

@@ -1,6 +1,7 @@
 #include "engine/cmp_TInstallFile.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "archive/routines_ArchiveFiles.h"
@@ -226,7 +227,7 @@ void TCustomInstallFile::SetDestName(const AnsiString& value) {
 
 void TCustomInstallFile::SetFileName(const AnsiString& value) {
   if (Loading()) {
-    fileName_ = value;
+    SetSourceParts(includeFromDir_, value);
     return;
   }
   ChangeProperties(Container(), includeFromDir_, value, destDir_, destName_, DestDirType(), fileType_, activeX_);
@@ -242,7 +243,7 @@ void TCustomInstallFile::SetFileType(TInstallFileType value) {
 
 void TCustomInstallFile::SetIncludeFromDir(const AnsiString& value) {
   if (Loading()) {
-    includeFromDir_ = value;
+    SetSourceParts(value, fileName_);
     return;
   }
   ChangeProperties(Container(), value, fileName_, destDir_, destName_, DestDirType(), fileType_, activeX_);
@@ -345,8 +346,7 @@ void TCustomInstallFile::ChangeProperties(TInstallContainer* container, const An
       break;
     default: break;
   }
-  includeFromDir_ = includeFromDir;
-  fileName_ = fileName;
+  SetSourceParts(includeFromDir, fileName);
   destDir_ = newDestDir;
   destName_ = newDestName;
   fileType_ = fileType;
@@ -375,7 +375,13 @@ bool TCustomInstallFile::NeedsOwnArchive() const {
          OverwriteMode == support::owVersionDate;
 }
 
-AnsiString TCustomInstallFile::GetSourcePath() const { return JoinPath(includeFromDir_, fileName_); }
+void TCustomInstallFile::SetSourceParts(const AnsiString& includeFromDir, const AnsiString& fileName) {
+  includeFromDir_ = includeFromDir;
+  fileName_ = fileName;
+  AnsiString oldPath = std::exchange(sourcePath_, JoinPath(includeFromDir_, fileName_));
+  if (Container() && Container()->Is<TFileContainer>())
+    Container()->As<TFileContainer>()->SourcePathChanged(this, oldPath);
+}
 
 AnsiString TCustomInstallFile::GetFullDestPath() { return JoinPath(GetFullDestDir(), destName_); }
 

@@ -91,7 +91,7 @@ public:
 
   // A net file of its own location or overwrite rule travels in its own archive.
   bool NeedsOwnArchive() const;
-  AnsiString GetSourcePath() const;
+  const AnsiString& GetSourcePath() const { return sourcePath_; }
   AnsiString GetFullDestPath();
   // This file's 80-byte record of the remote file list (its size, date, name and
   // version, the name cut to 39 characters).
@@ -174,6 +174,8 @@ private:
   bool activeX_;
   AnsiString fileName_;
   AnsiString includeFromDir_;
+  AnsiString sourcePath_;  // includeFromDir_ joined with fileName_, kept with them
+  void SetSourceParts(const AnsiString& includeFromDir, const AnsiString& fileName);
 };
 
 // The component a definition holds for each file of the product.

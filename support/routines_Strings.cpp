@@ -41,7 +41,7 @@ namespace {
 
 // Whether the path ends with a "\\" of its own, not the trail byte 0x5C of a double-byte character.
 bool EndsWithBackslash(const AnsiString& path) {
-  return !path.empty() && vcl::LastDelimiter("\\", path) == static_cast<int>(path.size());
+  return !path.empty() && path.back() == '\\' && vcl::LastDelimiter("\\", path) == static_cast<int>(path.size());
 }
 
 }  // namespace

@@ -204,6 +204,9 @@ sqlite3* OpenMachineDbAt(const std::string& path) {
     // its beginning, is cut back to 4 MB when it grew beyond.
     Exec(db, "PRAGMA wal_autocheckpoint=" + std::to_string(kJournalBytes / PageSize(db)));
     Exec(db, "PRAGMA journal_size_limit=" + std::to_string(kJournalBytes));
+    // A page cache of 512 KB: the pages a step reads again stay in it, and the process
+    // keeps its size however large the machine grows (the host caches the file).
+    Exec(db, "PRAGMA cache_size=-512");
     if (!HasTable(db, "schema_versions"))
       Exec(db,
            "CREATE TABLE IF NOT EXISTS schema_versions("

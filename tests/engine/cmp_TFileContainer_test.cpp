@@ -356,12 +356,28 @@ TEST_F(FileContainerTest, FindFileByPathAndRemoveMissingFiles) {
   TCustomInstallFile* b = File("b.txt", dir, "bravo");
   EXPECT_EQ(dir->FindFileByPath("c:\\SRC\\B.TXT"), b);
   EXPECT_EQ(dir->FindFileByPath("C:\\src\\c.txt"), nullptr);
+  // Found by the path it has now, in the container it is in now.
+  b->SetFileName("c.txt");
+  EXPECT_EQ(dir->FindFileByPath("C:\\src\\b.txt"), nullptr);
+  EXPECT_EQ(dir->FindFileByPath("C:\\SRC\\C.TXT"), b);
+  b->SetIncludeFromDir("C:\\other");
+  EXPECT_EQ(dir->FindFileByPath("C:\\src\\c.txt"), nullptr);
+  EXPECT_EQ(dir->FindFileByPath("c:\\other\\c.txt"), b);
+  b->SetContainer(driver);
+  EXPECT_EQ(dir->FindFileByPath("C:\\other\\c.txt"), nullptr);
+  EXPECT_EQ(driver->FindFileByPath("C:\\other\\c.txt"), b);
+  b->SetIncludeFromDir("C:\\src");
+  b->SetFileName("b.txt");
+  b->SetContainer(dir);
+  EXPECT_EQ(driver->FindFileByPath("C:\\src\\b.txt"), nullptr);
+  EXPECT_EQ(dir->FindFileByPath("C:\\src\\b.txt"), b);
   vcl::DeleteFile("C:\\src\\a.txt");
   dir->RemoveMissingFiles();
   EXPECT_EQ(dir->InstallFileCount(), 1);
   EXPECT_EQ(dir->InstallFiles(0), b);
   EXPECT_EQ(Form->FindComponent("a_txt"), nullptr);
   (void)a;
+  EXPECT_EQ(dir->FindFileByPath("C:\\src\\a.txt"), nullptr) << "freed";
   dir->Free();  // frees its files
   EXPECT_EQ(Form->FindComponent("b_txt"), nullptr);
 }

@@ -154,6 +154,13 @@ TEST_F(InstallFileTest, StoredIdsAreKeptAndFreedIdsReused) {
   ASSERT_NE(start, std::string::npos) << written;
   std::string f7 = written.substr(start, written.find("end", start) - start);
   EXPECT_NE(f7.find("UniqueID = 7"), std::string::npos) << f7;
+
+  // Of the files read with the same path the first helper answers, then the next.
+  TCustomInstallFile* first = driver->FindFileByPath("SAME.TXT");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->Name(), "F22") << "a new file goes before the others";
+  first->Free();
+  EXPECT_EQ(driver->FindFileByPath("same.txt")->Name(), "F21");
 }
 
 TEST_F(InstallFileTest, IdsRunOutAndRepeatedStoredIdsAreRefused) {
