@@ -1,5 +1,6 @@
 #include "win/registry_store.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -305,15 +306,23 @@ KeyInfo InfoOf(KeyId key) {
   keys.Step();
   info.subKeys = static_cast<DWORD>(keys.Int(0));
   info.maxSubKeyLength = static_cast<DWORD>(keys.Int(1));
+  // The longest data among the rows alone (a blob's length is read without its bytes),
+  // and among values with pieces, found from the pieces (few: appended lists only).
   DbStatement values(
-      "SELECT COUNT(*), IFNULL(MAX(LENGTH(CAST(name AS BLOB))), 0), "
-      "IFNULL(MAX(LENGTH(data) + (SELECT IFNULL(SUM(LENGTH(p.data)), 0) FROM registry_value_pieces p "
-      "WHERE p.value_id = registry_values.id)), 0) FROM registry_values WHERE key_id = ?");
+      "SELECT COUNT(*), IFNULL(MAX(LENGTH(CAST(name AS BLOB))), 0), IFNULL(MAX(LENGTH(data)), 0) "
+      "FROM registry_values WHERE key_id = ?");
   values.Bind(1, key);
   values.Step();
   info.values = static_cast<DWORD>(values.Int(0));
   info.maxValueNameLength = static_cast<DWORD>(values.Int(1));
   info.maxValueLength = static_cast<DWORD>(values.Int(2));
+  DbStatement pieced(
+      "SELECT IFNULL(MAX(total), 0) FROM (SELECT LENGTH(v.data) + SUM(LENGTH(p.data)) AS total "
+      "FROM registry_value_pieces p CROSS JOIN registry_values v ON v.id = p.value_id "
+      "WHERE v.key_id = ? GROUP BY p.value_id)");
+  pieced.Bind(1, key);
+  pieced.Step();
+  info.maxValueLength = std::max(info.maxValueLength, static_cast<DWORD>(pieced.Int(0)));
   return info;
 }
 
