@@ -216,7 +216,8 @@ std::vector<std::pair<std::string, KeyId>> SubKeysOf(KeyId parent) {
 }
 
 bool FindValue(KeyId key, const std::string& name, Value& value) {
-  DbStatement query(ValueQuery("WHERE key_id = ? AND fold = ?").c_str());
+  static const std::string sql = ValueQuery("WHERE key_id = ? AND fold = ?");
+  DbStatement query(sql.c_str());
   query.Bind(1, key).Bind(2, Fold(name));
   if (!query.Step()) return false;
   value = Whole(query);
@@ -283,17 +284,20 @@ bool ValueAt(KeyId key, int64_t index, Value& value) {
     return row.Int(4);
   };
   if (last.Precedes(key, index)) {
-    DbStatement next(ValueQuery("WHERE key_id = ? AND id > ? ORDER BY id LIMIT 1").c_str());
+    static const std::string nextSql = ValueQuery("WHERE key_id = ? AND id > ? ORDER BY id LIMIT 1");
+    DbStatement next(nextSql.c_str());
     const bool found = next.Bind(1, key).Bind(2, last.after).Step();
     if (last.Unchanged()) return last.Answer(found, key, index, [&] { return read(next); });
   }
-  DbStatement query(ValueQuery("WHERE key_id = ? ORDER BY id LIMIT 1 OFFSET ?").c_str());
+  static const std::string sql = ValueQuery("WHERE key_id = ? ORDER BY id LIMIT 1 OFFSET ?");
+  DbStatement query(sql.c_str());
   const bool found = query.Bind(1, key).Bind(2, index).Step();
   return last.Answer(found, key, index, [&] { return read(query); });
 }
 
 void EachValue(KeyId key, const std::function<void(const Value&)>& visit) {
-  DbStatement query(ValueQuery("WHERE key_id = ? ORDER BY id").c_str());
+  static const std::string sql = ValueQuery("WHERE key_id = ? ORDER BY id");
+  DbStatement query(sql.c_str());
   query.Bind(1, key);
   while (query.Step()) visit(Whole(query));
 }
