@@ -197,8 +197,13 @@ void TForm1::FormCreate(TObject*) {
   // The run fails unless Start removes the product: closed before Start, or a step
   // that failed, the program exits with 1.
   vcl::ExitCode = 1;
+  // Sorted, so that adding a directory or asking for a scheduled path is a binary search.
   FDirectories = TStringList::Create();
+  FDirectories->SetSorted(true);
+  FDirectories->SetDuplicates(dupIgnore);
   FScheduled = TStringList::Create();
+  FScheduled->SetSorted(true);
+  FScheduled->SetDuplicates(dupIgnore);
   FSkipped = TStringList::Create();
   LocalServerTimeout = kLocalServerTimeout;
   if (ParamCount() == 0) {
@@ -330,8 +335,7 @@ AnsiString TForm1::ClosingMessage(const AnsiString& text) const {
 }
 
 void TForm1::AddDirectory(const AnsiString& path) {
-  AnsiString dir = rtl::AnsiUpperCase(ExtractFileDir(path));
-  if (FDirectories->IndexOf(dir) < 0) FDirectories->Add(dir);
+  FDirectories->Add(rtl::AnsiUpperCase(ExtractFileDir(path)));
 }
 
 void TForm1::SetProgress(int index, int count) {

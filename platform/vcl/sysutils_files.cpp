@@ -165,8 +165,11 @@ AnsiString GetCurrentDir() {
 bool SetCurrentDir(const AnsiString& dir) { return win::SetCurrentDirectory(dir.c_str()); }
 
 int LastDelimiter(const AnsiString& delimiters, const AnsiString& s) {
-  // Without double-byte characters the last delimiter is found from the end.
-  if (!rtl::IsDoubleByteCodePage(rtl::GetACP())) return static_cast<int>(s.find_last_of(delimiters) + 1);
+  // Without lead bytes every byte is a character: the last delimiter is found from the end.
+  if (!rtl::IsDoubleByteCodePage(rtl::GetACP())) {
+    const size_t found = s.find_last_of(delimiters);
+    return found == AnsiString::npos ? 0 : static_cast<int>(found + 1);
+  }
   int last = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(s[i]);

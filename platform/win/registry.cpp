@@ -55,7 +55,12 @@ struct KeyRef {
   bool isRoot = false;
 };
 
-LONG Use(HKEY handle, REGSAM needed, KeyRef& ref) {
+// Whether Use asks that an opened key still exists, or leaves it to the row the call
+// reads: a key's values and subkeys go with it, so that a row found shows the key,
+// and the call asks Missing when it finds none.
+enum class Existence { Asked, ShownByRow };
+
+LONG Use(HKEY handle, REGSAM needed, KeyRef& ref, Existence existence = Existence::Asked) {
   REGSAM rights = 0;
   if (KeyId root = registry::RootKeyId(handle)) {
     ref = {root, 0, RootKeyName(handle), true};
@@ -65,9 +70,16 @@ LONG Use(HKEY handle, REGSAM needed, KeyRef& ref) {
     OpenKey* key = FindHandleOf<OpenKey>(handle);
     if (!key) return ERROR_INVALID_HANDLE;
     ref = {key->id, key->access, key->path, false};
-    if (!registry::KeyRights(key->id, rights)) return ERROR_KEY_DELETED;
+    const bool denied = needed & ~ref.access;  // a deleted key's error comes first
+    if ((existence == Existence::Asked || denied) && !registry::KeyRights(key->id, rights)) return ERROR_KEY_DELETED;
   }
   return (needed & ~ref.access) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+}
+
+// The error of a call that found no row of a key it used with Existence::ShownByRow.
+LONG Missing(const KeyRef& ref, LONG notFound) {
+  REGSAM rights = 0;
+  return ref.isRoot || registry::KeyRights(ref.id, rights) ? notFound : ERROR_KEY_DELETED;
 }
 
 // Runs an API body; a failure of the database becomes the registry's read or write error.
@@ -219,9 +231,9 @@ LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE*
                      DWORD* dataSize) {
   return Guarded(ERROR_CANTREAD, [&]() -> LONG {
     KeyRef ref;
-    if (LONG error = Use(key, KEY_QUERY_VALUE, ref)) return error;
+    if (LONG error = Use(key, KEY_QUERY_VALUE, ref, Existence::ShownByRow)) return error;
     registry::Value value;
-    if (!registry::FindValue(ref.id, valueName ? valueName : "", value)) return ERROR_FILE_NOT_FOUND;
+    if (!registry::FindValue(ref.id, valueName ? valueName : "", value)) return Missing(ref, ERROR_FILE_NOT_FOUND);
     if (type) *type = value.type;
     return CopyData(value.data, data, dataSize);
   });
@@ -276,9 +288,9 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, ch
                   DWORD* classSize, FILETIME* lastWriteTime) {
   return Guarded(ERROR_CANTREAD, [&]() -> LONG {
     KeyRef ref;
-    if (LONG error = Use(key, KEY_ENUMERATE_SUB_KEYS, ref)) return error;
+    if (LONG error = Use(key, KEY_ENUMERATE_SUB_KEYS, ref, Existence::ShownByRow)) return error;
     std::string subKey;
-    if (!registry::SubKeyAt(ref.id, index, subKey)) return ERROR_NO_MORE_ITEMS;
+    if (!registry::SubKeyAt(ref.id, index, subKey)) return Missing(ref, ERROR_NO_MORE_ITEMS);
     if (LONG error = CopyName(subKey, name, nameSize)) return error;
     ClearClassAndTime(keyClass, classSize, lastWriteTime);
     return ERROR_SUCCESS;
@@ -289,9 +301,9 @@ LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, DW
                   BYTE* data, DWORD* dataSize) {
   return Guarded(ERROR_CANTREAD, [&]() -> LONG {
     KeyRef ref;
-    if (LONG error = Use(key, KEY_QUERY_VALUE, ref)) return error;
+    if (LONG error = Use(key, KEY_QUERY_VALUE, ref, Existence::ShownByRow)) return error;
     registry::Value value;
-    if (!registry::ValueAt(ref.id, index, value)) return ERROR_NO_MORE_ITEMS;
+    if (!registry::ValueAt(ref.id, index, value)) return Missing(ref, ERROR_NO_MORE_ITEMS);
     if (LONG error = CopyName(value.name, name, nameSize)) return error;
     if (type) *type = value.type;
     return CopyData(value.data, data, dataSize);

@@ -1,5 +1,6 @@
 #include "win/registry_store.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -215,7 +216,8 @@ std::vector<std::pair<std::string, KeyId>> SubKeysOf(KeyId parent) {
 }
 
 bool FindValue(KeyId key, const std::string& name, Value& value) {
-  DbStatement query(ValueQuery("WHERE key_id = ? AND fold = ?").c_str());
+  static const std::string sql = ValueQuery("WHERE key_id = ? AND fold = ?");
+  DbStatement query(sql.c_str());
   query.Bind(1, key).Bind(2, Fold(name));
   if (!query.Step()) return false;
   value = Whole(query);
@@ -282,17 +284,20 @@ bool ValueAt(KeyId key, int64_t index, Value& value) {
     return row.Int(4);
   };
   if (last.Precedes(key, index)) {
-    DbStatement next(ValueQuery("WHERE key_id = ? AND id > ? ORDER BY id LIMIT 1").c_str());
+    static const std::string nextSql = ValueQuery("WHERE key_id = ? AND id > ? ORDER BY id LIMIT 1");
+    DbStatement next(nextSql.c_str());
     const bool found = next.Bind(1, key).Bind(2, last.after).Step();
     if (last.Unchanged()) return last.Answer(found, key, index, [&] { return read(next); });
   }
-  DbStatement query(ValueQuery("WHERE key_id = ? ORDER BY id LIMIT 1 OFFSET ?").c_str());
+  static const std::string sql = ValueQuery("WHERE key_id = ? ORDER BY id LIMIT 1 OFFSET ?");
+  DbStatement query(sql.c_str());
   const bool found = query.Bind(1, key).Bind(2, index).Step();
   return last.Answer(found, key, index, [&] { return read(query); });
 }
 
 void EachValue(KeyId key, const std::function<void(const Value&)>& visit) {
-  DbStatement query(ValueQuery("WHERE key_id = ? ORDER BY id").c_str());
+  static const std::string sql = ValueQuery("WHERE key_id = ? ORDER BY id");
+  DbStatement query(sql.c_str());
   query.Bind(1, key);
   while (query.Step()) visit(Whole(query));
 }
@@ -305,15 +310,23 @@ KeyInfo InfoOf(KeyId key) {
   keys.Step();
   info.subKeys = static_cast<DWORD>(keys.Int(0));
   info.maxSubKeyLength = static_cast<DWORD>(keys.Int(1));
+  // The longest data among the rows alone (a blob's length is read without its bytes),
+  // and among values with pieces, found from the pieces (few: appended lists only).
   DbStatement values(
-      "SELECT COUNT(*), IFNULL(MAX(LENGTH(CAST(name AS BLOB))), 0), "
-      "IFNULL(MAX(LENGTH(data) + (SELECT IFNULL(SUM(LENGTH(p.data)), 0) FROM registry_value_pieces p "
-      "WHERE p.value_id = registry_values.id)), 0) FROM registry_values WHERE key_id = ?");
+      "SELECT COUNT(*), IFNULL(MAX(LENGTH(CAST(name AS BLOB))), 0), IFNULL(MAX(LENGTH(data)), 0) "
+      "FROM registry_values WHERE key_id = ?");
   values.Bind(1, key);
   values.Step();
   info.values = static_cast<DWORD>(values.Int(0));
   info.maxValueNameLength = static_cast<DWORD>(values.Int(1));
   info.maxValueLength = static_cast<DWORD>(values.Int(2));
+  DbStatement pieced(
+      "SELECT IFNULL(MAX(total), 0) FROM (SELECT LENGTH(v.data) + SUM(LENGTH(p.data)) AS total "
+      "FROM registry_value_pieces p CROSS JOIN registry_values v ON v.id = p.value_id "
+      "WHERE v.key_id = ? GROUP BY p.value_id)");
+  pieced.Bind(1, key);
+  pieced.Step();
+  info.maxValueLength = std::max(info.maxValueLength, static_cast<DWORD>(pieced.Int(0)));
   return info;
 }
 

@@ -96,6 +96,9 @@ bool ClaimShare(int fd, DWORD access, DWORD share) {
 bool ClaimRunningImage(int fd) { return Take(fd, {true, false, false, false, true, false, true}); }
 
 DWORD DeleteConflict(int fd, bool renaming) {
+  // Most files are open nowhere else: one look over both bytes and the one between settles those.
+  static_assert(kDeniesDelete + 2 == kRunning);
+  if (!HeldElsewhere(fd, kDeniesDelete, kRunning)) return ERROR_SUCCESS;
   if (!renaming && HeldElsewhere(fd, kRunning)) return ERROR_ACCESS_DENIED;
   if (HeldElsewhere(fd, kDeniesDelete)) return ERROR_SHARING_VIOLATION;
   return ERROR_SUCCESS;

@@ -282,6 +282,13 @@ TEST(Registry, HandlesAndPathsRefused) {
   HKEY doomed = Create(HKEY_CURRENT_USER, "Doomed");
   ASSERT_EQ(ERROR_SUCCESS, RegDeleteKey(HKEY_CURRENT_USER, "Doomed"));
   EXPECT_EQ(ERROR_KEY_DELETED, RegSetValueEx(doomed, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1));
+  // Reading it too, though no row of it is left to find.
+  char name[8];
+  DWORD size = sizeof name;
+  EXPECT_EQ(ERROR_KEY_DELETED, RegQueryValueEx(doomed, "v", nullptr, nullptr, nullptr, &size));
+  EXPECT_EQ(ERROR_KEY_DELETED, RegEnumValue(doomed, 0, name, &size, nullptr, nullptr, nullptr, nullptr));
+  size = sizeof name;
+  EXPECT_EQ(ERROR_KEY_DELETED, RegEnumKeyEx(doomed, 0, name, &size, nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(doomed));
   EXPECT_EQ(ERROR_INVALID_HANDLE, RegCloseKey(doomed));
   EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(HKEY_LOCAL_MACHINE));
