@@ -86,23 +86,22 @@ void TFileContainer::RemoveHelper(vcl::TObject* helper) {
   TFileRelated::RemoveHelper(helper);
   if (helper && helper->Is<TCustomInstallFile>()) {
     auto* file = helper->As<TCustomInstallFile>();
-    auto [first, last] = filesByPath_.equal_range(rtl::AnsiUpperCase(file->GetSourcePath()));
-    for (auto it = first; it != last; ++it)
-      if (it->second == file) {
-        filesByPath_.erase(it);
-        return;
-      }
+    Unindex(file, file->GetSourcePath());
   }
 }
 
-void TFileContainer::SourcePathChanged(TCustomInstallFile* file, const AnsiString& oldPath) {
-  auto [first, last] = filesByPath_.equal_range(rtl::AnsiUpperCase(oldPath));
+bool TFileContainer::Unindex(TCustomInstallFile* file, const AnsiString& path) {
+  auto [first, last] = filesByPath_.equal_range(rtl::AnsiUpperCase(path));
   for (auto it = first; it != last; ++it)
     if (it->second == file) {
       filesByPath_.erase(it);
-      filesByPath_.emplace(rtl::AnsiUpperCase(file->GetSourcePath()), file);
-      return;
+      return true;
     }
+  return false;
+}
+
+void TFileContainer::SourcePathChanged(TCustomInstallFile* file, const AnsiString& oldPath) {
+  if (Unindex(file, oldPath)) filesByPath_.emplace(rtl::AnsiUpperCase(file->GetSourcePath()), file);
 }
 
 TCustomInstallFile* TFileContainer::FindFileByPath(const AnsiString& path) const {
@@ -113,7 +112,7 @@ TCustomInstallFile* TFileContainer::FindFileByPath(const AnsiString& path) const
   // Several alike (a definition is read without the check): the first in helper order.
   TCustomInstallFile* found = nullptr;
   ForEachHelperOf<TCustomInstallFile>([&](TCustomInstallFile* file) {
-    if (!found && rtl::AnsiUpperCase(file->GetSourcePath()) == key) found = file;
+    if (!found && rtl::AnsiSameText(file->GetSourcePath(), path)) found = file;
   });
   return found;
 }

@@ -107,6 +107,8 @@ private:
 
   // The file helpers by their source paths in upper case, so that a lookup costs the
   // same however many files the container holds.
+  // Takes file out of the index under path; false when it was not there.
+  bool Unindex(TCustomInstallFile* file, const AnsiString& path);
   std::unordered_multimap<AnsiString, TCustomInstallFile*> filesByPath_;
 };
 
