@@ -427,9 +427,9 @@ void TForm1::RemoveActiveX() {
       else if (kind == "1")
         ended = UnregisterLocalServer(file, LocalServerTimeout);
       AddDirectory(file);
-      if (!FileExists(file)) return true;
+      if (ended) return DeleteOrSchedule(file);
       // A server still running holds its file until the restart.
-      return ended ? DeleteOrSchedule(file) : ScheduleDeletion(file);
+      return !FileExists(file) || ScheduleDeletion(file);
     });
   });
 }
