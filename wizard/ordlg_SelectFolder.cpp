@@ -71,25 +71,27 @@ void TSelectFolderForm::Prepare() {
   PrepareInformationPage();
 }
 
-bool TSelectFolderForm::KeepTypedFolder() {
+AnsiString TSelectFolderForm::TypedFolder() { return Control("FolderEdit")->As<vcl::TEdit>()->Text(); }
+
+bool TSelectFolderForm::KeepTypedFolder(const AnsiString& name) {
   // Only a name that passed the check reaches the group (a refused one written at
   // once would stay there when the user went back and came again), and only when the
   // user changed it, so that an unchanged folder of several levels stays as it is.
-  AnsiString name = Control("FolderEdit")->As<vcl::TEdit>()->Text();
   if (!IsValidFolderName(name)) return false;
   if (name != CurrentFolderName()) WriteFolder(name);
   return true;
 }
 
 void TSelectFolderForm::Next() {
-  if (!Container || KeepTypedFolder()) return TBaseInstallForm::Next();
+  if (!Container) return TBaseInstallForm::Next();
+  const AnsiString name = TypedFolder();
+  if (KeepTypedFolder(name)) return TBaseInstallForm::Next();
   ModalResult = vcl::mrNone;
-  vcl::ShowMessage(rtl::Format(translator::TranslateString("\"%s\" is not a valid folder name"),
-                               {Control("FolderEdit")->As<vcl::TEdit>()->Text()}));
+  vcl::ShowMessage(rtl::Format(translator::TranslateString("\"%s\" is not a valid folder name"), {name}));
 }
 
 void TSelectFolderForm::Previous() {
-  if (Container) KeepTypedFolder();
+  if (Container) KeepTypedFolder(TypedFolder());
   TBaseInstallForm::Previous();
 }
 

@@ -28,7 +28,8 @@ public:
 
 private:
   // The typed name into the group when it is valid and changed; false when it is not valid.
-  bool KeepTypedFolder();
+  AnsiString TypedFolder();
+  bool KeepTypedFolder(const AnsiString& name);
   // The group's folder becomes name under the Programs menu.
   void WriteFolder(const AnsiString& name);
 };
