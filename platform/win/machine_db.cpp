@@ -161,10 +161,12 @@ void RegisterSchema(const std::string& component, std::vector<std::string> steps
 
 void FlushMachineDb() {
   sqlite3* db = MachineDb();
-  const bool batched = batchDb == db;
-  if (batched) EndBatch(true);
-  const int result = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
-  if (batched) BeginBatch();
+  int result;
+  {
+    // A checkpoint cannot run inside the batch's write transaction.
+    const DbBatchPause pause;
+    result = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+  }
   if (result != SQLITE_OK) Fail(db, "machine database checkpoint");
 }
 

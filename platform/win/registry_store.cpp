@@ -137,7 +137,10 @@ bool FindKey(KeyId base, const std::vector<std::string>& names, KeyId& key, REGS
     return KeyRights(base, rights);
   }
   std::string below;
-  for (const std::string& name : names) below += (below.empty() ? "" : std::string(1, '\0')) + Fold(name);
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i) below += '\0';
+    below += Fold(names[i]);
+  }
   static const std::string sql = std::string("SELECT id, rights FROM registry_keys WHERE path = ") + kPathBelow;
   DbStatement query(sql.c_str());
   query.Bind(1, base).BindBlob(2, below.data(), below.size());
