@@ -25,23 +25,9 @@ std::string Open() {
     std::memcpy(&slot, &symbol, sizeof slot);
     if (!symbol && !missing) missing = name;
   };
-  bind("curl_global_init", f.global_init);
-  bind("curl_global_cleanup", f.global_cleanup);
-  bind("curl_easy_init", f.easy_init);
-  bind("curl_easy_cleanup", f.easy_cleanup);
-  bind("curl_easy_reset", f.easy_reset);
-  bind("curl_easy_setopt", f.easy_setopt);
-  bind("curl_easy_getinfo", f.easy_getinfo);
-  bind("curl_easy_pause", f.easy_pause);
-  bind("curl_multi_init", f.multi_init);
-  bind("curl_multi_cleanup", f.multi_cleanup);
-  bind("curl_multi_add_handle", f.multi_add_handle);
-  bind("curl_multi_remove_handle", f.multi_remove_handle);
-  bind("curl_multi_perform", f.multi_perform);
-  bind("curl_multi_info_read", f.multi_info_read);
-  bind("curl_multi_poll", f.multi_poll);
-  bind("curl_slist_append", f.slist_append);
-  bind("curl_slist_free_all", f.slist_free_all);
+#define INET_CURL_BIND(name) bind("curl_" #name, f.name);
+  INET_CURL_FUNCTIONS(INET_CURL_BIND)
+#undef INET_CURL_BIND
   if (missing) {
     ::dlclose(handle);
     return std::string(kCurlLibrary) + " has no function " + missing;

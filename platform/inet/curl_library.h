@@ -12,25 +12,16 @@ namespace inet {
 
 constexpr char kCurlLibrary[] = "libcurl.so.4";
 
-// The functions of libcurl the layer calls.
+// The functions of libcurl the layer calls, each named without its "curl_" prefix.
+#define INET_CURL_FUNCTIONS(F)                                                                         \
+  F(global_init) F(global_cleanup) F(easy_init) F(easy_cleanup) F(easy_reset) F(easy_setopt)          \
+  F(easy_getinfo) F(easy_pause) F(multi_init) F(multi_cleanup) F(multi_add_handle)                    \
+  F(multi_remove_handle) F(multi_perform) F(multi_info_read) F(multi_poll) F(slist_append)            \
+  F(slist_free_all)
 struct CurlFunctions {
-  decltype(&curl_global_init) global_init;
-  decltype(&curl_global_cleanup) global_cleanup;
-  decltype(&curl_easy_init) easy_init;
-  decltype(&curl_easy_cleanup) easy_cleanup;
-  decltype(&curl_easy_reset) easy_reset;
-  decltype(&curl_easy_setopt) easy_setopt;
-  decltype(&curl_easy_getinfo) easy_getinfo;
-  decltype(&curl_easy_pause) easy_pause;
-  decltype(&curl_multi_init) multi_init;
-  decltype(&curl_multi_cleanup) multi_cleanup;
-  decltype(&curl_multi_add_handle) multi_add_handle;
-  decltype(&curl_multi_remove_handle) multi_remove_handle;
-  decltype(&curl_multi_perform) multi_perform;
-  decltype(&curl_multi_info_read) multi_info_read;
-  decltype(&curl_multi_poll) multi_poll;
-  decltype(&curl_slist_append) slist_append;
-  decltype(&curl_slist_free_all) slist_free_all;
+#define INET_CURL_FIELD(name) decltype(&curl_##name) name;
+  INET_CURL_FUNCTIONS(INET_CURL_FIELD)
+#undef INET_CURL_FIELD
 };
 
 // Opens libcurl when it is not yet open and initialises its global state once per run
