@@ -86,15 +86,16 @@ protected:
 
   // setup.exe through the machine with the script; true once the installation
   // program it starts has ended (its cleanup batch started, its install record gone).
-  // status: the exit status setup.exe reports, the installation's.
-  bool Install(const std::string& script, int status = 0) {
+  // status: the exit status setup.exe reports, the installation's; setup: the
+  // setup.exe started (the distribution's when empty).
+  bool Install(const std::string& script, int status = 0, const std::string& setup = {}) {
     const size_t cleanups = Cleanups();
-    return Start(script, status) &&
+    return Start(script, status, setup) &&
            WaitFor([&] { return Cleanups() > cleanups && !InstallRecordExists(); }, kRunDeadline);
   }
-  bool Start(const std::string& script, int expected = 0) {
+  bool Start(const std::string& script, int expected = 0, const std::string& setup = {}) {
     std::string output;
-    const int status = Machine("run '" + layout_.Setup() + "'", script, &output);
+    const int status = Machine("run '" + (setup.empty() ? layout_.Setup() : setup) + "'", script, &output);
     EXPECT_EQ(status, expected) << output;
     return status == expected;
   }

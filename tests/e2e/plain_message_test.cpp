@@ -42,11 +42,11 @@ protected:
   void TearDown() override {
     if (setup_ > 0 && !ended_) tests::KillGroup(setup_);
     ::unsetenv("TAMBERLY_SCRIPT");
+    ::setenv("TAMBERLY_HEADLESS", "1", 1);
   }
 
   void PlaceLoader(const std::string& path) {
-    const std::string loader = std::string(machine_tool::kToolkitDirectory) + "\\TamberlyLoadProgram.exe";
-    ASSERT_TRUE(win::CopyFile(loader.c_str(), path.c_str(), win::FALSE));
+    ASSERT_TRUE(win::CopyFile(tests::ToolkitLoaderPath().c_str(), path.c_str(), win::FALSE));
   }
   // The program started as a person starts it; its standard error goes to a file.
   void Start(const std::string& path = kSetup) {

@@ -47,10 +47,7 @@ TEST_F(SampleFloppies, TheTransferFitsTheLoaderAndSetup1OnTheFirstDiskAndTheFlop
   // to disk 1 for the font, which its own pass extracts after the files.
   fs::remove(machine_.Root() + "/messages.log");
   ASSERT_EQ(Machine("insert A: 1"), 0);
-  const size_t cleanups = Cleanups();
-  ASSERT_EQ(Machine("run 'A:\\setup.exe'", std::string(kDefaultAnswers) + "disk 2\ndisk 1\n", &output), 0) << output;
-  ASSERT_TRUE(tests::WaitFor([&] { return Cleanups() > cleanups && !InstallRecordExists(); }, kRunDeadline))
-      << Messages();
+  ASSERT_TRUE(Install(std::string(kDefaultAnswers) + "disk 2\ndisk 1\n", 0, "A:\\setup.exe")) << Messages();
   EXPECT_EQ(Messages(), "Please insert disk #2\tdisk 2\nPlease insert disk #1\tdisk 1\n");
   for (const std::string& name : SampleFiles())
     EXPECT_TRUE(HostText(Host("C:\\Program Files\\Kelbonar 2000 Demo\\" + name)) ==

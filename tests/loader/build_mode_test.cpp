@@ -221,7 +221,7 @@ protected:
 TEST_F(BuildModeTest, ABuildWritesSetupExeWhichInstallsThroughTheLoader) {
   Define("dtTraditional");
   BuildDistribution();
-  const std::string loader = HostText(Host(std::string(machine_tool::kToolkitDirectory) + "\\TamberlyLoadProgram.exe"));
+  const std::string loader = HostText(Host(tests::ToolkitLoaderPath()));
   const std::string setupExe = HostText(Host("C:\\Dist\\setup.exe"));
   const std::string setup1 = HostText(Host("C:\\Dist\\setup.1"));
   const std::string files1 = HostText(Host("C:\\Dist\\files.1"));
@@ -367,7 +367,7 @@ TEST_F(BuildModeTest, TheFloppyTransferAsksForEachDiskAndTheFloppiesInstall) {
   BuildDistribution();
   // A floppy that holds the loader and setup.1 with a little room: files.1 spans
   // onto a second disk.
-  const uint64_t head = fs::file_size(Host(std::string(machine_tool::kToolkitDirectory) + "\\TamberlyLoadProgram.exe")) +
+  const uint64_t head = fs::file_size(Host(tests::ToolkitLoaderPath())) +
                         fs::file_size(Host("C:\\Dist\\setup.1"));
   win::IniText ini;
   ini.Parse(HostText(machine_.Root() + "/machine.ini"));

@@ -38,8 +38,6 @@ void Put(const std::string& path, const std::string& bytes) {
 
 bool Copy(const std::string& from, const std::string& to) { return win::CopyFile(from.c_str(), to.c_str(), win::FALSE); }
 
-std::string LoaderPath() { return std::string(machine_tool::kToolkitDirectory) + "\\TamberlyLoadProgram.exe"; }
-
 void Append(std::string& bytes, int32_t value) {
   for (int i = 0; i < 4; ++i) bytes += static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
 }
@@ -94,7 +92,7 @@ protected:
   // setup.exe: the loader, then setup.1 and the trailer the build writes.
   void BuildSetupExe(const std::string& path) {
     ASSERT_TRUE(vcl::ForceDirectories(vcl::ExtractFileDir(path)));
-    std::string bytes = HostText(machine_.Host(LoaderPath()));
+    std::string bytes = HostText(machine_.Host(tests::ToolkitLoaderPath()));
     const int32_t start = static_cast<int32_t>(bytes.size());
     bytes += HostText(machine_.Host("C:\\Src\\setup.1"));
     std::string trailer(1, '\x0E');
@@ -154,7 +152,7 @@ TEST_F(LoaderTest, ToDiskAsksForTheFloppyTransfer) {
 TEST_F(LoaderTest, TheLoaderAloneTakesTheSetupArchiveBesideIt) {
   // A floppy set: the loader part of setup.exe, with setup.1 beside it.
   ASSERT_TRUE(vcl::ForceDirectories("C:\\Floppy"));
-  ASSERT_TRUE(Copy(LoaderPath(), "C:\\Floppy\\setup.exe"));
+  ASSERT_TRUE(Copy(tests::ToolkitLoaderPath(), "C:\\Floppy\\setup.exe"));
   ASSERT_TRUE(Copy("C:\\Src\\setup.1", "C:\\Floppy\\setup.1"));
   ASSERT_EQ(Run({"C:\\Floppy\\setup.exe"}), 0);
   std::vector<std::string> report = Report();
@@ -164,7 +162,7 @@ TEST_F(LoaderTest, TheLoaderAloneTakesTheSetupArchiveBesideIt) {
 
 TEST_F(LoaderTest, NoInstallationAnywhereIsReportedAndNothingStarts) {
   ASSERT_TRUE(vcl::ForceDirectories("C:\\Empty"));
-  ASSERT_TRUE(Copy(LoaderPath(), "C:\\Empty\\setup.exe"));
+  ASSERT_TRUE(Copy(tests::ToolkitLoaderPath(), "C:\\Empty\\setup.exe"));
   EXPECT_EQ(Run({"C:\\Empty\\setup.exe"}), 1);
   EXPECT_EQ(HostText(machine_.Root() + "/messages.log"),
             "C:\\Empty\\setup.exe holds no installation and no setup.1 lies beside it\tOK\n");

@@ -5,16 +5,21 @@
 
 #include <string>
 
+#include "engine/types_Distribution.h"
 #include "tools/machine/toolkit.h"
 #include "win/files.h"
 #include "win/paths.h"
 
 namespace tests {
 
+// The loader's path in the machine's toolkit directory.
+inline std::string ToolkitLoaderPath() {
+  return std::string(machine_tool::kToolkitDirectory) + "\\" + engine::kLoaderProgramName;
+}
+
 inline void InstallToolkitWithTestBuildLoader() {
   machine_tool::InstallToolkit();
-  const std::string target = std::string(machine_tool::kToolkitDirectory) + "\\TamberlyLoadProgram.exe";
-  ASSERT_TRUE(win::CopyFile(win::WindowsPathOfHost(LOADER_PROGRAM).c_str(), target.c_str(), win::FALSE));
+  ASSERT_TRUE(win::CopyFile(win::WindowsPathOfHost(LOADER_PROGRAM).c_str(), ToolkitLoaderPath().c_str(), win::FALSE));
 }
 
 }  // namespace tests
