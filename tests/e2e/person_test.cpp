@@ -24,6 +24,7 @@ using tests::HostText;
 using tests::XPicture;
 
 const std::string kProductDir = "C:\\Program Files\\Kelbonar 2000 Demo";
+const std::string kFolderPage = "Wybierz folder w menu Start";  // the program-folder page's title
 
 // The wizard's page text beside the picture, above the buttons (the frame's
 // client coordinates).
@@ -108,24 +109,25 @@ protected:
   }
   // The destination page's edit line, as the frame shows it.
   XPicture DestinationEdit(Window frame) { return person.Grab(frame).Part(152, 268, 356, 284); }
-  // Enter on the remaining pages, then the end of the installation.
-  void Finish(Window frame) {
-    person.Click(frame, 326, 349);  // Next
-    const bool folderPage = tests::WaitFor([&] { return person.Title(frame) == "Wybierz folder w menu Start"; });
-    ASSERT_TRUE(folderPage) << person.Title(frame);
-    person.Press({"Return"});
+  // Enter on the final page, and the installation's windows gone.
+  void CloseFinalPage() {
     ASSERT_TRUE(person.WaitForWindow("Instalacja zako\u0144czona")) << ::testing::PrintToString(person.Titles());
     person.Press({"Return"});
     ASSERT_TRUE(tests::WaitFor([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
+  }
+  // Enter on the remaining pages, then the end of the installation.
+  void Finish(Window frame) {
+    person.Click(frame, 326, 349);  // Next
+    ASSERT_TRUE(tests::WaitFor([&] { return person.Title(frame) == kFolderPage; })) << person.Title(frame);
+    person.Press({"Return"});
+    CloseFinalPage();
   }
   // Enter on every page of the installation; the pages' titles.
   void InstallWithEnter(std::vector<std::string>& titles) {
     // Welcome, licence, destination, program folder; the copy; the final page.
     std::string title;
     if (!StartAndEnter(4, title, &titles)) return;
-    ASSERT_TRUE(person.WaitForWindow("Instalacja zako\u0144czona")) << ::testing::PrintToString(person.Titles());
-    person.Press({"Return"});
-    EXPECT_TRUE(tests::WaitFor([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
+    CloseFinalPage();
   }
   bool Installed(const std::string& folder) { return fs::exists(Host(folder + "\\Kelbonar.exe")); }
 
@@ -195,8 +197,7 @@ TEST_F(PersonAtTheScreen, AProgramFolderTypedStaysAfterBackAndNextAndGetsTheShor
   Window frame = DestinationPage();
   ASSERT_TRUE(frame);
   person.Click(frame, 326, 349);  // Next
-  const std::string folderPage = "Wybierz folder w menu Start";
-  ASSERT_TRUE(tests::WaitFor([&] { return person.Title(frame) == folderPage; })) << person.Title(frame);
+  ASSERT_TRUE(tests::WaitFor([&] { return person.Title(frame) == kFolderPage; })) << person.Title(frame);
   auto folderEdit = [&] { return person.Grab(frame).Part(146, 90, 448, 109); };
   XPicture offered;
   ASSERT_TRUE(tests::WaitFor([&] { return (offered = folderEdit()).Dark(0, 0, 1000, 1000) > 30; }));
@@ -206,15 +207,13 @@ TEST_F(PersonAtTheScreen, AProgramFolderTypedStaysAfterBackAndNextAndGetsTheShor
   person.Type("Kelbo Gry");
   ASSERT_TRUE(tests::WaitFor([&] { return !(folderEdit() == offered); }));
   person.Click(frame, 246, 349);  // Back
-  ASSERT_TRUE(tests::WaitFor([&] { return person.Title(frame) != folderPage; }));
+  ASSERT_TRUE(tests::WaitFor([&] { return person.Title(frame) != kFolderPage; }));
   person.Click(frame, 326, 349);  // Next
-  ASSERT_TRUE(tests::WaitFor([&] { return person.Title(frame) == folderPage; }));
+  ASSERT_TRUE(tests::WaitFor([&] { return person.Title(frame) == kFolderPage; }));
   EXPECT_TRUE(tests::WaitFor([&] { return !(folderEdit() == offered); }, std::chrono::seconds(5)))
       << "the typed name, not the one offered first";
   person.Press({"Return"});
-  ASSERT_TRUE(person.WaitForWindow("Instalacja zako\u0144czona")) << ::testing::PrintToString(person.Titles());
-  person.Press({"Return"});
-  ASSERT_TRUE(tests::WaitFor([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
+  ASSERT_NO_FATAL_FAILURE(CloseFinalPage());
   EXPECT_TRUE(fs::is_directory(Host("C:\\WINDOWS\\Start Menu\\Programs\\Kelbo Gry")));
   EXPECT_FALSE(fs::exists(Host("C:\\WINDOWS\\Start Menu\\Programs\\Kelbonar 2000 Demo")));
 }
