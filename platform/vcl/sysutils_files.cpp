@@ -90,6 +90,21 @@ int64_t FileSeek(win::HANDLE handle, int64_t offset, int origin) {
 }
 
 int FileAge(const AnsiString& fileName) {
+  // A plain name is the entry it names: asked for directly, without a search of its
+  // folder, with the same answers (a missing entry, a directory, one that cannot be
+  // opened for its times, or a name ending in a separator has no age).
+  if (fileName.find_first_of("*?") == AnsiString::npos) {
+    if (fileName.empty() || win::EndsWithSeparator(fileName)) return -1;
+    const win::DWORD attributes = win::GetFileAttributes(fileName.c_str());
+    if (attributes == win::INVALID_FILE_ATTRIBUTES || (attributes & win::FILE_ATTRIBUTE_DIRECTORY)) return -1;
+    const win::HANDLE h = win::CreateFile(fileName.c_str(), 0,
+                                          win::FILE_SHARE_READ | win::FILE_SHARE_WRITE | win::FILE_SHARE_DELETE,
+                                          nullptr, win::OPEN_EXISTING, 0, nullptr);
+    if (h == win::INVALID_HANDLE_VALUE) return -1;
+    const int age = FileGetDate(h);
+    win::CloseHandle(h);
+    return age;
+  }
   win::WIN32_FIND_DATA data;
   win::HANDLE h = win::FindFirstFile(fileName.c_str(), &data);
   if (h == win::INVALID_HANDLE_VALUE) return -1;

@@ -71,6 +71,10 @@ TEST(FileRoutines, ExistenceDatesAndDirectories) {
   EXPECT_TRUE(FileExists("C:\\ONE\\DATED.BIN"));
   EXPECT_EQ(FileAge("C:\\One\\dated.bin"), age);
   EXPECT_EQ(FileAge("C:\\One\\missing.bin"), -1);
+  // A pattern is searched for; a name ending in a separator names no file.
+  EXPECT_EQ(FileAge("C:\\One\\d*.b?n"), age);
+  EXPECT_FALSE(FileExists("C:\\One\\dated.bin\\"));
+  EXPECT_FALSE(FileExists("C:\\One\\*.none"));
 
   EXPECT_TRUE(RenameFile("C:\\One\\dated.bin", "C:\\One\\renamed.bin"));
   EXPECT_FALSE(FileExists("C:\\One\\dated.bin"));
