@@ -408,7 +408,8 @@ void TVornCompress::ExtractNamedEntry(const AnsiString& line) {
   AnsiString target = JoinPath(ExtractDirectory, DestFileName);
 
   bool replace = true;
-  bool targetExists = Exists(target);
+  bool folderExists = false;  // as the target's lookup showed: no need to force it then
+  bool targetExists = Exists(target, folderExists);
   if (targetExists) {
     const int decision = support::TVersionResource::IsFileNewer(header.FileVersion, target, Overwrite, header.FileDate);
     if (decision == 0) throw EVornCompress(SCompareError);
@@ -418,7 +419,7 @@ void TVornCompress::ExtractNamedEntry(const AnsiString& line) {
       OnReplace(this, stats_);
       DestFileName = TargetName(DestFileName);
       const AnsiString renamed = JoinPath(ExtractDirectory, DestFileName);
-      if (renamed != target) targetExists = Exists(renamed);
+      if (renamed != target) targetExists = Exists(renamed, folderExists);
       target = renamed;
     }
   }
@@ -436,7 +437,7 @@ void TVornCompress::ExtractNamedEntry(const AnsiString& line) {
   currentDisk_ = header.StartDisk;
   const AnsiString folder = vcl::ExtractFileDir(target);
   if (folder != forcedFolder_) {
-    ForceFolder(folder);
+    if (!folderExists) ForceFolder(folder);
     forcedFolder_ = folder;
   }
   TTargetFile out;
@@ -585,6 +586,9 @@ void TVornCompress::OpenDiskFile(vcl::TStream*& stream, int disk, TDiskOpenMode 
   for (int attempt = 0; attempt < 4; ++attempt) {
     vcl::FreeAndNil(stream);
     if (headers_->AllHeadersFirst) name = DiskFileName(name, disk);
+    // Mostly the disk file is there: opened first, looked for only when that fails.
+    stream = OpenFileStream(name, access);
+    if (stream) return;
     bool found = Exists(name);
     if (!found) {
       if (!OnNewDisk) throw EVornCompress(rtl::Format("Could not open the correct disk file %d", {disk}));

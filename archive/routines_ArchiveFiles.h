@@ -31,6 +31,8 @@ AnsiString Printable(const AnsiString& name);
 
 // Whether a file (not a folder) of that name exists; cheaper than a directory search.
 bool Exists(const AnsiString& name);
+// The same, and whether the folder it would be in is there, as the same lookup shows.
+bool Exists(const AnsiString& name, bool& folderExists);
 // The file opened as asked; nullptr when it cannot be opened or created.
 vcl::TFileStream* OpenFileStream(const AnsiString& name, TFileAccess access);
 // The file's date as support::GetFileDate gives it.
