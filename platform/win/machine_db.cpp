@@ -1,6 +1,5 @@
 #include "win/machine_db.h"
 
-#include <map>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -19,24 +18,27 @@ struct Schema {
 
 std::vector<Schema> registeredSchemas;  // filled at start-up
 
-// Prepared statements kept for reuse, by connection and SQL text (the statement's own,
-// which lives as long as it). A statement in the cache is reset: it holds no lock,
-// read transaction or WAL snapshot. One in use is out of the cache, so that the same
-// text may run nested.
-using StatementsByText = std::map<std::string_view, sqlite3_stmt*>;
+// Prepared statements kept for reuse, by connection and SQL text. A statement in the
+// cache is reset: it holds no lock, read transaction or WAL snapshot. One in use is out
+// of its slot (left empty), so that the same text may run nested: a second one is
+// prepared for it and finalized when the slot is full again. A slot, once made, stays
+// until the connection closes, so that taking and giving back allocate nothing.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using StatementsByText = std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>>;
 std::mutex cachedStatementsMutex;
 std::unordered_map<sqlite3*, StatementsByText> cachedStatements;
 constexpr size_t kCachedStatementsLimit = 256;  // per connection; texts built at run time stay bounded
 
-sqlite3_stmt* TakeCachedStatement(sqlite3* db, std::string_view sql) {
+sqlite3_stmt* TakeCachedStatement(sqlite3* db, const char* sql) {
   std::lock_guard<std::mutex> lock(cachedStatementsMutex);
   auto connection = cachedStatements.find(db);
   if (connection == cachedStatements.end()) return nullptr;
-  auto it = connection->second.find(sql);
+  auto it = connection->second.find(std::string_view(sql));
   if (it == connection->second.end()) return nullptr;
-  sqlite3_stmt* stmt = it->second;
-  connection->second.erase(it);
-  return stmt;
+  return std::exchange(it->second, nullptr);
 }
 
 void ReturnStatement(sqlite3* db, sqlite3_stmt* stmt) {
@@ -46,7 +48,14 @@ void ReturnStatement(sqlite3* db, sqlite3_stmt* stmt) {
   {
     std::lock_guard<std::mutex> lock(cachedStatementsMutex);
     StatementsByText& statements = cachedStatements[db];
-    if (statements.size() < kCachedStatementsLimit && statements.emplace(sqlite3_sql(stmt), stmt).second) return;
+    const std::string_view sql = sqlite3_sql(stmt);
+    auto it = statements.find(sql);
+    if (it == statements.end() && statements.size() < kCachedStatementsLimit)
+      it = statements.emplace(sql, nullptr).first;
+    if (it != statements.end() && !it->second) {
+      it->second = stmt;
+      return;
+    }
   }
   sqlite3_finalize(stmt);
 }
