@@ -50,7 +50,7 @@ bool IsNtProfile() { return CurrentMachine().GetProfile().platformId == VER_PLAT
 // The key a handle names, when it still exists and the handle holds the needed rights.
 struct KeyRef {
   KeyId id = 0;
-  REGSAM access = 0;
+  REGSAM access = 0;  // of a root, read only when the call needs rights
   std::string path;
   bool isRoot = false;
 };
@@ -64,6 +64,8 @@ LONG Use(HKEY handle, REGSAM needed, KeyRef& ref, Existence existence = Existenc
   REGSAM rights = 0;
   if (KeyId root = registry::RootKeyId(handle)) {
     ref = {root, 0, RootKeyName(handle), true};
+    // A root is never deleted: its rights are read only for a call that needs some.
+    if (!needed) return ERROR_SUCCESS;
     if (!registry::KeyRights(root, rights)) return ERROR_BADKEY;
     ref.access = rights;
   } else {
@@ -111,7 +113,8 @@ LONG CreatePath(const KeyRef& base, const std::vector<std::string>& names, REGSA
     }
     REGSAM parentRights = 0;
     registry::KeyRights(id, parentRights);
-    if (!(parentRights & KEY_CREATE_SUB_KEY) || (i == 0 && !(base.access & KEY_CREATE_SUB_KEY)))
+    // Below a root, the root's own rights are the parent's.
+    if (!(parentRights & KEY_CREATE_SUB_KEY) || (i == 0 && !base.isRoot && !(base.access & KEY_CREATE_SUB_KEY)))
       return ERROR_ACCESS_DENIED;
     id = registry::AddSubKey(id, names[i]);
     created = true;
