@@ -379,6 +379,26 @@ TEST(Registry, KeyRightsAreEnforcedAndRequestsLogged) {
   EXPECT_EQ("HKEY_LOCAL_MACHINE\\Locked\\Missing", requests.front().path);
 }
 
+TEST(Registry, ARootsOwnRightsAreEnforced) {
+  tests::TempMachine machine;
+  RegCloseKey(Create(HKEY_CURRENT_USER, "Existing"));
+  ASSERT_TRUE(SetRegistryKeyRights(HKEY_CURRENT_USER, "", KEY_READ));
+  const BYTE* data = reinterpret_cast<const BYTE*>("x");
+  HKEY key = nullptr;
+  // Nothing is made directly below it, and no value set on it; a key below keeps its own rights.
+  EXPECT_EQ(ERROR_ACCESS_DENIED,
+            RegCreateKeyEx(HKEY_CURRENT_USER, "New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, Open(HKEY_CURRENT_USER, "New", KEY_READ, key));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, RegSetValueEx(HKEY_CURRENT_USER, "v", 0, REG_SZ, data, 2));
+  ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_CURRENT_USER, "Existing", KEY_ALL_ACCESS, key));
+  EXPECT_EQ(ERROR_SUCCESS, RegSetValueEx(key, "v", 0, REG_SZ, data, 2));
+  RegCloseKey(key);
+  ASSERT_TRUE(SetRegistryKeyRights(HKEY_CURRENT_USER, "", KEY_ALL_ACCESS));
+  EXPECT_EQ(ERROR_SUCCESS,
+            RegCreateKeyEx(HKEY_CURRENT_USER, "New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+  RegCloseKey(key);
+}
+
 TEST(Registry, ProfileFoldersAreInTheRegistry) {
   for (const char* profile : {"win98", "nt4"}) {
     SCOPED_TRACE(profile);
