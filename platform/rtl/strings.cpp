@@ -95,11 +95,17 @@ std::mutex caseTablesLock;
 std::map<unsigned, CaseTable>* caseTables = nullptr;
 
 const CaseTable& CaseTableOf(unsigned codePage) {
+  // A table, once built, stays where it is: each thread keeps the one it used last.
+  thread_local unsigned lastCodePage = 0;
+  thread_local const CaseTable* last = nullptr;
+  if (last && lastCodePage == codePage) return *last;
   std::lock_guard lock(caseTablesLock);
   if (!caseTables) caseTables = new std::map<unsigned, CaseTable>;
   auto found = caseTables->find(codePage);
   if (found == caseTables->end())
     found = caseTables->emplace(codePage, BuildCaseTable(codePage)).first;
+  lastCodePage = codePage;
+  last = &found->second;
   return found->second;
 }
 
@@ -132,7 +138,13 @@ private:
 AnsiString AnsiFold(const AnsiString& s, bool upper) {
   unsigned codePage = GetACP();
   const CaseTable& table = CaseTableOf(codePage);
-  FoldingReader reader(s, upper ? table.upper : table.lower, table.doubleByte, codePage);
+  const std::array<unsigned char, 256>& fold = upper ? table.upper : table.lower;
+  if (!table.doubleByte) {  // every byte is a character of its own
+    AnsiString result = s;
+    for (char& c : result) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
+    return result;
+  }
+  FoldingReader reader(s, fold, table.doubleByte, codePage);
   AnsiString result;
   result.reserve(s.size());
   while (!reader.AtEnd()) result += static_cast<char>(reader.Next());
