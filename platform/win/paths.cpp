@@ -168,12 +168,19 @@ char CurrentDrive() { return currentDirectory.empty() ? 'C' : currentDirectory[0
 }  // namespace
 
 size_t FindSeparator(const std::string& path, size_t start, const char* separators) {
+  // Without lead bytes every byte is a character: no walk character by character. The
+  // set's terminating zero counts, as strchr's does.
+  const size_t setSize = std::strlen(separators) + 1;
+  if (!rtl::IsDoubleByteCodePage(rtl::GetACP()))
+    return std::min(path.find_first_of(separators, start, setSize), path.size());
   size_t i = start;
   while (i < path.size() && !std::strchr(separators, path[i])) i = NextChar(path, i);
   return std::min(i, path.size());
 }
 
 size_t LastSeparatorOf(const std::string& path, const char* separators) {
+  if (!rtl::IsDoubleByteCodePage(rtl::GetACP()))
+    return path.find_last_of(separators, std::string::npos, std::strlen(separators) + 1);
   size_t last = std::string::npos;
   for (size_t i = 0; i < path.size(); i = NextChar(path, i))
     if (std::strchr(separators, path[i])) last = i;
