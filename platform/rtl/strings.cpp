@@ -1,6 +1,7 @@
 #include "rtl/strings.h"
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -93,18 +94,21 @@ CaseTable BuildCaseTable(unsigned codePage) {
 
 std::mutex caseTablesLock;
 std::map<unsigned, CaseTable>* caseTables = nullptr;
+std::atomic<unsigned> caseTablesGeneration{0};  // moves when the tables are freed
 
 const CaseTable& CaseTableOf(unsigned codePage) {
-  // A table, once built, stays where it is: each thread keeps the one it used last.
-  thread_local unsigned lastCodePage = 0;
+  // A table, once built, stays where it is until the tables are freed: each thread
+  // keeps the one it used last.
+  thread_local unsigned lastCodePage = 0, lastGeneration = 0;
   thread_local const CaseTable* last = nullptr;
-  if (last && lastCodePage == codePage) return *last;
+  if (last && lastCodePage == codePage && lastGeneration == caseTablesGeneration.load()) return *last;
   std::lock_guard lock(caseTablesLock);
   if (!caseTables) caseTables = new std::map<unsigned, CaseTable>;
   auto found = caseTables->find(codePage);
   if (found == caseTables->end())
     found = caseTables->emplace(codePage, BuildCaseTable(codePage)).first;
   lastCodePage = codePage;
+  lastGeneration = caseTablesGeneration.load();
   last = &found->second;
   return found->second;
 }
@@ -197,6 +201,7 @@ void FreeCaseTables() {
   std::lock_guard lock(caseTablesLock);
   delete caseTables;
   caseTables = nullptr;
+  ++caseTablesGeneration;
 }
 
 }  // namespace detail

@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "rtl/caches.h"
 #include "rtl/exceptions.h"
 #include "tests/rtl/code_page_scope.h"
 
@@ -138,6 +139,16 @@ TEST(AnsiCase, FollowsTheSingleByteCodePage) {
   CodePageScope greek(1253);  // final sigma goes up to Σ, which comes down to σ
   EXPECT_EQ(rtl::AnsiUpperCase("\xF2"), "\xD3");
   EXPECT_EQ(rtl::AnsiLowerCase("\xD3"), "\xF3");
+}
+
+// The tables go when the library stops; folding after a new start builds them again
+// (the sanitizer build catches a table kept past its freeing).
+TEST(AnsiCase, FoldsAgainAfterTheTablesWereFreed) {
+  CodePageScope scope(1250);
+  EXPECT_EQ(rtl::AnsiUpperCase("\xB3x"), "\xA3X");
+  rtl::detail::FreeCaseTables();
+  EXPECT_EQ(rtl::AnsiUpperCase("\xB3x"), "\xA3X");
+  EXPECT_EQ(rtl::AnsiLowerCase("\xA3X"), "\xB3x");
 }
 
 TEST(AnsiCase, SameBytesDifferByCodePage) {
