@@ -248,9 +248,10 @@ LONG RegSetValueEx(HKEY key, const char* valueName, DWORD, DWORD type, const BYT
   return Guarded(ERROR_CANTWRITE, [&]() -> LONG {
     DbTransaction transaction;
     KeyRef ref;
-    if (LONG error = Use(key, KEY_SET_VALUE, ref)) return error;
-    registry::SetValue(ref.id, valueName ? valueName : "", type,
-                       std::string(reinterpret_cast<const char*>(data), data ? dataSize : 0));
+    if (LONG error = Use(key, KEY_SET_VALUE, ref, Existence::ShownByRow)) return error;
+    if (!registry::SetValue(ref.id, valueName ? valueName : "", type,
+                            std::string(reinterpret_cast<const char*>(data), data ? dataSize : 0)))
+      return ERROR_KEY_DELETED;
     transaction.Commit();
     return ERROR_SUCCESS;
   });

@@ -227,18 +227,21 @@ bool FindValue(KeyId key, const std::string& name, Value& value) {
   return true;
 }
 
-void SetValue(KeyId key, const std::string& name, DWORD type, const std::string& data) {
+bool SetValue(KeyId key, const std::string& name, DWORD type, const std::string& data) {
   NoteChange(name);
   DbStatement update("UPDATE registry_values SET type = ?, data = ? WHERE key_id = ? AND fold = ?");
   update.Bind(1, int64_t{type}).BindBlob(2, data.data(), data.size()).Bind(3, key).Bind(4, Fold(name));
   update.Run();
-  if (update.Changes() > 0) {
+  if (update.Changes() > 0) {  // a value's row shows its key
     DeletePieces(key, name);
-    return;
+    return true;
   }
-  DbStatement("INSERT INTO registry_values(key_id, name, fold, type, data) VALUES(?, ?, ?, ?, ?)")
-      .Bind(1, key).Bind(2, name).Bind(3, Fold(name)).Bind(4, int64_t{type})
-      .BindBlob(5, data.data(), data.size()).Run();
+  DbStatement insert(
+      "INSERT INTO registry_values(key_id, name, fold, type, data) "
+      "SELECT ?1, ?2, ?3, ?4, ?5 WHERE EXISTS(SELECT 1 FROM registry_keys WHERE id = ?1)");
+  insert.Bind(1, key).Bind(2, name).Bind(3, Fold(name)).Bind(4, int64_t{type}).BindBlob(5, data.data(), data.size());
+  insert.Run();
+  return insert.Changes() > 0;
 }
 
 void AppendMultiString(KeyId key, const std::string& name, const std::string& items) {

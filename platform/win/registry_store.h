@@ -50,8 +50,9 @@ struct Value {
   std::string data;
 };
 bool FindValue(KeyId key, const std::string& name, Value& value);
-// Replaces a value of that name in place (keeping its position), else appends one.
-void SetValue(KeyId key, const std::string& name, DWORD type, const std::string& data);
+// Replaces a value of that name in place (keeping its position), else appends one;
+// false when the key is gone.
+bool SetValue(KeyId key, const std::string& name, DWORD type, const std::string& data);
 // Appends items (each ending in a NUL) to a REG_MULTI_SZ value without rewriting what
 // it holds, making the value anew when it is missing or of another type.
 void AppendMultiString(KeyId key, const std::string& name, const std::string& items);
