@@ -136,11 +136,12 @@ bool FindKey(KeyId base, const std::vector<std::string>& names, KeyId& key, REGS
     key = base;
     return KeyRights(base, rights);
   }
-  std::string below;
+  std::string below;  // folded whole: the zeros between the names fold to themselves
   for (size_t i = 0; i < names.size(); ++i) {
     if (i) below += '\0';
-    below += Fold(names[i]);
+    below += names[i];
   }
+  below = Fold(below);
   static const std::string sql = std::string("SELECT id, rights FROM registry_keys WHERE path = ") + kPathBelow;
   DbStatement query(sql.c_str());
   query.Bind(1, base).BindBlob(2, below.data(), below.size());
