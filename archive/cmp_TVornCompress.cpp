@@ -348,7 +348,10 @@ void TVornCompress::ExtractFiles() {
     sourceDisk_ = 0;
     forcedFolder_.clear();
     headers_->InitTotals(stats_);  // the totals of every entry, not only those extracted
-    for (int i = 0; i < filesToProcess_->Count(); ++i) ExtractEntry(filesToProcess_->Get(i));
+    for (int i = 0; i < filesToProcess_->Count(); ++i) {
+      lastOfCall_ = i + 1 == filesToProcess_->Count();
+      ExtractEntry(filesToProcess_->Get(i));
+    }
   } catch (...) {
     vcl::FreeAndNil(source_);
     filesToProcess_->Clear();
@@ -464,14 +467,15 @@ int64_t TVornCompress::InflateCurrent(vcl::TStream& target, int64_t position) {
   job.MaxOutput = header.FileSize;
   job.Name = Printable(header.FileName);
   job.ReadInput = [&](uint8_t* buffer, int64_t max) -> int64_t {
-    int64_t count = max;
+    int64_t count = max, wanted = TReadAhead::BlockSize;
     if (currentDisk_ == header.EndDisk) {
       // On the disk file that holds the entry's end, reading stops after its last byte.
       const int64_t last = int64_t{header.EndPos} + Offset;
       if (position > last) return 0;
       count = std::min(count, last - position + 1);
+      if (lastOfCall_) wanted = count;  // no later entry of the call reads on from there
     }
-    const int64_t n = sourceAhead_.Read(*source_, position, buffer, count);
+    const int64_t n = sourceAhead_.Read(*source_, position, buffer, count, wanted);
     if (n > 0) position += n;
     return n;
   };

@@ -129,6 +129,7 @@ private:
   vcl::TStream* source_;
   int sourceDisk_;           // the disk file source_ reads while extracting
   AnsiString forcedFolder_;  // the folder this extraction last made sure of
+  bool lastOfCall_;          // the entry extracted is the last one the call names
   vcl::TStream* dest_;
   TZlibState deflateState_;
   TZlibState inflateState_;

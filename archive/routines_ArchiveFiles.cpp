@@ -130,13 +130,13 @@ void TGatheredWrites::Flush() {
   }
 }
 
-int64_t TReadAhead::Read(vcl::TStream& source, int64_t position, uint8_t* buffer, int64_t count) {
+int64_t TReadAhead::Read(vcl::TStream& source, int64_t position, uint8_t* buffer, int64_t count, int64_t wanted) {
   if (position < start_ || position >= start_ + size_) {
     size_ = 0;
     source.SetPosition(position);
     if (count >= BlockSize) return source.Read(buffer, count);
     block_.resize(BlockSize);
-    const int64_t n = source.Read(block_.data(), BlockSize);
+    const int64_t n = source.Read(block_.data(), std::min(BlockSize, std::max(count, wanted)));
     if (n <= 0) {
       // A failure may lie beyond the bytes asked for.
       source.SetPosition(position);

@@ -78,8 +78,10 @@ public:
 
   void Reset() { size_ = 0; }
   // Up to count bytes from position on, as the stream's Read gives them (fewer only
-  // at the end of a block or of the stream).
-  int64_t Read(vcl::TStream& source, int64_t position, uint8_t* buffer, int64_t count);
+  // at the end of a block or of the stream). wanted: how many bytes from position on
+  // the reader may go on to ask for; no more than that (and no fewer than count) is
+  // read ahead.
+  int64_t Read(vcl::TStream& source, int64_t position, uint8_t* buffer, int64_t count, int64_t wanted = BlockSize);
 
 private:
   std::vector<uint8_t> block_;

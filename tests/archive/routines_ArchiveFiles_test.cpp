@@ -66,6 +66,20 @@ TEST_F(ReadAhead, SmallReadsInOrderShareTheReadsOfTheStream) {
   EXPECT_EQ("", Take(200000, 10));
 }
 
+TEST_F(ReadAhead, ReadsAheadNoFurtherThanTheReaderWants) {
+  uint8_t buffer[100];
+  ASSERT_EQ(100, ahead_.Read(*stream_, 1000, buffer, 100, 300));
+  EXPECT_EQ(data_.substr(1000, 100), std::string(reinterpret_cast<char*>(buffer), 100));
+  EXPECT_EQ(1300, stream_->Position());  // the wanted bytes only, not a whole block
+  EXPECT_EQ(data_.substr(1100, 200), Take(1100, 200));  // served from them
+  EXPECT_EQ(1, stream_->Reads);
+  EXPECT_EQ(data_.substr(1300, 10), Take(1300, 10));
+  EXPECT_EQ(2, stream_->Reads);
+  // Fewer wanted than asked for still reads what is asked for.
+  ASSERT_EQ(100, ahead_.Read(*stream_, 5000, buffer, 100, 10));
+  EXPECT_EQ(data_.substr(5000, 100), std::string(reinterpret_cast<char*>(buffer), 100));
+}
+
 TEST_F(ReadAhead, AFailureBeyondTheBytesAskedForDoesNotFailTheRead) {
   stream_->BadFrom = 30000;
   EXPECT_EQ(data_.substr(0, 1000), Take(0, 1000));
