@@ -1,5 +1,6 @@
 #include "win/machine_db.h"
 
+#include <atomic>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -124,6 +125,9 @@ int64_t PageSize(sqlite3* db) {
   return query.Step() && query.Int(0) > 0 ? query.Int(0) : 4096;
 }
 
+std::atomic<uint64_t> transactionSerial{0};
+void TransactionMoved() { transactionSerial.fetch_add(1, std::memory_order_relaxed); }
+
 // The batch of this process: its depth, and the connection whose transaction it holds
 // (none while paused, or when it could not begin).
 int batchDepth = 0;
@@ -134,6 +138,7 @@ sqlite3* batchDb = nullptr;
 // on its own).
 void BeginBatch() {
   sqlite3* db = MachineDb();
+  TransactionMoved();
   if (sqlite3_get_autocommit(db) && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
     batchDb = db;
 }
@@ -142,6 +147,7 @@ void BeginBatch() {
 // meanwhile. A failed commit rolls back and raises when raise is set.
 void EndBatch(bool raise) {
   sqlite3* db = std::exchange(batchDb, nullptr);
+  TransactionMoved();
   if (!db || db != OpenMachineDbIfAny() || sqlite3_get_autocommit(db)) return;
   if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return;
   const std::string message = sqlite3_errmsg(db);
@@ -178,6 +184,8 @@ void FlushMachineDb() {
   }
   if (result != SQLITE_OK) Fail(db, "machine database checkpoint");
 }
+
+uint64_t TransactionSerial() { return transactionSerial.load(std::memory_order_relaxed); }
 
 DbStamp MachineDbStamp() {
   sqlite3* db = MachineDb();
@@ -295,14 +303,18 @@ std::string DbStatement::Text(int column) const {
 int DbStatement::Changes() const { return sqlite3_changes(db_); }
 
 DbTransaction::DbTransaction(sqlite3* db) : db_(db), nested_(!sqlite3_get_autocommit(db)) {
+  if (!nested_) TransactionMoved();
   DbStatement(db_, nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE").Run();
 }
 
 DbTransaction::~DbTransaction() {
-  if (open_) sqlite3_exec(db_, nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!open_) return;
+  TransactionMoved();
+  sqlite3_exec(db_, nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void DbTransaction::Commit() {
+  if (!nested_) TransactionMoved();
   DbStatement(db_, nested_ ? "RELEASE nested" : "COMMIT").Run();
   open_ = false;
 }
@@ -339,11 +351,14 @@ DbBatchPause::~DbBatchPause() {
 }
 
 DbSnapshot::DbSnapshot(sqlite3* db) : db_(sqlite3_get_autocommit(db) ? db : nullptr) {
-  if (db_) DbStatement(db_, "BEGIN DEFERRED").Run();
+  if (!db_) return;
+  TransactionMoved();
+  DbStatement(db_, "BEGIN DEFERRED").Run();
 }
 
 DbSnapshot::~DbSnapshot() {
   if (!db_) return;
+  TransactionMoved();
   try {
     DbStatement(db_, "COMMIT").Run();
   } catch (const EMachineDbError&) {

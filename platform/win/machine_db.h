@@ -41,6 +41,12 @@ struct DbStamp {
 };
 DbStamp MachineDbStamp();
 
+// A count that moves whenever this process begins, ends or rolls back a transaction
+// of a machine's database, or rolls back a part of one: equal counts read inside a
+// transaction mean the same transaction, whose reads differ only by this process's
+// own changes since.
+uint64_t TransactionSerial();
+
 // A prepared statement of the connection, taken from the connection's cache of
 // statements by its SQL text or prepared, and reset into the cache when it goes out
 // of scope; the cache goes when the connection closes. Failures raise

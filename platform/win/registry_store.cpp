@@ -142,13 +142,34 @@ bool FindKey(KeyId base, const std::vector<std::string>& names, KeyId& key, REGS
     below += names[i];
   }
   below = Fold(below);
+  // Inside one transaction the answer holds until this process changes a key: a key
+  // tested for and then opened (or opened twice) is looked up once.
+  struct Answer {
+    uint64_t serial = 0, changes = 0;
+    KeyId base = 0;
+    std::string below;
+    bool found = false;
+    KeyId key = 0;
+    REGSAM rights = 0;
+  };
+  thread_local Answer last;
+  const bool inTransaction = !sqlite3_get_autocommit(MachineDb());
+  const uint64_t serial = TransactionSerial(), changes = keyChanges.load(std::memory_order_relaxed);
+  if (inTransaction && last.serial == serial && last.changes == changes && last.base == base && last.below == below) {
+    key = last.key;
+    rights = last.rights;
+    return last.found;
+  }
   static const std::string sql = std::string("SELECT id, rights FROM registry_keys WHERE path = ") + kPathBelow;
   DbStatement query(sql.c_str());
   query.Bind(1, base).BindBlob(2, below.data(), below.size());
-  if (!query.Step()) return false;
-  key = query.Int(0);
-  rights = static_cast<REGSAM>(query.Int(1));
-  return true;
+  const bool found = query.Step();
+  if (found) {
+    key = query.Int(0);
+    rights = static_cast<REGSAM>(query.Int(1));
+  }
+  if (inTransaction) last = {serial, changes, base, std::move(below), found, found ? key : 0, found ? rights : 0};
+  return found;
 }
 
 bool FindKey(KeyId base, const std::vector<std::string>& names, KeyId& key) {

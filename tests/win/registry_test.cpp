@@ -399,6 +399,21 @@ TEST(Registry, ARootsOwnRightsAreEnforced) {
   RegCloseKey(key);
 }
 
+// A key made in a part of a transaction that is rolled back is gone for the rest of it.
+TEST(Registry, AKeyMadeInAPartRolledBackIsGoneForTheRestOfTheTransaction) {
+  tests::TempMachine machine;
+  HKEY key = nullptr;
+  DbTransaction transaction;
+  {
+    DbTransaction part;
+    RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Brief"));
+    ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, "Brief", KEY_READ, key));
+    RegCloseKey(key);
+  }
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, Open(HKEY_LOCAL_MACHINE, "Brief", KEY_READ, key));
+  transaction.Commit();
+}
+
 TEST(Registry, ProfileFoldersAreInTheRegistry) {
   for (const char* profile : {"win98", "nt4"}) {
     SCOPED_TRACE(profile);
@@ -457,6 +472,24 @@ TEST_F(RegistryProcesses, AValueWrittenByOneIsReadByAnother) {
   RegCloseKey(key);
   ASSERT_EQ(0, Wait(Start({"read", "Shared", "fromParent", report})));
   EXPECT_EQ("hello", Lines(report).back());
+}
+
+// A key looked up inside one transaction is looked up again in the next: another
+// process may have made it in between.
+TEST_F(RegistryProcesses, AKeyMadeByAnotherBetweenTwoTransactionsIsFound) {
+  HKEY key = nullptr;
+  {
+    DbTransaction transaction;
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, Open(HKEY_LOCAL_MACHINE, "Later", KEY_READ, key));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, Open(HKEY_LOCAL_MACHINE, "Later", KEY_READ, key));
+    transaction.Commit();
+  }
+  ASSERT_EQ(0, Wait(Start({"write", "Later", "1", machine_.Root() + "/report"})));
+  DbTransaction transaction;
+  ASSERT_EQ(ERROR_SUCCESS, Open(HKEY_LOCAL_MACHINE, "Later", KEY_READ, key));
+  EXPECT_EQ("value 0", GetString(key, "v0"));
+  RegCloseKey(key);
+  transaction.Commit();
 }
 
 TEST_F(RegistryProcesses, ConcurrentWritersLoseNothing) {
