@@ -41,6 +41,7 @@
 #include "vcl/module.h"
 #include "vcl/resources.h"
 #include "vcl/sysutils_files.h"
+#include "win/file_entries.h"
 #include "win/files.h"
 #include "win/ini_text.h"
 #include "win/machine.h"
@@ -142,6 +143,7 @@ StepSeconds Install(int product, int files) {
   // a build: finding the host path of a name not there yet lists the folder, which the
   // build, opening files that exist by their own names, never needs.
   const std::string sourceDir = Host("C:\\src");
+  win::WriteNewEntries();  // the rows of the folders made here are no cost of the build
   StepSeconds seconds;
   for (int i = 0; i < files; ++i) {
     const std::string name = "p" + std::to_string(product) + "f" + std::to_string(i) + ".txt";
