@@ -260,7 +260,7 @@ bool TVornCompress::Unchanged(const WrittenArchive& kept, vcl::TFileStream& arch
 }
 
 void TVornCompress::CompressEntries(vcl::TStream& archive, int id) {
-  for (int i = 0; i < headers_->Count(); ++i) {
+  for (int i = headers_->FirstNew(); i < headers_->Count(); ++i) {
     TFileHeader* header = headers_->GetFileHeaders(i);
     if (header->LoadedFromArchive) continue;
     currentHeader_ = header;
@@ -289,7 +289,6 @@ void TVornCompress::CompressEntries(vcl::TStream& archive, int id) {
     header->NextHeader = static_cast<int32_t>(end);
     header->CompressedSize = stats_.CompressedSize;
     header->ID = id;
-    headers_->TotalsChanged();
     if (id >= 0 && id <= MaxID) ids_[static_cast<size_t>(id)] = i;
     archive.SetPosition(headerPosition);
     header->WriteHeader(archive);

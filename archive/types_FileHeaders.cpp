@@ -174,16 +174,22 @@ void TFileHeaders::AddHeader(TFileHeader* header) {
     vcl::Free(header);
     throw EVornCompress("Tried to add an invalid file header");
   }
+  if (header->LoadedFromArchive && firstNew_ == Count()) {
+    ++firstNew_;
+    storedSummed_ = false;
+  }
   headers_.push_back(header);
   nameIndexBuilt_ = false;
-  totalsKnown_ = false;
 }
 
 void TFileHeaders::Clear() { Truncate(0); }
 
 void TFileHeaders::Truncate(int count) {
   nameIndexBuilt_ = false;
-  totalsKnown_ = false;
+  if (firstNew_ > count) {
+    firstNew_ = std::max(count, 0);
+    storedSummed_ = false;
+  }
   while (Count() > std::max(count, 0)) {
     TFileHeader* header = headers_.back();
     headers_.pop_back();
@@ -192,8 +198,13 @@ void TFileHeaders::Truncate(int count) {
 }
 
 void TFileHeaders::MarkStored() {
-  for (TFileHeader* header : headers_)
+  for (size_t i = static_cast<size_t>(firstNew_); i < headers_.size(); ++i) {
+    TFileHeader* header = headers_[i];
     if (!header->LoadedFromArchive) header->MarkStored();
+    storedCompressed_ += header->DataLength();
+    storedSize_ += header->FileSize;
+  }
+  firstNew_ = Count();
 }
 
 void TFileHeaders::AddFromFileList(const vcl::TStrings& lines, bool keepLoaded) {
@@ -265,16 +276,21 @@ void TFileHeaders::WritePrefix(vcl::TStream& stream, int32_t entryCount, bool al
 }
 
 void TFileHeaders::SumTotals(TlzhFileStats& stats) const {
-  if (!totalsKnown_) {
-    totalCompressed_ = totalSize_ = 0;
-    for (const TFileHeader* header : headers_) {
-      totalCompressed_ += header->DataLength();
-      totalSize_ += header->FileSize;
+  const auto first = headers_.begin() + firstNew_;
+  if (!storedSummed_) {
+    storedCompressed_ = storedSize_ = 0;
+    for (auto it = headers_.begin(); it != first; ++it) {
+      storedCompressed_ += (*it)->DataLength();
+      storedSize_ += (*it)->FileSize;
     }
-    totalsKnown_ = true;
+    storedSummed_ = true;
   }
-  stats.TotalCompressed = totalCompressed_;
-  stats.TotalSize = totalSize_;
+  stats.TotalCompressed = storedCompressed_;
+  stats.TotalSize = storedSize_;
+  for (auto it = first; it != headers_.end(); ++it) {
+    stats.TotalCompressed += (*it)->DataLength();
+    stats.TotalSize += (*it)->FileSize;
+  }
 }
 
 void TFileHeaders::InitTotals(TlzhFileStats& stats) const {

@@ -104,6 +104,8 @@ public:
   void Clear();
   void Truncate(int count);  // frees the headers from index count on
   void MarkStored();         // the new headers, as ReadHeaderList would give them back once written
+  // The index of the first new header: those before it were read or marked stored.
+  int FirstNew() const { return firstNew_; }
   // One new header per line, numbered from 1; KeepLoaded keeps the present ones first.
   void AddFromFileList(const vcl::TStrings& lines, bool keepLoaded);
   // The first header whose FileName equals the line's first ";" field (ASCII case
@@ -117,10 +119,11 @@ public:
   static void WritePrefix(vcl::TStream& stream, int32_t entryCount, bool allHeadersFirst);
 
   void InitTotals(TlzhFileStats& stats) const;
-  // The sums are kept until the list changes: an installer extracts one entry a call.
-  // Whoever changes a header of the list in place calls TotalsChanged.
+  // The sums over the stored headers are kept until one of them changes (an installer
+  // extracts one entry a call); the new ones, few while a build adds a file at a time,
+  // are added on each call. Whoever changes a stored header in place calls TotalsChanged.
   void SumTotals(TlzhFileStats& stats) const;
-  void TotalsChanged() { totalsKnown_ = false; }
+  void TotalsChanged() { storedSummed_ = false; }
 
   bool AllHeadersFirst;
 
@@ -129,8 +132,9 @@ private:
   // Upper-cased names to the first index carrying them, built on the first lookup.
   mutable std::unordered_map<AnsiString, int> nameIndex_;
   mutable bool nameIndexBuilt_;
-  mutable bool totalsKnown_;
-  mutable int64_t totalCompressed_, totalSize_;
+  int firstNew_;
+  mutable bool storedSummed_;
+  mutable int64_t storedCompressed_, storedSize_;
 };
 
 }  // namespace archive

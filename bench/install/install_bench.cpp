@@ -41,6 +41,7 @@
 #include "vcl/module.h"
 #include "vcl/resources.h"
 #include "vcl/sysutils_files.h"
+#include "win/file_entries.h"
 #include "win/files.h"
 #include "win/ini_text.h"
 #include "win/machine.h"
@@ -138,10 +139,16 @@ StepSeconds Install(int product, int files) {
   driver->SetDestDir("\\" + ProductName(product));
   vcl::ForceDirectories(setup);
   vcl::ForceDirectories("C:\\src");
+  // The sources are written beside the machine, as a developer's files are there before
+  // a build: finding the host path of a name not there yet lists the folder, which the
+  // build, opening files that exist by their own names, never needs.
+  const std::string sourceDir = Host("C:\\src");
+  win::WriteNewEntries();  // the rows of the folders made here are no cost of the build
   StepSeconds seconds;
   for (int i = 0; i < files; ++i) {
-    const std::string source = "C:\\src\\p" + std::to_string(product) + "f" + std::to_string(i) + ".txt";
-    std::ofstream(Host(source), std::ios::binary) << "content of " << source << "\n";
+    const std::string name = "p" + std::to_string(product) + "f" + std::to_string(i) + ".txt";
+    const std::string source = "C:\\src\\" + name;
+    std::ofstream(sourceDir + "/" + name, std::ios::binary) << "content of " << source << "\n";
     engine::TCustomInstallFile* file = engine::TCustomInstallFile::CreateInContainer(
         engine::TInstallFile::StaticClass(), form, source, driver);
     file->SetName("F" + std::to_string(i));

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -94,7 +95,8 @@ struct TMethod {
 };
 
 // An event: a handler with an "assigned" test. A handler bound to a published method
-// remembers it, so that a writer can store the method's name.
+// remembers it, so that a writer can store the method's name. An event holds one
+// pointer: most are never assigned, and components have many.
 template <class F> class TEvent;
 template <class R, class... A> class TEvent<R(A...)> {
 public:
@@ -103,23 +105,38 @@ public:
   TEvent(std::nullptr_t) {}
   template <class Fn, class = std::enable_if_t<!std::is_same_v<std::decay_t<Fn>, TEvent> &&
                                                std::is_invocable_r_v<R, Fn&, A...>>>
-  TEvent(Fn&& fn) : fn_(std::forward<Fn>(fn)) {}
+  TEvent(Fn&& fn) {
+    std::function<Function> function(std::forward<Fn>(fn));
+    if (function) handler_ = std::make_unique<Handler>(Handler{std::move(function), nullptr, nullptr});
+  }
   // Binds the published method of data; EPropertyError when its signature differs.
-  TEvent(TObject* data, const TMethodInfo& method) : data_(data), method_(&method) {
+  TEvent(TObject* data, const TMethodInfo& method) {
     if (method.Signature != &SignatureTag<Function>)
       throw EPropertyError(AnsiString("Method ") + method.Name + " does not match the event");
-    method.Bind(data, &fn_);
+    handler_ = std::make_unique<Handler>(Handler{{}, data, &method});
+    method.Bind(data, &handler_->function);
+    if (!handler_->function) handler_.reset();
   }
+  TEvent(const TEvent& other) : handler_(other.handler_ ? std::make_unique<Handler>(*other.handler_) : nullptr) {}
+  TEvent(TEvent&&) noexcept = default;
+  TEvent& operator=(const TEvent& other) { return *this = TEvent(other); }
+  TEvent& operator=(TEvent&&) noexcept = default;
 
-  bool Assigned() const { return static_cast<bool>(fn_); }
+  bool Assigned() const { return handler_ != nullptr; }
   explicit operator bool() const { return Assigned(); }
-  R operator()(A... args) const { return fn_(std::forward<A>(args)...); }
-  TMethod Method() const { return fn_ ? TMethod{data_, method_} : TMethod{}; }
+  R operator()(A... args) const {
+    if (!handler_) throw std::bad_function_call();
+    return handler_->function(std::forward<A>(args)...);
+  }
+  TMethod Method() const { return handler_ ? TMethod{handler_->data, handler_->method} : TMethod{}; }
 
 private:
-  std::function<Function> fn_;
-  TObject* data_ = nullptr;
-  const TMethodInfo* method_ = nullptr;
+  struct Handler {
+    std::function<Function> function;
+    TObject* data;
+    const TMethodInfo* method;
+  };
+  std::unique_ptr<Handler> handler_;
 };
 
 using TNotifyEvent = TEvent<void(TObject* Sender)>;

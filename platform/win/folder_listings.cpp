@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "rtl/codepage.h"
 #include "rtl/settings.h"
@@ -24,23 +25,35 @@ namespace {
 constexpr uint32_t kWatched =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr size_t kFolderLimit = 256;  // listings kept at once
+// A listing not looked at for kIdleLookups plus kIdleLookupsPerEntry lookups of any
+// folder for each of its entries is dropped: reading it again later costs less than
+// those lookups did, and a folder done with gives its memory back.
+constexpr uint64_t kIdleLookups = 1024;
+constexpr uint64_t kIdleLookupsPerEntry = 2;
+constexpr uint64_t kSweepEvery = 256;  // lookups between two looks for idle listings
+
+// The key of a folded name in a listing.
+size_t FoldedKey(const std::string& folded) { return std::hash<std::string>{}(folded); }
 
 struct Folder {
   std::string path;
   dev_t device;
   ino_t inode;
   bool local;  // on a file system whose every change is notified: absence is certain
-  std::unordered_multimap<std::string, std::string> byFolded;  // folded name -> host name
+  uint64_t lastLookup;  // the lookup count when it was last looked at
+  // Host names by the key of their folded name, one string an entry: a name found by
+  // its key is folded again to tell it from another of the same key.
+  std::unordered_multimap<size_t, std::string> byFolded;
 
   void Add(const std::string& name) {
-    const std::string folded = FoldedHostName(name);
-    auto [first, last] = byFolded.equal_range(folded);
+    const size_t key = FoldedKey(FoldedHostName(name));
+    auto [first, last] = byFolded.equal_range(key);
     for (auto it = first; it != last; ++it)
       if (it->second == name) return;
-    byFolded.emplace(folded, name);
+    byFolded.emplace(key, name);
   }
   void Remove(const std::string& name) {
-    auto [first, last] = byFolded.equal_range(FoldedHostName(name));
+    auto [first, last] = byFolded.equal_range(FoldedKey(FoldedHostName(name)));
     for (auto it = first; it != last; ++it)
       if (it->second == name) {
         byFolded.erase(it);
@@ -53,6 +66,8 @@ std::mutex mutex;
 int notifications = -1;  // the inotify descriptor; -2 when there is none to be had
 std::unordered_map<int, Folder> folders;       // by watch
 std::unordered_map<std::string, int> watches;  // watch by host path
+uint64_t lookups = 0;                          // of listings, so far
+uint64_t nextSweep = kSweepEvery;
 
 bool Available() {
   if (notifications == -1) {
@@ -74,6 +89,19 @@ void DropAll() {
   for (const auto& [watch, folder] : folders) ::inotify_rm_watch(notifications, watch);
   folders.clear();
   watches.clear();
+}
+
+// Counts a lookup in hostDir and, every kSweepEvery of them, drops the listings of other
+// folders left idle.
+void CountLookup(const std::string& hostDir) {
+  if (++lookups < nextSweep) return;
+  nextSweep = lookups + kSweepEvery;
+  std::vector<int> idle;
+  for (const auto& [watch, folder] : folders)
+    if (lookups - folder.lastLookup > kIdleLookups + kIdleLookupsPerEntry * folder.byFolded.size() &&
+        folder.path != hostDir)
+      idle.push_back(watch);
+  for (int watch : idle) Drop(watch, true);
 }
 
 // Applies the changes notified so far to the listings.
@@ -141,6 +169,7 @@ Folder* Listing(const std::string& hostDir, const struct stat* dirStatus, bool o
                 bool caughtUp = false) {
   if (!Available()) return nullptr;
   if (!caughtUp) Catch();
+  CountLookup(hostDir);
   struct stat st;
   if (dirStatus) {
     st = *dirStatus;
@@ -151,7 +180,10 @@ Folder* Listing(const std::string& hostDir, const struct stat* dirStatus, bool o
   if (auto it = watches.find(hostDir); it != watches.end()) {
     Folder& folder = folders.at(it->second);
     // The path may name another directory now (a folder above it was moved).
-    if (folder.device == st.st_dev && folder.inode == st.st_ino) return &folder;
+    if (folder.device == st.st_dev && folder.inode == st.st_ino) {
+      folder.lastLookup = lookups;
+      return &folder;
+    }
     Drop(it->second, true);
   }
   if (onlyMade) return nullptr;
@@ -159,7 +191,7 @@ Folder* Listing(const std::string& hostDir, const struct stat* dirStatus, bool o
   // Watched before it is read, so that no change in between is missed.
   const int watch = ::inotify_add_watch(notifications, hostDir.c_str(), kWatched);
   if (watch < 0 || folders.count(watch)) return nullptr;  // another path of a watched one
-  Folder folder{hostDir, st.st_dev, st.st_ino, false, {}};
+  Folder folder{hostDir, st.st_dev, st.st_ino, false, lookups, {}};
   DIR* d = ::opendir(hostDir.c_str());
   struct stat listed;
   if (!d || ::fstat(::dirfd(d), &listed) != 0 || listed.st_ino != st.st_ino || listed.st_dev != st.st_dev) {
@@ -188,12 +220,14 @@ namespace {
 // several; false when there is none.
 bool FindInListing(const Folder& folder, const std::string& folded, const std::string& preferred,
                    std::string& hostName) {
-  auto [first, last] = folder.byFolded.equal_range(folded);
-  if (first == last) return false;
-  hostName = first->second;
-  for (auto it = first; it != last; ++it)
-    if (it->second == preferred) hostName = preferred;
-  return true;
+  bool found = false;
+  auto [first, last] = folder.byFolded.equal_range(FoldedKey(folded));
+  for (auto it = first; it != last; ++it) {
+    if (FoldedHostName(it->second) != folded || (found && it->second != preferred)) continue;
+    hostName = it->second;
+    found = true;
+  }
+  return found;
 }
 
 }  // namespace
@@ -233,7 +267,7 @@ bool AnyEntry(const std::string& hostDir, const std::function<bool(const std::st
   {
     std::lock_guard<std::mutex> lock(mutex);
     if (Folder* folder = Listing(hostDir, nullptr)) {
-      for (const auto& [folded, name] : folder->byFolded)
+      for (const auto& [key, name] : folder->byFolded)
         if (visit(name)) return true;
       return false;
     }

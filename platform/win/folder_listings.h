@@ -1,7 +1,8 @@
 // Lookups of a host directory's entries by name without regard to case, in the ANSI
 // code page. Each directory looked up keeps its listing, held current by the kernel's
 // change notifications (inotify), so that a lookup costs the same however large the
-// directory is and still sees what other processes changed before it. Where no
+// directory is and still sees what other processes changed before it, until the
+// listing is left idle for long beside lookups of other folders. Where no
 // notification is to be had, each lookup reads the directory.
 #pragma once
 #include <sys/stat.h>

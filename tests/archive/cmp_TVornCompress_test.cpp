@@ -132,6 +132,30 @@ TEST_F(Compression, AddingKeepsTheDirectoryItWroteUnlessTheArchiveChanged) {
   for (int id : {1, 2, 3}) EXPECT_EQ(id - 1, vc_->IndexOfID(id)) << id;
 }
 
+// Each add's progress totals cover the entries written before it and its own; a
+// failed add leaves them as they were.
+TEST_F(Compression, TotalsOfAddsOneAtATimeCoverEveryEntry) {
+  std::vector<int64_t> totalSizes;
+  bool fail = false;
+  vc_->OnBeforeAdding = [&](TVornCompress*, const TlzhFileStats&) {
+    if (fail) throw rtl::Exception("refused");
+  };
+  vc_->OnStatus = [&](TVornCompress*, const TlzhFileStats& s) {
+    if (s.FileFinished) totalSizes.push_back(s.TotalSize);
+  };
+  Compress(kArchive, {"C:\\src\\one.txt"}, false, 1);
+  fail = true;
+  EXPECT_THROW(Compress(kArchive, {"C:\\src\\two.bin"}, true, 2), rtl::Exception);
+  fail = false;
+  Compress(kArchive, {"C:\\src\\two.bin"}, true, 2);
+  Compress(kArchive, {"C:\\src\\empty.txt"}, true, 3);
+  EXPECT_EQ((std::vector<int64_t>{3000, 103000, 103000}), totalSizes);
+  TlzhFileStats stats;
+  vc_->GetFileStats(2, stats);
+  EXPECT_EQ(103000, stats.TotalSize);
+  EXPECT_EQ(static_cast<int64_t>(Get(kArchive).size()) - 5 - 3 * 176, stats.TotalCompressed);
+}
+
 TEST_F(Compression, IdLookup) {
   Compress(kArchive, {"C:\\src\\one.txt"}, false, 12);
   Compress(kArchive, {"C:\\src\\two.bin"}, true, 700);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/exceptions_Tamberly.h"
@@ -270,6 +271,41 @@ TEST(Percent, RoundsHalfToEvenAndKeepsTheLowByte) {
     int expected;
   } cases[] = {{1, 2, 50}, {1, 8, 12}, {3, 8, 38}, {0, 0, 0}, {5, 0, 0}, {10, 10, 100}, {600, 100, 88}};
   for (const Case& c : cases) EXPECT_EQ(c.expected, archive::Percent(c.a, c.b)) << c.a << "/" << c.b;
+}
+
+// The sums of the stored headers are kept; a new header counts as it stands at each
+// call, before and after it is stored, and a cut or a stored header's change shows.
+TEST(FileHeaders, TotalsFollowNewHeadersAndChangesOfStoredOnes) {
+  vcl::TMemoryStream* in = StreamOf(LayoutA(0, {"one", "two"}, 50));
+  TFileHeaders* list = TFileHeaders::Create();
+  list->ReadHeaderList(*in, 0);
+  using Totals = std::pair<int64_t, int64_t>;  // size, compressed
+  const auto totals = [&] {
+    archive::TlzhFileStats stats;
+    list->InitTotals(stats);
+    return Totals(stats.TotalSize, stats.TotalCompressed);
+  };
+  EXPECT_EQ(Totals(2468, 100), totals());
+  EXPECT_EQ(2, list->FirstNew());
+  TFileHeader* added = TFileHeader::Create();
+  added->FileName = "three";
+  added->FileSize = 10;
+  list->AddHeader(added);
+  EXPECT_EQ(Totals(2478, 100), totals());
+  added->DataStart = 500;  // written: its data runs to EndPos
+  added->EndPos = 519;
+  EXPECT_EQ(Totals(2478, 120), totals());
+  list->MarkStored();
+  EXPECT_EQ(3, list->FirstNew());
+  EXPECT_EQ(Totals(2478, 120), totals());
+  list->GetFileHeaders(0)->FileSize = 34;
+  list->TotalsChanged();
+  EXPECT_EQ(Totals(1278, 120), totals());
+  list->Truncate(1);
+  EXPECT_EQ(1, list->FirstNew());
+  EXPECT_EQ(Totals(34, 50), totals());
+  vcl::Free(list);
+  vcl::Free(in);
 }
 
 TEST(FileHeaders, TotalsUseEachEntrysOwnDataLength) {

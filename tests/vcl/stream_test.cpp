@@ -130,6 +130,30 @@ TEST_F(Streams, LoadsEveryKindOfValue) {
   root->Free();
 }
 
+// An event is assigned only with a handler; a copy keeps the handler and the published
+// method it was bound to when the original changes.
+TEST_F(Streams, EventsAreAssignedOnlyWithAHandlerAndCopiesKeepTheirs) {
+  for (const TNotifyEvent& empty : {TNotifyEvent(), TNotifyEvent(nullptr),
+                                    TNotifyEvent(std::function<void(TObject*)>())}) {
+    EXPECT_FALSE(empty.Assigned());
+    EXPECT_EQ(nullptr, empty.Method().Info);
+    EXPECT_THROW(empty(nullptr), std::bad_function_call);
+  }
+  vcl::Owned<TTestRoot> root(TTestRoot::Create(nullptr));
+  root->SetName("Root1");
+  const TMethodInfo* ping = FindMethod(root->ClassType(), "widgetping");
+  ASSERT_NE(nullptr, ping);
+  TNotifyEvent bound(root.get(), *ping);
+  const TNotifyEvent copy = bound;
+  bound = [](TObject*) { trace.push_back("lambda"); };
+  EXPECT_EQ(root.get(), copy.Method().Data);
+  EXPECT_EQ(ping, copy.Method().Info);
+  EXPECT_EQ(nullptr, bound.Method().Info);
+  copy(root.get());
+  bound(root.get());
+  EXPECT_EQ((Lines{"ping from Root1", "lambda"}), trace);
+}
+
 TEST_F(Streams, ResolvesReferencesAtOnceOrAfterTheStreamThenCallsLoadedInCreationOrder) {
   TTestRoot* root = Load(kDefinition);
   EXPECT_EQ(trace, (Lines{"item b.Target=First", "Inner.Partner=First", "Second.Partner=First",
