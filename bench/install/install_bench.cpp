@@ -8,8 +8,6 @@
 // beside the uninstall, rm -rf removes a copy of the installed files, each timed in
 // the same run. Prints, one line each:
 //   <build|install|unzip|uninstall|rm> <files> <microseconds per file>
-//   x-unzip <files> <install's time over unzip's>
-//   x-rm <files> <uninstall's time over rm's>
 //   rss-MB <files> <peak resident size of the process>
 //   wal-MB <files> <size of the machine database's journal at the end>
 // Usage: install_bench WORK_DIR [LARGEST]  (LARGEST: 10000 unless given)
@@ -109,15 +107,16 @@ struct StepSeconds {
 };
 
 // The seconds unzip takes to extract the product's source files from a zip file of
-// them into a new folder.
+// them into a new folder. The folder stays until the count ends: files deleted just
+// before would make the next product's install, and unzip's, allocate their inodes
+// past recently freed ones, a cost of the benchmark's own cleaning.
 double Unzip(const std::string& work, int product) {
-  const std::string zipFile = work + "/p" + std::to_string(product) + ".zip", dir = work + "/unzipped";
+  const std::string zipFile = work + "/p" + std::to_string(product) + ".zip",
+                    dir = work + "/unzipped" + std::to_string(product);
   RunHost({"sh", "-c", "cd '" + Host("C:\\src") + "' && zip -q -9 '" + zipFile + "' p" + std::to_string(product) + "f*"});
-  std::filesystem::remove_all(dir);
   const auto start = std::chrono::steady_clock::now();
   RunHost({"unzip", "-q", "-o", zipFile, "-d", dir});
   const double seconds = Seconds(start);
-  std::filesystem::remove_all(dir);
   std::filesystem::remove(zipFile);
   return seconds;
 }
@@ -230,10 +229,10 @@ void Measure(const std::string& work, int files) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const auto perFile = [files](double s) { return s * 1e6 / files; };
-  std::printf("build %d %.1f\ninstall %d %.1f\nunzip %d %.1f\nx-unzip %d %.2f\n", files, perFile(build), files,
-              perFile(install), files, perFile(unzip), files, install / unzip);
-  std::printf("uninstall %d %.1f\nrm %d %.1f\nx-rm %d %.2f\nrss-MB %d %.1f\n", files, perFile(uninstall), files,
-              perFile(rm), files, uninstall / rm, files, usage.ru_maxrss / 1024.0);
+  std::printf("build %d %.1f\ninstall %d %.1f\nunzip %d %.1f\n", files, perFile(build), files, perFile(install),
+              files, perFile(unzip));
+  std::printf("uninstall %d %.1f\nrm %d %.1f\nrss-MB %d %.1f\n", files, perFile(uninstall), files, perFile(rm), files,
+              usage.ru_maxrss / 1024.0);
   const std::string wal = work + "/machine" + std::to_string(files) + "/machine.db-wal";
   std::error_code none;
   const auto walSize = std::filesystem::file_size(wal, none);
