@@ -289,8 +289,13 @@ std::map<std::string, std::string> DirectoryAliases(const std::string& hostDir) 
     while (q.Step()) aliases[q.Text(0)] = q.Text(1);
     if (DIR* d = ::opendir(hostDir.c_str())) {
       while (dirent* e = ::readdir(d)) {
-        names.push_back(e->d_name);
-        if (names.back() != "." && names.back() != ".." && !aliases.count(names.back())) missing.push_back(names.back());
+        const std::string& name = names.emplace_back(e->d_name);
+        if (name == "." || name == ".." || aliases.count(name)) continue;
+        // A valid short name in ASCII is its own alias in every code page: it needs no row.
+        if (IsAsciiShortName(name))
+          aliases[name] = rtl::AnsiUpperCase(name);
+        else
+          missing.push_back(name);
       }
       ::closedir(d);
     }
@@ -454,13 +459,30 @@ void DropNewEntries() {
   waitingRows.clear();
 }
 
-void EntryDeleted(const std::string& hostDir, const std::string& hostName) {
+EntryRows RowsOfEntry(const std::string& hostDir, const std::string& hostName) {
   WriteNewEntries();
   const std::string path = JoinDir(hostDir, hostName);
-  // Most entries have no row (a valid short name in ASCII gets none): looked for
-  // first, so that those cost no write.
-  DbStatement stored("SELECT 1 FROM file_entries WHERE (dir = ? AND name = ?) OR dir = ? OR (dir >= ? AND dir < ?) LIMIT 1");
-  if (!BindBelow(stored.Bind(1, hostDir).Bind(2, hostName).Bind(3, path), 4, path).Step()) {
+  DbStatement q(
+      "SELECT (SELECT attributes FROM file_entries WHERE dir = ?1 AND name = ?2), "
+      "EXISTS(SELECT 1 FROM file_entries WHERE dir = ?1 AND name = ?2) OR "
+      "EXISTS(SELECT 1 FROM file_entries WHERE dir = ?3) OR "
+      "EXISTS(SELECT 1 FROM file_entries WHERE dir >= ?4 AND dir < ?5)");
+  BindBelow(q.Bind(1, hostDir).Bind(2, hostName).Bind(3, path), 4, path).Step();
+  EntryRows rows;
+  rows.attributesStored = !q.IsNull(0);
+  rows.attributes = static_cast<DWORD>(q.Int(0));
+  rows.any = q.Int(1) != 0;
+  return rows;
+}
+
+void EntryDeleted(const std::string& hostDir, const std::string& hostName) {
+  EntryDeleted(hostDir, hostName, RowsOfEntry(hostDir, hostName));
+}
+
+void EntryDeleted(const std::string& hostDir, const std::string& hostName, const EntryRows& rows) {
+  const std::string path = JoinDir(hostDir, hostName);
+  // Most entries have no row (a valid short name in ASCII gets none): those cost no write.
+  if (!rows.any) {
     ForgetHintsAt(path);
     return;
   }
