@@ -338,10 +338,6 @@ void TForm1::AddDirectory(const AnsiString& path) {
   FDirectories->Add(rtl::AnsiUpperCase(ExtractFileDir(path)));
 }
 
-void TForm1::SetProgress(int index, int count) {
-  ProgressBar()->SetPosition(count > 1 ? static_cast<int>(std::nearbyint(index * 100.0 / (count - 1))) : 0);
-}
-
 void TForm1::RemoveSharedFile(SharedCounts& counts, const AnsiString& path, const TListedFile& listed,
                               bool askWithoutCount, const std::function<bool(const AnsiString&)>& remove) {
   AnsiString worked;
@@ -384,8 +380,9 @@ bool TForm1::WalkRecordKey(const AnsiString& key, SharedCounts& counts,
   record->DeleteValue("Entries");
   const std::vector<TKeyValue> values = KeyValues(record.get());
   const int n = static_cast<int>(values.size());
+  TProgressBar* progress = ProgressBar();
   for (int i = 0; i < n; ++i) {
-    SetProgress(i, n);
+    progress->SetPosition(n > 1 ? static_cast<int>(std::nearbyint(i * 100.0 / (n - 1))) : 0);
     const AnsiString& name = values[i].Name;
     // A value that is not text stops the run here, with the read error.
     AnsiString data = values[i].IsText ? values[i].Text : record->ReadString(name), worked;

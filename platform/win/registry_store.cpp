@@ -36,10 +36,11 @@ const char* const kTree =
     "SELECT k.id FROM registry_keys k JOIN tree ON k.parent = tree.id) ";
 
 // A query of values with the columns Whole reads: name, type, data, whether pieces
-// follow the data, the row's id.
+// follow the data, the row's id. Only a REG_MULTI_SZ value has pieces (appended
+// items), so that no other value's row costs a look for them.
 std::string ValueQuery(const char* rest) {
-  return std::string("SELECT name, type, data, EXISTS(SELECT 1 FROM registry_value_pieces p "
-                     "WHERE p.value_id = registry_values.id), id FROM registry_values ") + rest;
+  return std::string("SELECT name, type, data, CASE WHEN type = 7 THEN EXISTS(SELECT 1 FROM registry_value_pieces p "
+                     "WHERE p.value_id = registry_values.id) ELSE 0 END, id FROM registry_values ") + rest;
 }
 
 // The value of a row of ValueQuery, its appended pieces joined on.
