@@ -462,16 +462,16 @@ void DropNewEntries() {
 EntryRows RowsOfEntry(const std::string& hostDir, const std::string& hostName) {
   WriteNewEntries();
   const std::string path = JoinDir(hostDir, hostName);
+  // The entry's own row; else a row without attributes when any lies in it or below it.
   DbStatement q(
-      "SELECT (SELECT attributes FROM file_entries WHERE dir = ?1 AND name = ?2), "
-      "EXISTS(SELECT 1 FROM file_entries WHERE dir = ?1 AND name = ?2) OR "
-      "EXISTS(SELECT 1 FROM file_entries WHERE dir = ?3) OR "
-      "EXISTS(SELECT 1 FROM file_entries WHERE dir >= ?4 AND dir < ?5)");
-  BindBelow(q.Bind(1, hostDir).Bind(2, hostName).Bind(3, path), 4, path).Step();
+      "SELECT attributes, 1 FROM file_entries WHERE dir = ?1 AND name = ?2 UNION ALL "
+      "SELECT NULL, 0 WHERE EXISTS(SELECT 1 FROM file_entries WHERE dir = ?3) OR "
+      "EXISTS(SELECT 1 FROM file_entries WHERE dir >= ?4 AND dir < ?5) LIMIT 1");
   EntryRows rows;
-  rows.attributesStored = !q.IsNull(0);
+  if (!BindBelow(q.Bind(1, hostDir).Bind(2, hostName).Bind(3, path), 4, path).Step()) return rows;
+  rows.any = true;
+  rows.attributesStored = q.Int(1) != 0 && !q.IsNull(0);
   rows.attributes = static_cast<DWORD>(q.Int(0));
-  rows.any = q.Int(1) != 0;
   return rows;
 }
 
