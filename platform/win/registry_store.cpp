@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <functional>
 
 #include "rtl/strings.h"
@@ -283,20 +284,38 @@ bool DeleteValue(KeyId key, const std::string& name) {
 
 bool ValueAt(KeyId key, int64_t index, Value& value) {
   thread_local Position<int64_t> last;
-  auto read = [&](const DbStatement& row) {
-    value = Whole(row);
-    return row.Int(4);
+  // The rows after the one last answered, read with it inside a write transaction of
+  // this connection: no other one can change the database then, so that they answer
+  // the next calls for as long as this one changes nothing either.
+  thread_local std::deque<std::pair<Value, int64_t>> ahead;
+  const bool writing = sqlite3_txn_state(MachineDb(), "main") == SQLITE_TXN_WRITE;
+  const int64_t rows = writing ? 64 : 1;
+  // Answers from a query of rows rows, keeping those after the first.
+  auto answer = [&](DbStatement& query, bool found) {
+    ahead.clear();
+    return last.Answer(found, key, index, [&] {
+      value = Whole(query);
+      const int64_t id = query.Int(4);
+      while (query.Step()) ahead.emplace_back(Whole(query), query.Int(4));
+      return id;
+    });
   };
   if (last.Precedes(key, index)) {
-    static const std::string nextSql = ValueQuery("WHERE key_id = ? AND id > ? ORDER BY id LIMIT 1");
+    if (writing && !ahead.empty() && last.Unchanged()) {
+      value = std::move(ahead.front().first);
+      const int64_t id = ahead.front().second;
+      ahead.pop_front();
+      return last.Answer(true, key, index, [id] { return id; });
+    }
+    static const std::string nextSql = ValueQuery("WHERE key_id = ? AND id > ? ORDER BY id LIMIT ?");
     DbStatement next(nextSql.c_str());
-    const bool found = next.Bind(1, key).Bind(2, last.after).Step();
-    if (last.Unchanged()) return last.Answer(found, key, index, [&] { return read(next); });
+    const bool found = next.Bind(1, key).Bind(2, last.after).Bind(3, rows).Step();
+    if (last.Unchanged()) return answer(next, found);
   }
-  static const std::string sql = ValueQuery("WHERE key_id = ? ORDER BY id LIMIT 1 OFFSET ?");
+  static const std::string sql = ValueQuery("WHERE key_id = ? ORDER BY id LIMIT ? OFFSET ?");
   DbStatement query(sql.c_str());
-  const bool found = query.Bind(1, key).Bind(2, index).Step();
-  return last.Answer(found, key, index, [&] { return read(query); });
+  const bool found = query.Bind(1, key).Bind(2, rows).Bind(3, index).Step();
+  return answer(query, found);
 }
 
 void EachValue(KeyId key, const std::function<void(const Value&)>& visit) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,8 +170,10 @@ TEST(Registry, SubkeysSortedAndValuesInCreationOrder) {
 TEST(Registry, EnumerationByIndexFollowsChangesBetweenCalls) {
   struct Case {
     const char* what;
-    bool otherConnection;
-  } cases[] = {{"this process", false}, {"another connection", true}};
+    bool otherConnection, batch;
+  } cases[] = {{"this process", false, false},
+               {"another connection", true, false},
+               {"this process within a batch, which reads ahead", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     tests::TempMachine machine;
@@ -179,6 +182,8 @@ TEST(Registry, EnumerationByIndexFollowsChangesBetweenCalls) {
       SetString(key, name, name);
       RegCloseKey(Create(key, std::string("k") + (name + 1)));
     }
+    std::optional<DbBatch> batch;
+    if (c.batch) batch.emplace();
     char name[32];
     auto valueAt = [&](DWORD index) {
       DWORD size = sizeof name;
@@ -211,6 +216,7 @@ TEST(Registry, EnumerationByIndexFollowsChangesBetweenCalls) {
     EXPECT_EQ("k3", subKeyAt(2));
     EXPECT_EQ("k4", subKeyAt(3));
     EXPECT_EQ("<none>", subKeyAt(4));
+    batch.reset();
     RegCloseKey(key);
   }
 }
