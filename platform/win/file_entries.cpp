@@ -461,6 +461,17 @@ void DropNewEntries() {
 
 EntryRows RowsOfEntry(const std::string& hostDir, const std::string& hostName) {
   WriteNewEntries();
+  // Whether the folder last asked about inside a write transaction has no row in it or
+  // below it: while the stamp holds, its entries have none either, so that emptying a
+  // folder asks once.
+  thread_local struct {
+    std::string dir;
+    DbStamp stamp;
+    bool bare = false;
+  } folder;
+  const bool writing = InWriteTransaction();
+  const bool known = writing && folder.dir == hostDir && MachineDbStamp() == folder.stamp;
+  if (known && folder.bare) return {};
   const std::string path = JoinDir(hostDir, hostName);
   // The entry's own row; else a row without attributes when any lies in it or below it.
   DbStatement q(
@@ -468,10 +479,17 @@ EntryRows RowsOfEntry(const std::string& hostDir, const std::string& hostName) {
       "SELECT NULL, 0 WHERE EXISTS(SELECT 1 FROM file_entries WHERE dir = ?3) OR "
       "EXISTS(SELECT 1 FROM file_entries WHERE dir >= ?4 AND dir < ?5) LIMIT 1");
   EntryRows rows;
-  if (!BindBelow(q.Bind(1, hostDir).Bind(2, hostName).Bind(3, path), 4, path).Step()) return rows;
-  rows.any = true;
-  rows.attributesStored = q.Int(1) != 0 && !q.IsNull(0);
-  rows.attributes = static_cast<DWORD>(q.Int(0));
+  if (BindBelow(q.Bind(1, hostDir).Bind(2, hostName).Bind(3, path), 4, path).Step()) {
+    rows.any = true;
+    rows.attributesStored = q.Int(1) != 0 && !q.IsNull(0);
+    rows.attributes = static_cast<DWORD>(q.Int(0));
+  }
+  if (writing && !known) {
+    DbStatement any("SELECT 1 FROM file_entries WHERE dir = ?1 OR (dir >= ?2 AND dir < ?3) LIMIT 1");
+    folder.bare = !rows.any && !BindBelow(any.Bind(1, hostDir), 2, hostDir).Step();
+    folder.dir = hostDir;
+    folder.stamp = MachineDbStamp();
+  }
   return rows;
 }
 

@@ -40,6 +40,10 @@ struct DbStamp {
   bool operator==(const DbStamp&) const = default;
 };
 DbStamp MachineDbStamp();
+// Whether this process holds a write transaction of the current machine's database (a
+// batch, say): no other connection can change the database meanwhile, so that what
+// this one read stays true while its stamp holds.
+bool InWriteTransaction();
 
 // A prepared statement of the connection, taken from the connection's cache of
 // statements by its SQL text or prepared, and reset into the cache when it goes out

@@ -284,11 +284,10 @@ bool DeleteValue(KeyId key, const std::string& name) {
 
 bool ValueAt(KeyId key, int64_t index, Value& value) {
   thread_local Position<int64_t> last;
-  // The rows after the one last answered, read with it inside a write transaction of
-  // this connection: no other one can change the database then, so that they answer
-  // the next calls for as long as this one changes nothing either.
+  // The rows after the one last answered, read with it inside a write transaction:
+  // they answer the next calls for as long as the stamp holds.
   thread_local std::deque<std::pair<Value, int64_t>> ahead;
-  const bool writing = sqlite3_txn_state(MachineDb(), "main") == SQLITE_TXN_WRITE;
+  const bool writing = InWriteTransaction();
   const int64_t rows = writing ? 64 : 1;
   // Answers from a query of rows rows, keeping those after the first.
   auto answer = [&](DbStatement& query, bool found) {

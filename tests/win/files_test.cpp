@@ -366,6 +366,23 @@ TEST(Files, ReadOnlyAttributeIsEnforced) {
   EXPECT_TRUE(DeleteFile("C:\\renamed.txt"));
 }
 
+// A batch that empties a folder asks once whether rows lie there; an attribute set
+// meanwhile is enforced all the same.
+TEST(Files, ReadOnlyAttributeHoldsWhileABatchEmptiesAFolder) {
+  TempMachine machine;
+  ASSERT_TRUE(CreateDirectories("C:\\Batch"));
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) MakeFile(std::string("C:\\Batch\\") + name);
+  DbBatch batch;
+  EXPECT_TRUE(DeleteFile("C:\\Batch\\a.txt"));
+  ASSERT_TRUE(SetFileAttributes("C:\\Batch\\b.txt", FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(DeleteFile("C:\\Batch\\b.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(DeleteFile("C:\\Batch\\c.txt"));
+  batch.Commit();
+  EXPECT_EQ(ReadAll("C:\\Batch\\b.txt"), "data");
+  EXPECT_EQ(GetFileAttributes("C:\\Batch\\c.txt"), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST(Files, MoveAndCopy) {
   TempMachine machine;
   MakeFile("C:\\a.txt", "first");
