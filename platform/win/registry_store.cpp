@@ -324,7 +324,7 @@ void EachValue(KeyId key, const std::function<void(const Value&)>& visit) {
   while (query.Step()) visit(Whole(query));
 }
 
-KeyInfo InfoOf(KeyId key) {
+KeyInfo InfoOf(KeyId key, bool values) {
   KeyInfo info;
   DbStatement keys(
       "SELECT COUNT(*), IFNULL(MAX(LENGTH(CAST(name AS BLOB))), 0) FROM registry_keys WHERE parent = ?");
@@ -332,16 +332,17 @@ KeyInfo InfoOf(KeyId key) {
   keys.Step();
   info.subKeys = static_cast<DWORD>(keys.Int(0));
   info.maxSubKeyLength = static_cast<DWORD>(keys.Int(1));
+  if (!values) return info;
   // The longest data among the rows alone (a blob's length is read without its bytes),
   // and among values with pieces, found from the pieces (few: appended lists only).
-  DbStatement values(
+  DbStatement rows(
       "SELECT COUNT(*), IFNULL(MAX(LENGTH(CAST(name AS BLOB))), 0), IFNULL(MAX(LENGTH(data)), 0) "
       "FROM registry_values WHERE key_id = ?");
-  values.Bind(1, key);
-  values.Step();
-  info.values = static_cast<DWORD>(values.Int(0));
-  info.maxValueNameLength = static_cast<DWORD>(values.Int(1));
-  info.maxValueLength = static_cast<DWORD>(values.Int(2));
+  rows.Bind(1, key);
+  rows.Step();
+  info.values = static_cast<DWORD>(rows.Int(0));
+  info.maxValueNameLength = static_cast<DWORD>(rows.Int(1));
+  info.maxValueLength = static_cast<DWORD>(rows.Int(2));
   DbStatement pieced(
       "SELECT IFNULL(MAX(total), 0) FROM (SELECT LENGTH(v.data) + SUM(LENGTH(p.data)) AS total "
       "FROM registry_value_pieces p CROSS JOIN registry_values v ON v.id = p.value_id "

@@ -162,6 +162,16 @@ TEST(Registry, SubkeysSortedAndValuesInCreationOrder) {
   EXPECT_EQ(3u, values);
   EXPECT_EQ(5u, maxName);
   EXPECT_EQ(6u, maxData);  // "again" and its zero
+  // Each asked for alone is the same.
+  const DWORD expected[] = {subKeys, maxSubKey, values, maxName, maxData};
+  for (int i = 0; i < 5; ++i) {
+    DWORD out[5] = {};
+    DWORD* asked[5] = {};
+    asked[i] = &out[i];
+    ASSERT_EQ(ERROR_SUCCESS, RegQueryInfoKey(key, nullptr, nullptr, nullptr, asked[0], asked[1], nullptr, asked[2],
+                                             asked[3], asked[4], nullptr, nullptr));
+    EXPECT_EQ(out[i], expected[i]) << i;
+  }
   RegCloseKey(key);
 }
 
