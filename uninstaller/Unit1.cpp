@@ -112,13 +112,9 @@ TStringList* NewMachineFolders() {
         support::GetSystemDir(), TempDir()})
     folders->Add(rtl::AnsiUpperCase(dir));
   auto shell = NewRegistry(support::hkCurrentUser);
-  if (shell->OpenKeyReadOnly(support::kShellFoldersKey)) {
-    vcl::Owned<TStringList> names(TStringList::Create());
-    shell->GetValueNames(names.get());
-    for (int i = 0; i < names->Count(); ++i)
-      if (shell->GetDataType(names->Strings(i)) == rdString)
-        folders->Add(rtl::AnsiUpperCase(support::RemoveTrailingBackslash(shell->ReadString(names->Strings(i)))));
-  }
+  if (shell->OpenKeyReadOnly(support::kShellFoldersKey))
+    for (const TKeyValue& value : KeyValues(shell.get()))
+      if (value.Type == win::REG_SZ) folders->Add(rtl::AnsiUpperCase(support::RemoveTrailingBackslash(value.Text)));
   return folders;
 }
 

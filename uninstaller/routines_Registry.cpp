@@ -56,7 +56,7 @@ std::vector<TKeyValue> KeyValues(support::TvornRegistry* key) {
     // As ReadString reads it: text up to its first NUL, and nothing as an empty text.
     const bool text = type == win::REG_SZ || type == win::REG_EXPAND_SZ || dataSize == 0;
     const AnsiString content(data.data(), text ? dataSize : 0);
-    values.push_back({name.substr(0, nameSize), content.substr(0, content.find('\0')), text});
+    values.push_back({name.substr(0, nameSize), content.substr(0, content.find('\0')), text, type});
     ++i;
   }
   return values;
