@@ -145,6 +145,7 @@ void AliasesFreed(DbStatement& removed) {
 // Forgets the hints of the directory path and those below it, gone or moved.
 void ForgetHintsAt(const std::string& path) {
   std::lock_guard<std::mutex> lock(hintsMutex);
+  if (aliasHints.empty()) return;
   for (auto it = aliasHints.lower_bound({path, std::string()}); it != aliasHints.end() && it->first.first == path;)
     it = aliasHints.erase(it);
   aliasHints.erase(aliasHints.lower_bound({path + "/", std::string()}),

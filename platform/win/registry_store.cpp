@@ -186,10 +186,12 @@ bool HasSubKeys(KeyId key) {
 
 void DeleteKeyTree(KeyId key) {
   NoteChange();
-  DbStatement((std::string(kTree) +
-               "DELETE FROM registry_value_pieces WHERE value_id IN "
-               "(SELECT id FROM registry_values WHERE key_id IN tree)").c_str())
-      .Bind(1, key).Run();
+  // Few values have pieces (appended lists): none at all spares the look at each value.
+  if (DbStatement("SELECT 1 FROM registry_value_pieces LIMIT 1").Step())
+    DbStatement((std::string(kTree) +
+                 "DELETE FROM registry_value_pieces WHERE value_id IN "
+                 "(SELECT id FROM registry_values WHERE key_id IN tree)").c_str())
+        .Bind(1, key).Run();
   DbStatement((std::string(kTree) + "DELETE FROM registry_values WHERE key_id IN tree").c_str())
       .Bind(1, key).Run();
   DbStatement((std::string(kTree) + "DELETE FROM registry_keys WHERE id IN tree").c_str())

@@ -17,6 +17,7 @@
 #include "tests/win/registry_child.h"
 #include "win/machine.h"
 #include "win/machine_db.h"
+#include "win/registry_store.h"
 
 extern char** environ;
 
@@ -229,6 +230,27 @@ TEST(Registry, EnumerationByIndexFollowsChangesBetweenCalls) {
     batch.reset();
     RegCloseKey(key);
   }
+}
+
+// A deleted key takes the items appended to its string lists with it: a list made
+// after it reads only its own.
+TEST(Registry, ADeletedKeysAppendedItemsGoWithIt) {
+  tests::TempMachine machine;
+  RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Software\\Lists\\Inner"));
+  registry::KeyId inner = 0;
+  ASSERT_TRUE(registry::FindKey(registry::RootKeyId(HKEY_LOCAL_MACHINE), {"Software", "Lists", "Inner"}, inner));
+  registry::AppendMultiString(inner, "list", std::string("a\0", 2));
+  registry::AppendMultiString(inner, "list", std::string("b\0", 2));  // kept apart from the value's row
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\Lists\\Inner"));
+  HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Lists");
+  const std::string fresh("z\0\0", 3);
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, "fresh", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(fresh.data()),
+                                         static_cast<DWORD>(fresh.size())));
+  char data[64];
+  DWORD size = sizeof data;
+  ASSERT_EQ(ERROR_SUCCESS, RegQueryValueEx(key, "fresh", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size));
+  EXPECT_EQ(std::string(data, size), fresh);
+  RegCloseKey(key);
 }
 
 TEST(Registry, ValueTypesAndBufferSizes) {
