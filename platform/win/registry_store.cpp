@@ -286,9 +286,10 @@ bool DeleteValue(KeyId key, const std::string& name) {
 
 bool ValueAt(KeyId key, int64_t index, Value& value) {
   thread_local Position<int64_t> last;
-  // The rows after the one last answered, read with it inside a write transaction:
-  // they answer the next calls for as long as the stamp holds.
+  // The rows after the one last answered, read with it inside a write transaction (up
+  // to 64 of them and 64 KB of data): they answer the next calls while the stamp holds.
   thread_local std::deque<std::pair<Value, int64_t>> ahead;
+  constexpr size_t kAheadBytes = 64 << 10;
   const bool writing = InWriteTransaction();
   const int64_t rows = writing ? 64 : 1;
   // Answers from a query of rows rows, keeping those after the first.
@@ -297,7 +298,8 @@ bool ValueAt(KeyId key, int64_t index, Value& value) {
     return last.Answer(found, key, index, [&] {
       value = Whole(query);
       const int64_t id = query.Int(4);
-      while (query.Step()) ahead.emplace_back(Whole(query), query.Int(4));
+      for (size_t bytes = value.data.size(); bytes < kAheadBytes && query.Step(); bytes += ahead.back().first.data.size())
+        ahead.emplace_back(Whole(query), query.Int(4));
       return id;
     });
   };
