@@ -253,6 +253,31 @@ TEST(Registry, ADeletedKeysAppendedItemsGoWithIt) {
   RegCloseKey(key);
 }
 
+// In a batch the enumeration reads ahead a bounded amount: values larger than that
+// still come whole and in order.
+TEST(Registry, LargeValuesEnumerateWholeInABatch) {
+  tests::TempMachine machine;
+  HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Large");
+  for (int i = 0; i < 6; ++i) SetString(key, ("v" + std::to_string(i)).c_str(), std::string(30000, static_cast<char>('a' + i)));
+  DbBatch batch;
+  std::string data(40000, '\0');
+  for (DWORD i = 0; i < 7; ++i) {
+    char name[16];
+    DWORD nameSize = sizeof name, dataSize = static_cast<DWORD>(data.size());
+    const LONG result =
+        RegEnumValue(key, i, name, &nameSize, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &dataSize);
+    if (i == 6) {
+      EXPECT_EQ(result, ERROR_NO_MORE_ITEMS);
+      break;
+    }
+    ASSERT_EQ(result, ERROR_SUCCESS) << i;
+    EXPECT_EQ(std::string(name, nameSize), "v" + std::to_string(i));
+    EXPECT_EQ(data.substr(0, dataSize), std::string(30000, static_cast<char>('a' + i)) + '\0') << i;
+  }
+  batch.Commit();
+  RegCloseKey(key);
+}
+
 TEST(Registry, ValueTypesAndBufferSizes) {
   tests::TempMachine machine;
   HKEY key = Create(HKEY_LOCAL_MACHINE, "Types");
