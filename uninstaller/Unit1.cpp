@@ -112,13 +112,9 @@ TStringList* NewMachineFolders() {
         support::GetSystemDir(), TempDir()})
     folders->Add(rtl::AnsiUpperCase(dir));
   auto shell = NewRegistry(support::hkCurrentUser);
-  if (shell->OpenKeyReadOnly(support::kShellFoldersKey)) {
-    vcl::Owned<TStringList> names(TStringList::Create());
-    shell->GetValueNames(names.get());
-    for (int i = 0; i < names->Count(); ++i)
-      if (shell->GetDataType(names->Strings(i)) == rdString)
-        folders->Add(rtl::AnsiUpperCase(support::RemoveTrailingBackslash(shell->ReadString(names->Strings(i)))));
-  }
+  if (shell->OpenKeyReadOnly(support::kShellFoldersKey))
+    for (const TKeyValue& value : KeyValues(shell.get()))
+      if (value.Type == win::REG_SZ) folders->Add(rtl::AnsiUpperCase(support::RemoveTrailingBackslash(value.Text)));
   return folders;
 }
 
@@ -338,10 +334,6 @@ void TForm1::AddDirectory(const AnsiString& path) {
   FDirectories->Add(rtl::AnsiUpperCase(ExtractFileDir(path)));
 }
 
-void TForm1::SetProgress(int index, int count) {
-  ProgressBar()->SetPosition(count > 1 ? static_cast<int>(std::nearbyint(index * 100.0 / (count - 1))) : 0);
-}
-
 void TForm1::RemoveSharedFile(SharedCounts& counts, const AnsiString& path, const TListedFile& listed,
                               bool askWithoutCount, const std::function<bool(const AnsiString&)>& remove) {
   AnsiString worked;
@@ -384,8 +376,9 @@ bool TForm1::WalkRecordKey(const AnsiString& key, SharedCounts& counts,
   record->DeleteValue("Entries");
   const std::vector<TKeyValue> values = KeyValues(record.get());
   const int n = static_cast<int>(values.size());
+  TProgressBar* progress = ProgressBar();
   for (int i = 0; i < n; ++i) {
-    SetProgress(i, n);
+    progress->SetPosition(n > 1 ? static_cast<int>(std::nearbyint(i * 100.0 / (n - 1))) : 0);
     const AnsiString& name = values[i].Name;
     // A value that is not text stops the run here, with the read error.
     AnsiString data = values[i].IsText ? values[i].Text : record->ReadString(name), worked;

@@ -90,7 +90,6 @@ private:
   // that holds nothing but what is scheduled; raises when a scheduling fails.
   void ScheduleDirectoriesAtReboot(const AnsiString& dir);
   bool HoldsOnlyScheduled(const AnsiString& dir) const;
-  void SetProgress(int index, int count);
   // Hands each value of the record key to each, with progress; a listing whose
   // count was being lowered when a run ended is finished instead. False when there
   // is no such key. The key stays until the directories are gone, so that a rerun

@@ -39,6 +39,7 @@ void FileRegistrations::ForgetFonts(const AnsiString& data) {
 }
 
 void FileRegistrations::Forget(const AnsiString& file) {
+  if (fonts_.empty() && helpFolders_.empty()) return;
   const AnsiString dir = vcl::ExtractFileDir(file), name = vcl::ExtractFileName(file);
   ForgetFonts(file);
   if (rtl::AnsiUpperCase(dir) == fontsDir_) ForgetFonts(name);

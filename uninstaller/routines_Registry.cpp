@@ -40,14 +40,14 @@ bool ReadDWord(support::TvornRegistry* registry, const AnsiString& name, int& va
 
 std::vector<TKeyValue> KeyValues(support::TvornRegistry* key) {
   std::vector<TKeyValue> values;
-  vcl::TRegKeyInfo info;
-  if (!key->GetKeyInfo(info)) return values;
-  std::string name(static_cast<size_t>(info.MaxValueLen) + 1, '\0'), data(static_cast<size_t>(info.MaxDataLen), '\0');
+  // Room for a record's values; a longer one makes the call ask again with more, so
+  // that no pass over every value finds the longest first.
+  std::string name(256, '\0'), data(1024, '\0');
   for (win::DWORD i = 0;;) {
     win::DWORD nameSize = static_cast<win::DWORD>(name.size()), dataSize = static_cast<win::DWORD>(data.size()), type = 0;
     const win::LONG result = win::RegEnumValue(key->CurrentKey(), i, name.data(), &nameSize, nullptr, &type,
                                                reinterpret_cast<win::BYTE*>(data.data()), &dataSize);
-    if (result == win::ERROR_MORE_DATA) {  // written meanwhile: again with room for it
+    if (result == win::ERROR_MORE_DATA) {  // again with room for it
       name.resize(std::max<size_t>(name.size() * 2, 256));
       data.resize(std::max<size_t>(data.size(), dataSize));
       continue;
@@ -56,7 +56,7 @@ std::vector<TKeyValue> KeyValues(support::TvornRegistry* key) {
     // As ReadString reads it: text up to its first NUL, and nothing as an empty text.
     const bool text = type == win::REG_SZ || type == win::REG_EXPAND_SZ || dataSize == 0;
     const AnsiString content(data.data(), text ? dataSize : 0);
-    values.push_back({name.substr(0, nameSize), content.substr(0, content.find('\0')), text});
+    values.push_back({name.substr(0, nameSize), content.substr(0, content.find('\0')), text, type});
     ++i;
   }
   return values;

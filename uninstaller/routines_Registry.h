@@ -6,6 +6,7 @@
 
 #include "support/routines_Registry.h"
 #include "vcl/string_list.h"
+#include "win/registry.h"
 
 namespace uninstaller {
 
@@ -24,6 +25,7 @@ bool ReadDWord(support::TvornRegistry* registry, const AnsiString& name, int& va
 struct TKeyValue {
   AnsiString Name, Text;
   bool IsText;
+  win::DWORD Type;
 };
 // The values of the open key in their order, from one enumeration.
 std::vector<TKeyValue> KeyValues(support::TvornRegistry* key);

@@ -133,19 +133,25 @@ bool TRegistry::GetKeyInfo(TRegKeyInfo& info) {
   return true;
 }
 
+bool TRegistry::SubKeyInfo(DWORD& count, DWORD& maxLength) {
+  // Asked for no value's length: the values need no pass.
+  return RegQueryInfoKey(currentKey_, nullptr, nullptr, nullptr, &count, &maxLength, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
 bool TRegistry::HasSubKeys() {
-  TRegKeyInfo info;
-  return GetKeyInfo(info) && info.NumSubKeys > 0;
+  DWORD count = 0, maxLength = 0;
+  return SubKeyInfo(count, maxLength) && count > 0;
 }
 
 void TRegistry::GetKeyNames(TStrings* strings) {
   strings->Clear();
-  TRegKeyInfo info;
-  if (!GetKeyInfo(info)) return;
-  std::string name(static_cast<size_t>(info.MaxSubKeyLen) + 1, '\0');
-  for (int i = 0; i < info.NumSubKeys; ++i) {
+  DWORD count = 0, maxLength = 0;
+  if (!SubKeyInfo(count, maxLength)) return;
+  std::string name(static_cast<size_t>(maxLength) + 1, '\0');
+  for (DWORD i = 0; i < count; ++i) {
     DWORD size = static_cast<DWORD>(name.size());
-    if (RegEnumKeyEx(currentKey_, static_cast<DWORD>(i), name.data(), &size, nullptr, nullptr, nullptr,
+    if (RegEnumKeyEx(currentKey_, i, name.data(), &size, nullptr, nullptr, nullptr,
                      nullptr) == ERROR_SUCCESS)
       strings->Add(name.substr(0, size));
   }

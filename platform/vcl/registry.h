@@ -89,6 +89,8 @@ protected:
   void SetCurrentKey(win::HKEY value) { currentKey_ = value; }
 
 private:
+  // The count of the current key's subkeys and the longest name among them.
+  bool SubKeyInfo(win::DWORD& count, win::DWORD& maxLength);
   int GetData(const AnsiString& name, void* buffer, int bufferSize, TRegDataType& type);
   void PutData(const AnsiString& name, const void* buffer, int bufferSize, TRegDataType type);
   [[noreturn]] static void ReadError(const AnsiString& name);

@@ -145,6 +145,7 @@ void AliasesFreed(DbStatement& removed) {
 // Forgets the hints of the directory path and those below it, gone or moved.
 void ForgetHintsAt(const std::string& path) {
   std::lock_guard<std::mutex> lock(hintsMutex);
+  if (aliasHints.empty()) return;
   for (auto it = aliasHints.lower_bound({path, std::string()}); it != aliasHints.end() && it->first.first == path;)
     it = aliasHints.erase(it);
   aliasHints.erase(aliasHints.lower_bound({path + "/", std::string()}),
@@ -289,8 +290,13 @@ std::map<std::string, std::string> DirectoryAliases(const std::string& hostDir) 
     while (q.Step()) aliases[q.Text(0)] = q.Text(1);
     if (DIR* d = ::opendir(hostDir.c_str())) {
       while (dirent* e = ::readdir(d)) {
-        names.push_back(e->d_name);
-        if (names.back() != "." && names.back() != ".." && !aliases.count(names.back())) missing.push_back(names.back());
+        const std::string& name = names.emplace_back(e->d_name);
+        if (name == "." || name == ".." || aliases.count(name)) continue;
+        // A valid short name in ASCII is its own alias in every code page: it needs no row.
+        if (IsAsciiShortName(name))
+          aliases[name] = rtl::AnsiUpperCase(name);
+        else
+          missing.push_back(name);
       }
       ::closedir(d);
     }
@@ -454,13 +460,48 @@ void DropNewEntries() {
   waitingRows.clear();
 }
 
-void EntryDeleted(const std::string& hostDir, const std::string& hostName) {
+EntryRows RowsOfEntry(const std::string& hostDir, const std::string& hostName) {
   WriteNewEntries();
+  // Whether the folder last asked about inside a write transaction has no row in it or
+  // below it: while the stamp holds, its entries have none either, so that emptying a
+  // folder asks once.
+  thread_local struct {
+    std::string dir;
+    DbStamp stamp;
+    bool bare = false;
+  } folder;
+  const bool writing = InWriteTransaction();
+  const bool known = writing && folder.dir == hostDir && MachineDbStamp() == folder.stamp;
+  if (known && folder.bare) return {};
   const std::string path = JoinDir(hostDir, hostName);
-  // Most entries have no row (a valid short name in ASCII gets none): looked for
-  // first, so that those cost no write.
-  DbStatement stored("SELECT 1 FROM file_entries WHERE (dir = ? AND name = ?) OR dir = ? OR (dir >= ? AND dir < ?) LIMIT 1");
-  if (!BindBelow(stored.Bind(1, hostDir).Bind(2, hostName).Bind(3, path), 4, path).Step()) {
+  // The entry's own row; else a row without attributes when any lies in it or below it.
+  DbStatement q(
+      "SELECT attributes, 1 FROM file_entries WHERE dir = ?1 AND name = ?2 UNION ALL "
+      "SELECT NULL, 0 WHERE EXISTS(SELECT 1 FROM file_entries WHERE dir = ?3) OR "
+      "EXISTS(SELECT 1 FROM file_entries WHERE dir >= ?4 AND dir < ?5) LIMIT 1");
+  EntryRows rows;
+  if (BindBelow(q.Bind(1, hostDir).Bind(2, hostName).Bind(3, path), 4, path).Step()) {
+    rows.any = true;
+    rows.attributesStored = q.Int(1) != 0 && !q.IsNull(0);
+    rows.attributes = static_cast<DWORD>(q.Int(0));
+  }
+  if (writing && !known) {
+    DbStatement any("SELECT 1 FROM file_entries WHERE dir = ?1 OR (dir >= ?2 AND dir < ?3) LIMIT 1");
+    folder.bare = !rows.any && !BindBelow(any.Bind(1, hostDir), 2, hostDir).Step();
+    folder.dir = hostDir;
+    folder.stamp = MachineDbStamp();
+  }
+  return rows;
+}
+
+void EntryDeleted(const std::string& hostDir, const std::string& hostName) {
+  EntryDeleted(hostDir, hostName, RowsOfEntry(hostDir, hostName));
+}
+
+void EntryDeleted(const std::string& hostDir, const std::string& hostName, const EntryRows& rows) {
+  const std::string path = JoinDir(hostDir, hostName);
+  // Most entries have no row (a valid short name in ASCII gets none): those cost no write.
+  if (!rows.any) {
     ForgetHintsAt(path);
     return;
   }

@@ -48,6 +48,16 @@ void StoreAttributes(const std::string& hostDir, const std::string& hostName, DW
 int64_t EntryClock();
 void EntryCreated(const std::string& hostDir, const std::string& hostName, int64_t made);
 void EntryDeleted(const std::string& hostDir, const std::string& hostName);  // with what lay below it
+// What the table keeps of an entry about to be removed, from one query: its stored
+// attributes and whether any row is there for it or below it, so that a removal asks
+// once for both its check and what it forgets.
+struct EntryRows {
+  bool attributesStored = false, any = false;
+  DWORD attributes = 0;
+};
+EntryRows RowsOfEntry(const std::string& hostDir, const std::string& hostName);
+// EntryDeleted for an entry whose rows RowsOfEntry read just before it was removed.
+void EntryDeleted(const std::string& hostDir, const std::string& hostName, const EntryRows& rows);
 void EntryMoved(const std::string& oldDir, const std::string& oldName, const std::string& newDir,
                 const std::string& newName);
 

@@ -145,12 +145,20 @@ DWORD RemovalConflict(const HostPath& p, bool renaming) {
 
 bool SameDriveFamily(const HostPath& a, const HostPath& b) { return a.drive->letter == b.drive->letter; }
 
-// Forgets what the database kept of a removed entry. Should the database fail, the
-// entry is gone all the same: the row left behind is replaced when a new entry of that
-// name is made.
-void ForgetRemovedEntry(const HostPath& p) {
+// What the database keeps of an existing entry that is to be removed, and whether it
+// is read-only.
+EntryRows RowsToRemove(const HostPath& p, bool& readOnly) {
+  const EntryRows rows = p.IsRoot() ? EntryRows() : RowsOfEntry(p.HostDir(), p.names.back());
+  readOnly = rows.attributesStored && (rows.attributes & FILE_ATTRIBUTE_READONLY);
+  return rows;
+}
+
+// Forgets what the database kept of a removed entry (rows: as RowsToRemove read them).
+// Should the database fail, the entry is gone all the same: the row left behind is
+// replaced when a new entry of that name is made.
+void ForgetRemovedEntry(const HostPath& p, const EntryRows& rows) {
   try {
-    EntryDeleted(p.HostDir(), p.names.back());
+    EntryDeleted(p.HostDir(), p.names.back(), rows);
   } catch (const EMachineDbError&) {
   }
   ForgetResolvedPath(p.host);
@@ -415,12 +423,15 @@ BOOL DeleteHostFile(const char* fileName) {
   HostPath p;
   struct stat st;
   if (!ResolveExisting(fileName, p, st)) return FALSE;
-  if (S_ISDIR(st.st_mode) || IsReadOnly(p)) return Fail(ERROR_ACCESS_DENIED);
+  if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+  bool readOnly = false;
+  const EntryRows rows = RowsToRemove(p, readOnly);
+  if (readOnly) return Fail(ERROR_ACCESS_DENIED);
   if (DWORD conflict = RemovalConflict(p, false)) return Fail(conflict);
   bool link = IsHostLink(p);  // removes the link alone, whose target was never counted here
   if (::unlink(p.host.c_str()) != 0) return FailErrno();
   if (!link) AddDriveUsage(p.drive->letter, -static_cast<int64_t>(st.st_size));
-  ForgetRemovedEntry(p);
+  ForgetRemovedEntry(p, rows);
   return TRUE;
 }
 
@@ -536,10 +547,12 @@ BOOL RemoveDirectory(const char* pathName) {
     struct stat st;
     if (!ResolveExisting(pathName, p, st)) return FALSE;
     if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
-    if (p.IsRoot() || IsReadOnly(p)) return Fail(ERROR_ACCESS_DENIED);
+    bool readOnly = false;
+    const EntryRows rows = RowsToRemove(p, readOnly);
+    if (p.IsRoot() || readOnly) return Fail(ERROR_ACCESS_DENIED);
     // A link to a directory goes as a junction does: the link, never its target.
     if ((IsHostLink(p) ? ::unlink(p.host.c_str()) : ::rmdir(p.host.c_str())) != 0) return FailErrno();
-    ForgetRemovedEntry(p);
+    ForgetRemovedEntry(p, rows);
     return TRUE;
   });
 }

@@ -204,6 +204,8 @@ DbStamp MachineDbStamp() {
   return stamp;
 }
 
+bool InWriteTransaction() { return sqlite3_txn_state(MachineDb(), "main") == SQLITE_TXN_WRITE; }
+
 sqlite3* OpenMachineDbAt(const std::string& path) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=

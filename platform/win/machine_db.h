@@ -40,6 +40,10 @@ struct DbStamp {
   bool operator==(const DbStamp&) const = default;
 };
 DbStamp MachineDbStamp();
+// Whether this process holds a write transaction of the current machine's database (a
+// batch, say): no other connection can change the database meanwhile, so that what
+// this one read stays true while its stamp holds.
+bool InWriteTransaction();
 
 // A count that moves whenever this process begins, ends or rolls back a transaction
 // of a machine's database, or rolls back a part of one: equal counts read inside a

@@ -321,7 +321,7 @@ LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD*, DWORD* 
   return Guarded(ERROR_CANTREAD, [&]() -> LONG {
     KeyRef ref;
     if (LONG error = Use(key, KEY_QUERY_VALUE, ref)) return error;
-    registry::KeyInfo info = registry::InfoOf(ref.id);
+    registry::KeyInfo info = registry::InfoOf(ref.id, values || maxValueNameLength || maxValueLength);
     if (subKeys) *subKeys = info.subKeys;
     if (maxSubKeyLength) *maxSubKeyLength = info.maxSubKeyLength;
     if (maxClassLength) *maxClassLength = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <functional>
 
 #include "rtl/strings.h"
@@ -36,10 +37,11 @@ const char* const kTree =
     "SELECT k.id FROM registry_keys k JOIN tree ON k.parent = tree.id) ";
 
 // A query of values with the columns Whole reads: name, type, data, whether pieces
-// follow the data, the row's id.
+// follow the data, the row's id. Only a REG_MULTI_SZ value has pieces (appended
+// items), so that no other value's row costs a look for them.
 std::string ValueQuery(const char* rest) {
-  return std::string("SELECT name, type, data, EXISTS(SELECT 1 FROM registry_value_pieces p "
-                     "WHERE p.value_id = registry_values.id), id FROM registry_values ") + rest;
+  return std::string("SELECT name, type, data, CASE WHEN type = 7 THEN EXISTS(SELECT 1 FROM registry_value_pieces p "
+                     "WHERE p.value_id = registry_values.id) ELSE 0 END, id FROM registry_values ") + rest;
 }
 
 // The value of a row of ValueQuery, its appended pieces joined on.
@@ -206,10 +208,12 @@ bool HasSubKeys(KeyId key) {
 
 void DeleteKeyTree(KeyId key) {
   NoteChange();
-  DbStatement((std::string(kTree) +
-               "DELETE FROM registry_value_pieces WHERE value_id IN "
-               "(SELECT id FROM registry_values WHERE key_id IN tree)").c_str())
-      .Bind(1, key).Run();
+  // Few values have pieces (appended lists): none at all spares the look at each value.
+  if (DbStatement("SELECT 1 FROM registry_value_pieces LIMIT 1").Step())
+    DbStatement((std::string(kTree) +
+                 "DELETE FROM registry_value_pieces WHERE value_id IN "
+                 "(SELECT id FROM registry_values WHERE key_id IN tree)").c_str())
+        .Bind(1, key).Run();
   DbStatement((std::string(kTree) + "DELETE FROM registry_values WHERE key_id IN tree").c_str())
       .Bind(1, key).Run();
   DbStatement((std::string(kTree) + "DELETE FROM registry_keys WHERE id IN tree").c_str())
@@ -307,20 +311,39 @@ bool DeleteValue(KeyId key, const std::string& name) {
 
 bool ValueAt(KeyId key, int64_t index, Value& value) {
   thread_local Position<int64_t> last;
-  auto read = [&](const DbStatement& row) {
-    value = Whole(row);
-    return row.Int(4);
+  // The rows after the one last answered, read with it inside a write transaction (up
+  // to 64 of them and 64 KB of data): they answer the next calls while the stamp holds.
+  thread_local std::deque<std::pair<Value, int64_t>> ahead;
+  constexpr size_t kAheadBytes = 64 << 10;
+  const bool writing = InWriteTransaction();
+  const int64_t rows = writing ? 64 : 1;
+  // Answers from a query of rows rows, keeping those after the first.
+  auto answer = [&](DbStatement& query, bool found) {
+    ahead.clear();
+    return last.Answer(found, key, index, [&] {
+      value = Whole(query);
+      const int64_t id = query.Int(4);
+      for (size_t bytes = value.data.size(); bytes < kAheadBytes && query.Step(); bytes += ahead.back().first.data.size())
+        ahead.emplace_back(Whole(query), query.Int(4));
+      return id;
+    });
   };
   if (last.Precedes(key, index)) {
-    static const std::string nextSql = ValueQuery("WHERE key_id = ? AND id > ? ORDER BY id LIMIT 1");
+    if (writing && !ahead.empty() && last.Unchanged()) {
+      value = std::move(ahead.front().first);
+      const int64_t id = ahead.front().second;
+      ahead.pop_front();
+      return last.Answer(true, key, index, [id] { return id; });
+    }
+    static const std::string nextSql = ValueQuery("WHERE key_id = ? AND id > ? ORDER BY id LIMIT ?");
     DbStatement next(nextSql.c_str());
-    const bool found = next.Bind(1, key).Bind(2, last.after).Step();
-    if (last.Unchanged()) return last.Answer(found, key, index, [&] { return read(next); });
+    const bool found = next.Bind(1, key).Bind(2, last.after).Bind(3, rows).Step();
+    if (last.Unchanged()) return answer(next, found);
   }
-  static const std::string sql = ValueQuery("WHERE key_id = ? ORDER BY id LIMIT 1 OFFSET ?");
+  static const std::string sql = ValueQuery("WHERE key_id = ? ORDER BY id LIMIT ? OFFSET ?");
   DbStatement query(sql.c_str());
-  const bool found = query.Bind(1, key).Bind(2, index).Step();
-  return last.Answer(found, key, index, [&] { return read(query); });
+  const bool found = query.Bind(1, key).Bind(2, rows).Bind(3, index).Step();
+  return answer(query, found);
 }
 
 void EachValue(KeyId key, const std::function<void(const Value&)>& visit) {
@@ -330,7 +353,7 @@ void EachValue(KeyId key, const std::function<void(const Value&)>& visit) {
   while (query.Step()) visit(Whole(query));
 }
 
-KeyInfo InfoOf(KeyId key) {
+KeyInfo InfoOf(KeyId key, bool values) {
   KeyInfo info;
   DbStatement keys(
       "SELECT COUNT(*), IFNULL(MAX(LENGTH(CAST(name AS BLOB))), 0) FROM registry_keys WHERE parent = ?");
@@ -338,16 +361,17 @@ KeyInfo InfoOf(KeyId key) {
   keys.Step();
   info.subKeys = static_cast<DWORD>(keys.Int(0));
   info.maxSubKeyLength = static_cast<DWORD>(keys.Int(1));
+  if (!values) return info;
   // The longest data among the rows alone (a blob's length is read without its bytes),
   // and among values with pieces, found from the pieces (few: appended lists only).
-  DbStatement values(
+  DbStatement rows(
       "SELECT COUNT(*), IFNULL(MAX(LENGTH(CAST(name AS BLOB))), 0), IFNULL(MAX(LENGTH(data)), 0) "
       "FROM registry_values WHERE key_id = ?");
-  values.Bind(1, key);
-  values.Step();
-  info.values = static_cast<DWORD>(values.Int(0));
-  info.maxValueNameLength = static_cast<DWORD>(values.Int(1));
-  info.maxValueLength = static_cast<DWORD>(values.Int(2));
+  rows.Bind(1, key);
+  rows.Step();
+  info.values = static_cast<DWORD>(rows.Int(0));
+  info.maxValueNameLength = static_cast<DWORD>(rows.Int(1));
+  info.maxValueLength = static_cast<DWORD>(rows.Int(2));
   DbStatement pieced(
       "SELECT IFNULL(MAX(total), 0) FROM (SELECT LENGTH(v.data) + SUM(LENGTH(p.data)) AS total "
       "FROM registry_value_pieces p CROSS JOIN registry_values v ON v.id = p.value_id "

@@ -64,7 +64,9 @@ void EachValue(KeyId key, const std::function<void(const Value&)>& visit);
 struct KeyInfo {
   DWORD subKeys = 0, maxSubKeyLength = 0, values = 0, maxValueNameLength = 0, maxValueLength = 0;
 };
-KeyInfo InfoOf(KeyId key);
+// The counts and lengths of a key's subkeys, and of its values when values is set (the
+// longest data takes a pass over them).
+KeyInfo InfoOf(KeyId key, bool values);
 
 // Registers the tables with the machine database; called from win's start-up.
 void RegisterRegistrySchema();

@@ -8,6 +8,7 @@
 #include "support/routines_API.h"
 #include "tests/uninstaller/fixture.h"
 #include "uninstaller/routines_Registry.h"
+#include "vcl/owned.h"
 #include "vcl/registry.h"
 #include "win/libraries.h"
 
@@ -317,6 +318,29 @@ TEST(RegistryRoutines, DeleteValueAndKeyNamesIgnoreMissingKeys) {
   uninstaller::DeleteRegistryValue(HKLM, "\\Software\\None", "v");
   EXPECT_FALSE(ValueIs("\\Software\\R", "v", vcl::rdString));
   EXPECT_FALSE(tests::KeyExists("\\Software\\None"));
+}
+
+// A record's values come whole and in their order, however long a name or a text.
+TEST(RegistryRoutines, KeyValuesReadLongNamesAndTextsWhole) {
+  tests::TempMachine machine;
+  const std::string key = "\\Software\\R", longName(700, 'n'), longText(5000, 't');
+  support::RegWriteString(HKLM, key, "short", "C:\\a.txt");
+  support::RegWriteString(HKLM, key, longName, longText);
+  support::RegWriteString(HKLM, key, "empty", "");
+  support::RegWriteString(HKLM, key, "last", "C:\\b.txt");
+  vcl::Owned<support::TvornRegistry> r(support::TvornRegistry::Create());
+  support::SetRootKeyIndex(r.get(), HKLM);
+  ASSERT_TRUE(r->OpenKey(key, false));
+  r->WriteInteger("number", 7);
+  const std::vector<uninstaller::TKeyValue> values = uninstaller::KeyValues(r.get());
+  ASSERT_EQ(values.size(), 5u);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"short", "C:\\a.txt"}, {longName, longText}, {"empty", ""}, {"last", "C:\\b.txt"}, {"number", ""}};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(values[i].Name, expected[i].first) << i;
+    EXPECT_EQ(values[i].Text, expected[i].second) << i;
+    EXPECT_EQ(values[i].IsText, i < 4) << i;
+  }
 }
 
 // An EXE server is started hidden with "/UNREGSERVER", its path quoted.

@@ -16,6 +16,7 @@
 #include "win/files.h"
 #include "win/handles.h"
 #include "win/last_error.h"
+#include "win/machine_db.h"
 #include "win/paths.h"
 #include "win/processes.h"
 
@@ -365,6 +366,23 @@ TEST(Files, ReadOnlyAttributeIsEnforced) {
   EXPECT_TRUE(DeleteFile("C:\\renamed.txt"));
 }
 
+// A batch that empties a folder asks once whether rows lie there; an attribute set
+// meanwhile is enforced all the same.
+TEST(Files, ReadOnlyAttributeHoldsWhileABatchEmptiesAFolder) {
+  TempMachine machine;
+  ASSERT_TRUE(CreateDirectories("C:\\Batch"));
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) MakeFile(std::string("C:\\Batch\\") + name);
+  DbBatch batch;
+  EXPECT_TRUE(DeleteFile("C:\\Batch\\a.txt"));
+  ASSERT_TRUE(SetFileAttributes("C:\\Batch\\b.txt", FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(DeleteFile("C:\\Batch\\b.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(DeleteFile("C:\\Batch\\c.txt"));
+  batch.Commit();
+  EXPECT_EQ(ReadAll("C:\\Batch\\b.txt"), "data");
+  EXPECT_EQ(GetFileAttributes("C:\\Batch\\c.txt"), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST(Files, MoveAndCopy) {
   TempMachine machine;
   MakeFile("C:\\a.txt", "first");
@@ -457,6 +475,32 @@ TEST(Files, DirectoriesAndSearches) {
   ASSERT_TRUE(RemoveDirectory("C:\\Find\\sub dir"));
   EXPECT_FALSE(RemoveDirectory("C:\\Find\\alpha.txt"));
   EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+}
+
+// Entries made outside the machine are searched without a write when their names are
+// plain short names: those are their own aliases. A long name still gets its alias.
+TEST(Files, ASearchWritesNoAliasOfAPlainShortName) {
+  TempMachine machine;
+  const std::string folder = machine.Host("C:\\") + "/Plain";
+  std::filesystem::create_directory(folder);
+  for (const char* name : {"readme.txt", "SETUP.EXE", "data"}) std::ofstream(folder + "/" + name) << name;
+  char shortPath[MAX_PATH];  // the machine's own new folders get their rows first
+  ASSERT_NE(GetShortPathName("C:\\Plain\\data", shortPath, MAX_PATH), 0u);
+  const DbStamp before = MachineDbStamp();
+  WIN32_FIND_DATA data;
+  EXPECT_EQ(FindFirstFile("C:\\Plain\\~vc*.TMP", &data), INVALID_HANDLE_VALUE);
+  HANDLE h = FindFirstFile("C:\\Plain\\READ*", &data);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_STREQ(data.cFileName, "readme.txt");
+  EXPECT_STREQ(data.cAlternateFileName, "");
+  FindClose(h);
+  EXPECT_TRUE(MachineDbStamp() == before);
+  std::ofstream(folder + "/Long Name.txt") << "long";
+  h = FindFirstFile("C:\\Plain\\LONGNA~1.TXT", &data);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_STREQ(data.cFileName, "Long Name.txt");
+  FindClose(h);
+  EXPECT_FALSE(MachineDbStamp() == before);
 }
 
 TEST(Files, TimesAndTheirLocalForm) {

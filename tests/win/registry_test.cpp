@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "tests/win/registry_child.h"
 #include "win/machine.h"
 #include "win/machine_db.h"
+#include "win/registry_store.h"
 
 extern char** environ;
 
@@ -161,6 +163,16 @@ TEST(Registry, SubkeysSortedAndValuesInCreationOrder) {
   EXPECT_EQ(3u, values);
   EXPECT_EQ(5u, maxName);
   EXPECT_EQ(6u, maxData);  // "again" and its zero
+  // Each asked for alone is the same.
+  const DWORD expected[] = {subKeys, maxSubKey, values, maxName, maxData};
+  for (int i = 0; i < 5; ++i) {
+    DWORD out[5] = {};
+    DWORD* asked[5] = {};
+    asked[i] = &out[i];
+    ASSERT_EQ(ERROR_SUCCESS, RegQueryInfoKey(key, nullptr, nullptr, nullptr, asked[0], asked[1], nullptr, asked[2],
+                                             asked[3], asked[4], nullptr, nullptr));
+    EXPECT_EQ(out[i], expected[i]) << i;
+  }
   RegCloseKey(key);
 }
 
@@ -169,8 +181,10 @@ TEST(Registry, SubkeysSortedAndValuesInCreationOrder) {
 TEST(Registry, EnumerationByIndexFollowsChangesBetweenCalls) {
   struct Case {
     const char* what;
-    bool otherConnection;
-  } cases[] = {{"this process", false}, {"another connection", true}};
+    bool otherConnection, batch;
+  } cases[] = {{"this process", false, false},
+               {"another connection", true, false},
+               {"this process within a batch, which reads ahead", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     tests::TempMachine machine;
@@ -179,6 +193,8 @@ TEST(Registry, EnumerationByIndexFollowsChangesBetweenCalls) {
       SetString(key, name, name);
       RegCloseKey(Create(key, std::string("k") + (name + 1)));
     }
+    std::optional<DbBatch> batch;
+    if (c.batch) batch.emplace();
     char name[32];
     auto valueAt = [&](DWORD index) {
       DWORD size = sizeof name;
@@ -211,8 +227,55 @@ TEST(Registry, EnumerationByIndexFollowsChangesBetweenCalls) {
     EXPECT_EQ("k3", subKeyAt(2));
     EXPECT_EQ("k4", subKeyAt(3));
     EXPECT_EQ("<none>", subKeyAt(4));
+    batch.reset();
     RegCloseKey(key);
   }
+}
+
+// A deleted key takes the items appended to its string lists with it: a list made
+// after it reads only its own.
+TEST(Registry, ADeletedKeysAppendedItemsGoWithIt) {
+  tests::TempMachine machine;
+  RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Software\\Lists\\Inner"));
+  registry::KeyId inner = 0;
+  ASSERT_TRUE(registry::FindKey(registry::RootKeyId(HKEY_LOCAL_MACHINE), {"Software", "Lists", "Inner"}, inner));
+  registry::AppendMultiString(inner, "list", std::string("a\0", 2));
+  registry::AppendMultiString(inner, "list", std::string("b\0", 2));  // kept apart from the value's row
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\Lists\\Inner"));
+  HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Lists");
+  const std::string fresh("z\0\0", 3);
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, "fresh", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(fresh.data()),
+                                         static_cast<DWORD>(fresh.size())));
+  char data[64];
+  DWORD size = sizeof data;
+  ASSERT_EQ(ERROR_SUCCESS, RegQueryValueEx(key, "fresh", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size));
+  EXPECT_EQ(std::string(data, size), fresh);
+  RegCloseKey(key);
+}
+
+// In a batch the enumeration reads ahead a bounded amount: values larger than that
+// still come whole and in order.
+TEST(Registry, LargeValuesEnumerateWholeInABatch) {
+  tests::TempMachine machine;
+  HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Large");
+  for (int i = 0; i < 6; ++i) SetString(key, ("v" + std::to_string(i)).c_str(), std::string(30000, static_cast<char>('a' + i)));
+  DbBatch batch;
+  std::string data(40000, '\0');
+  for (DWORD i = 0; i < 7; ++i) {
+    char name[16];
+    DWORD nameSize = sizeof name, dataSize = static_cast<DWORD>(data.size());
+    const LONG result =
+        RegEnumValue(key, i, name, &nameSize, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &dataSize);
+    if (i == 6) {
+      EXPECT_EQ(result, ERROR_NO_MORE_ITEMS);
+      break;
+    }
+    ASSERT_EQ(result, ERROR_SUCCESS) << i;
+    EXPECT_EQ(std::string(name, nameSize), "v" + std::to_string(i));
+    EXPECT_EQ(data.substr(0, dataSize), std::string(30000, static_cast<char>('a' + i)) + '\0') << i;
+  }
+  batch.Commit();
+  RegCloseKey(key);
 }
 
 TEST(Registry, ValueTypesAndBufferSizes) {
