@@ -7,6 +7,8 @@
 #include "engine/cmp_TPathSpecifier.h"
 #include "engine/routines_DigestList.h"
 #include "engine/routines_InstallState.h"
+#include <unordered_set>
+
 #include "rtl/format.h"
 #include "rtl/numbers.h"
 #include "rtl/strings.h"
@@ -16,12 +18,48 @@
 #include "support/routines_Registry.h"
 #include "support/routines_Strings.h"
 #include "vcl/owned.h"
+#include "vcl/string_list.h"
 #include "vcl/sysutils_files.h"
 #include "win/registry.h"
 
 namespace engine {
 
 VCL_CLASS_IMPLEMENT(TFileRelated);
+
+namespace {
+
+// The install record's subkey names as listed in a run of KeptRegistryReads: the run
+// asks for the memo of every file it installs, and few files have one. The list moves
+// with this process's changes of keys and of memos.
+struct KeptRecordSubkeys {
+  AnsiString recordKey;
+  support::KeptReadStamp stamp;
+  bool listed = false;  // false when the record could not be read: every memo is read
+  std::unordered_set<AnsiString> folds;
+};
+
+// False when a run's list of the record's subkeys has no key for the memo of name.
+bool MayHaveMemo(const AnsiString& name) {
+  thread_local KeptRecordSubkeys kept;
+  const support::KeptReadStamp stamp = support::KeptReadStampOf("LocalFile");
+  if (stamp.run == 0) return true;
+  if (kept.stamp != stamp || kept.recordKey != InstallRecordKey) {
+    kept = {InstallRecordKey, stamp, false, {}};
+    try {
+      vcl::Owned<support::TvornRegistry> registry = support::NewRegistry();
+      vcl::Owned<vcl::TStringList> names(vcl::TStringList::Create());
+      if (registry->OpenKeyReadOnly(support::AddTrailingBackslash(InstallRecordKey))) {
+        registry->GetKeyNames(names.get());
+        for (int i = 0; i < names->Count(); ++i) kept.folds.insert(rtl::AnsiUpperCase(names->Get(i)));
+        kept.listed = true;
+      }
+    } catch (const rtl::Exception&) {
+    }
+  }
+  return !kept.listed || kept.folds.contains(rtl::AnsiUpperCase(name));
+}
+
+}  // namespace
 
 void TFileRelated::Construct(vcl::TComponent* owner) {
   TInstallObject::Construct(owner);
@@ -128,7 +166,7 @@ AnsiString TFileRelated::LocalFileKey() const { return support::AddTrailingBacks
 
 bool TFileRelated::ReadLocalFile(AnsiString& path) {
   path.clear();
-  if (rtl::Trim(Name()).empty()) return false;
+  if (rtl::Trim(Name()).empty() || !MayHaveMemo(Name())) return false;
   AnsiString text = support::RegReadString(support::hkLocalMachine, LocalFileKey(), "LocalFile", "");
   if (rtl::Trim(text).empty() || !vcl::FileExists(text)) return false;
   path = text;

@@ -38,14 +38,53 @@ struct ValueWrite {
   std::function<void(TvornRegistry&)> write;
 };
 
+thread_local int keptReadsDepth = 0;
+thread_local uint64_t keptReadsRuns = 0;
+
+// The key WriteValues last opened in a run of KeptRegistryReads: a run writes to the
+// same key for every file, and opening it again each time cost two lookups.
+struct KeptOpening {
+  int root = -1;
+  AnsiString key;
+  vcl::Owned<TvornRegistry> registry;
+  KeptReadStamp stamp;
+};
+thread_local KeptOpening keptOpening;
+
+// Moves with this process's changes of keys: their creation, deletion and rights.
+KeptReadStamp KeptKeyStamp() {
+  if (keptReadsDepth == 0) return {};
+  return {keptReadsRuns, registry::KeyChangesOfThisProcess()};
+}
+
+// Runs the writes in order through the kept opening of key in one transaction, all or
+// none; false when there is none or one fails. A key deleted since (by another process
+// too) fails the write, so that the caller writes again through a fresh opening.
+bool WriteThroughKeptOpening(int root, const AnsiString& key, const std::vector<ValueWrite>& writes) {
+  if (!keptOpening.registry || keptOpening.root != root || keptOpening.key != key ||
+      !(keptOpening.stamp == KeptKeyStamp()))
+    return false;
+  try {
+    DbTransaction transaction;
+    for (const ValueWrite& w : writes) w.write(*keptOpening.registry.get());
+    transaction.Commit();
+    return true;
+  } catch (const rtl::Exception&) {
+    keptOpening.registry.reset();
+    return false;
+  }
+}
+
 // Opens key (creating it) once for the writes, run in order in one transaction; the
 // first failure raises EIRCannotWriteValue with its message (the first write's when the
 // key cannot be opened or the database not written), the writes before it committed.
+// In a run of KeptRegistryReads a key written without failure stays open for the next.
 void WriteValues(int root, const AnsiString& key, const std::vector<ValueWrite>& writes) {
+  if (WriteThroughKeptOpening(root, key, writes)) return;
   const AnsiString* failure = &writes.front().message;
+  auto registry = NewRegistry(root);
   try {
     DbTransaction transaction;
-    auto registry = NewRegistry(root);
     if (registry->OpenKey(key, true)) {
       failure = nullptr;
       for (const ValueWrite& w : writes) {
@@ -62,10 +101,9 @@ void WriteValues(int root, const AnsiString& key, const std::vector<ValueWrite>&
     if (!failure) failure = &writes.front().message;
   }
   if (failure) throw EIRCannotWriteValue(*failure);
+  const KeptReadStamp stamp = KeptKeyStamp();
+  if (stamp.run != 0) keptOpening = {root, key, std::move(registry), stamp};
 }
-
-thread_local int keptReadsDepth = 0;
-thread_local uint64_t keptReadsRuns = 0;
 
 }  // namespace
 
@@ -73,7 +111,9 @@ KeptRegistryReads::KeptRegistryReads() {
   if (keptReadsDepth++ == 0) ++keptReadsRuns;
 }
 
-KeptRegistryReads::~KeptRegistryReads() { --keptReadsDepth; }
+KeptRegistryReads::~KeptRegistryReads() {
+  if (--keptReadsDepth == 0) keptOpening = {};
+}
 
 KeptReadStamp KeptReadStampOf(const AnsiString& ident) {
   if (keptReadsDepth == 0) return {};

@@ -1,6 +1,7 @@
 // One-shot registry reads and writes that name the root by a small index, so that a
 // root can be stored as a number; deleting whole key trees; RunOnce entries. Each
-// routine makes its own TvornRegistry and frees it before it returns.
+// routine makes its own TvornRegistry and frees it before it returns, but for the key
+// the writes of a run of KeptRegistryReads keep open.
 #pragma once
 #include <utility>
 #include <vector>
@@ -39,7 +40,9 @@ int RegReadInteger(int root, const AnsiString& key, const AnsiString& ident, int
 // While one lives (an install run, the uninstaller's removal of files), the values a
 // run reads again for every file may be kept from one read, and are read again only
 // after this process changes a value of that name: another process's change shows in
-// the next run.
+// the next run. The key the write routines last wrote stays open for the next write to
+// it until the run ends; a write that fails through it is made again through a fresh
+// opening.
 class KeptRegistryReads {
 public:
   KeptRegistryReads();

@@ -94,6 +94,8 @@ uint64_t ChangesOfThisProcess(const std::string& valueName) {
   return keyChanges.load(std::memory_order_relaxed) + ValueChangesOf(Fold(valueName)).load(std::memory_order_relaxed);
 }
 
+uint64_t KeyChangesOfThisProcess() { return keyChanges.load(std::memory_order_relaxed); }
+
 KeyId RootKeyId(HKEY root) {
   uintptr_t value = reinterpret_cast<uintptr_t>(root);
   switch (value) {

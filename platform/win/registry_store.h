@@ -22,6 +22,9 @@ using KeyId = int64_t;
 // name (rolled back or not; other names may move it too): a value read before stays
 // current while the count holds, unless another process writes it.
 uint64_t ChangesOfThisProcess(const std::string& valueName);
+// A count that moves with each change this process asks of a key (its creation,
+// deletion or rights).
+uint64_t KeyChangesOfThisProcess();
 
 // The row of a root handle, or 0 for any other handle.
 KeyId RootKeyId(HKEY root);

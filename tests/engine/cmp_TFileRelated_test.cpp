@@ -14,6 +14,7 @@
 #include "support/routines_Registry.h"
 #include "support/routines_Strings.h"
 #include "tests/common/local_servers.h"
+#include "tests/common/other_connection.h"
 #include "tests/engine/engine_fixture.h"
 #include "win/registry.h"
 
@@ -165,6 +166,35 @@ TEST_F(FileRelatedTest, DataReceivedPercentAndSender) {
   }
   EXPECT_EQ(probe->Seen, expected);  // a half goes to the even neighbour (12.5, 37.5, 0.5, 1.5)
   EXPECT_EQ(calls, static_cast<int>(std::size(cases)));
+}
+
+// An install run lists the record's subkeys once instead of reading every file's memo:
+// a memo this process writes in the run is found at once, whatever the case of its
+// key; another process's is found in the next run.
+TEST_F(FileRelatedTest, ARunFindsTheMemosWrittenMeanwhile) {
+  InstallRecordKey = kRecordKey;
+  Driver();
+  for (const char* name : {"C:\\mine.1", "C:\\upper.1"}) std::ofstream(Machine.Host(name)) << "archive";
+  TInstallGroup* mine = Group("Mine", TheInstall);
+  TInstallGroup* upper = Group("Upper", TheInstall);
+  TInstallGroup* theirs = Group("Theirs", TheInstall);
+  support::RegWriteString(support::hkLocalMachine, kRecordKey, "Marker", "");
+  tests::OtherConnection other(Machine.Root());
+  {
+    const support::KeptRegistryReads run;
+    for (TInstallGroup* group : {mine, upper, theirs}) EXPECT_FALSE(group->IsArchiveLocal()) << group->Name();
+    mine->StoreLocalFile("C:\\mine.1");
+    support::RegWriteString(support::hkLocalMachine, std::string(kRecordKey) + "\\UPPER", "LocalFile",
+                            "C:\\upper.1");
+    EXPECT_TRUE(mine->IsArchiveLocal());
+    EXPECT_TRUE(upper->IsArchiveLocal());
+    other.CopyKey("MINE", "Theirs");
+  }
+  const support::KeptRegistryReads next;
+  EXPECT_TRUE(theirs->IsArchiveLocal());
+  AnsiString path;
+  EXPECT_TRUE(theirs->ReadLocalFile(path));
+  EXPECT_EQ(path, "C:\\mine.1");
 }
 
 class DownloadTest : public FileRelatedTest {

@@ -40,4 +40,18 @@ TEST_F(EngineTest, ARunKeepsTheCountOfTheFilesListItWrote) {
   EXPECT_EQ(UninstallFiles(record), (std::vector<AnsiString>{"C:\\a", "C:\\b", "C:\\c", "C:\\d"}));
 }
 
+// The record's Files key deleted by another process in the middle of a run: the next
+// path goes into the key made again, where the uninstaller looks first.
+TEST_F(EngineTest, ARunGoesOnWritingTheFilesListAnotherProcessDeleted) {
+  const AnsiString record = "\\Software\\Tests\\Record";
+  tests::OtherConnection other(Machine.Root());
+  const support::KeptRegistryReads run;
+  ASSERT_TRUE(AddToUninstallFiles(record, "C:\\a"));
+  ASSERT_TRUE(AddToUninstallFiles(record, "C:\\b"));
+  other.DeleteLeafKeys("FILES");
+  ASSERT_TRUE(AddToUninstallFiles(record, "C:\\c"));
+  ASSERT_TRUE(AddToUninstallFiles(record, "C:\\d"));
+  EXPECT_EQ(UninstallFiles(record), (std::vector<AnsiString>{"C:\\c", "C:\\d"}));
+}
+
 }  // namespace

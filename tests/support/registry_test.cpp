@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/common/other_connection.h"
 #include "tests/common/temp_machine.h"
 #include "tests/support/registry_child.h"
 
@@ -186,6 +188,44 @@ TEST(RoutinesRegistry, AddRunOnceNamesAndAnotherProcessReadsThem) {
 
   ASSERT_TRUE(win::SetRegistryKeyRights(HKEY_LOCAL_MACHINE, kRunOnce, win::KEY_READ));
   EXPECT_FALSE(AddRunOnce("Setup", "denied", true));
+}
+
+// In a run the writes keep the key they wrote open; whatever becomes of the key
+// meanwhile, the next write does what it would do through a fresh opening.
+TEST(RoutinesRegistry, ARunsWritesAnswerForTheKeyAsItIsNow) {
+  const char* const key = "\\Software\\Fjord";
+  struct Case {
+    const char* change;
+    std::function<void(tests::OtherConnection&)> make;
+    bool writes;
+  };
+  const Case cases[] = {
+      {"deleted by another process", [](tests::OtherConnection& other) { other.DeleteLeafKeys("FJORD"); }, true},
+      {"deleted by this process", [&](tests::OtherConnection&) { RegDeleteKeyTree(hkLocalMachine, key); }, true},
+      {"made read-only by this process",
+       [](tests::OtherConnection&) {
+         ASSERT_TRUE(win::SetRegistryKeyRights(HKEY_LOCAL_MACHINE, "Software\\Fjord", win::KEY_READ));
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    tests::TempMachine machine;
+    tests::OtherConnection other(machine.Root());
+    const KeptRegistryReads run;
+    RegWriteStrings(hkLocalMachine, key, {{"File1", "C:\\a"}, {"Entries", "1"}});
+    RegWriteStrings(hkLocalMachine, key, {{"File2", "C:\\b"}, {"Entries", "2"}});
+    c.make(other);
+    if (c.writes) {
+      EXPECT_NO_THROW(RegWriteStrings(hkLocalMachine, key, {{"File3", "C:\\c"}, {"Entries", "3"}}));
+      EXPECT_EQ("C:\\c", RegReadString(hkLocalMachine, key, "File3", ""));
+      EXPECT_EQ("3", RegReadString(hkLocalMachine, key, "Entries", ""));
+    } else {
+      EXPECT_THROW(RegWriteStrings(hkLocalMachine, key, {{"File3", "C:\\c"}, {"Entries", "3"}}),
+                   EIRCannotWriteValue);
+      EXPECT_EQ("2", RegReadString(hkLocalMachine, key, "Entries", ""));
+    }
+  }
 }
 
 }  // namespace
