@@ -1,5 +1,7 @@
 #include "engine/cmp_TFileRelated.h"
 
+#include <unordered_set>
+
 #include "archive/routines_ArchiveFiles.h"
 #include "engine/cmp_TFileContainer.h"
 #include "engine/cmp_TInstall.h"
@@ -7,8 +9,6 @@
 #include "engine/cmp_TPathSpecifier.h"
 #include "engine/routines_DigestList.h"
 #include "engine/routines_InstallState.h"
-#include <unordered_set>
-
 #include "rtl/format.h"
 #include "rtl/numbers.h"
 #include "rtl/strings.h"

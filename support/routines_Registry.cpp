@@ -62,7 +62,7 @@ KeptReadStamp KeptKeyStamp() {
 // too) fails the write, so that the caller writes again through a fresh opening.
 bool WriteThroughKeptOpening(int root, const AnsiString& key, const std::vector<ValueWrite>& writes) {
   if (!keptOpening.registry || keptOpening.root != root || keptOpening.key != key ||
-      !(keptOpening.stamp == KeptKeyStamp()))
+      keptOpening.stamp != KeptKeyStamp())
     return false;
   try {
     DbTransaction transaction;
