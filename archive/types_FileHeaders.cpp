@@ -78,7 +78,10 @@ void WriteAll(vcl::TStream& stream, const void* data, int64_t count) {
 }  // namespace
 
 void TFileHeaderRecord::Encode(uint8_t* out) const {
-  std::memcpy(out, Image.data(), HeaderSize);
+  if (image_)
+    std::memcpy(out, image_->data(), HeaderSize);
+  else
+    std::memset(out, 0, HeaderSize);
   PutInt32(out + oEntryNumber, EntryNumber);
   PutDouble(out + oFileDate, FileDate);
   out[oEndDisk] = EndDisk;
@@ -94,7 +97,6 @@ void TFileHeaderRecord::Encode(uint8_t* out) const {
 }
 
 void TFileHeaderRecord::Decode(const uint8_t* in) {
-  std::memcpy(Image.data(), in, HeaderSize);
   EntryNumber = GetInt32(in + oEntryNumber);
   FileDate = GetDouble(in + oFileDate);
   EndDisk = in[oEndDisk];
@@ -107,6 +109,14 @@ void TFileHeaderRecord::Decode(const uint8_t* in) {
   StartDisk = in[oStartDisk];
   ID = GetInt32(in + oID);
   FileVersion = GetShortString(in + oFileVersion, MaxFileVersionLength);
+  image_.reset();
+  uint8_t fieldsOnly[HeaderSize];
+  Encode(fieldsOnly);
+  if (std::memcmp(fieldsOnly, in, HeaderSize) != 0) {
+    auto image = std::make_shared<std::array<uint8_t, HeaderSize>>();
+    std::memcpy(image->data(), in, HeaderSize);
+    image_ = std::move(image);
+  }
 }
 
 int64_t TFileHeaderRecord::DataLength() const {
@@ -219,13 +229,18 @@ void TFileHeaders::AddFromFileList(const vcl::TStrings& lines, bool keepLoaded) 
 
 int TFileHeaders::IndexOfName(const AnsiString& line) const {
   // Extraction looks up one name per file: an index keeps that from walking the list.
+  const auto upperName = [this](int i) { return rtl::UpperCase(headers_[static_cast<size_t>(i)]->FileName); };
   if (!nameIndexBuilt_) {
     nameIndex_.clear();
-    for (int i = 0; i < Count(); ++i) nameIndex_.emplace(rtl::UpperCase(headers_[static_cast<size_t>(i)]->FileName), i);
+    for (int i = 0; i < Count(); ++i) nameIndex_.emplace(std::hash<AnsiString>{}(upperName(i)), i);
     nameIndexBuilt_ = true;
   }
-  const auto found = nameIndex_.find(rtl::UpperCase(support::ExtractField(line, 1, ';')));
-  return found == nameIndex_.end() ? -1 : found->second;
+  const AnsiString name = rtl::UpperCase(support::ExtractField(line, 1, ';'));
+  int found = -1;
+  const auto [first, last] = nameIndex_.equal_range(std::hash<AnsiString>{}(name));
+  for (auto it = first; it != last; ++it)
+    if ((found < 0 || it->second < found) && upperName(it->second) == name) found = it->second;
+  return found;
 }
 
 void TFileHeaders::ReadHeaderList(vcl::TStream& stream, int64_t offset) {

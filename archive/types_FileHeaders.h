@@ -9,6 +9,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -30,27 +31,32 @@ constexpr int64_t MaxArchiveSize = INT32_MAX;
 extern const char* const SHeadersCorrupt;  // "Could not read the file headers ... corrupt"
 extern const char* const SCannotOpenFile;  // "Cannot open the file %s"
 
-// One entry's header record. Image keeps the bytes as last read (all zero for a new
-// entry), so that reserved bytes and unused characters survive a rewrite.
+// One entry's header record. Reserved bytes and unused characters of the record as last
+// read survive a rewrite; they are zero for a new entry.
+// The members are ordered by size, not as in the record: a large archive has many.
 struct TFileHeaderRecord {
-  int32_t EntryNumber = 0;
   rtl::TDateTime FileDate = 0;
-  uint8_t EndDisk = 0;
-  int32_t EndPos = 0;
   AnsiString FileName;
+  AnsiString FileVersion;
+  int32_t EntryNumber = 0;
+  int32_t EndPos = 0;
   int32_t NextHeader = 0;
   int32_t FileSize = 0;
   int32_t DataStart = 0;
   int32_t CompressedSize = 0;  // the archive's size right after this entry was written
-  uint8_t StartDisk = 0;
   int32_t ID = 0;
-  AnsiString FileVersion;
-  std::array<uint8_t, HeaderSize> Image{};
+  uint8_t EndDisk = 0;
+  uint8_t StartDisk = 0;
 
   void Encode(uint8_t* out) const;  // HeaderSize bytes
   void Decode(const uint8_t* in);
   // The entry's own compressed length (EndPos - DataStart + 1); 0 before it is written.
   int64_t DataLength() const;
+
+private:
+  // The bytes as last read, kept only when they hold more than the fields: the records
+  // this system writes, one per entry of a large archive, carry nothing else.
+  std::shared_ptr<const std::array<uint8_t, HeaderSize>> image_;
 };
 
 class TFileHeader : public vcl::TObject, public TFileHeaderRecord {
@@ -129,8 +135,9 @@ public:
 
 private:
   std::vector<TFileHeader*> headers_;
-  // Upper-cased names to the first index carrying them, built on the first lookup.
-  mutable std::unordered_map<AnsiString, int> nameIndex_;
+  // Hashes of the upper-cased names to the indices carrying them, built on the first
+  // lookup: no copy of each name is kept.
+  mutable std::unordered_multimap<size_t, int> nameIndex_;
   mutable bool nameIndexBuilt_;
   int firstNew_;
   mutable bool storedSummed_;

@@ -34,8 +34,9 @@ struct CachedPath {
 std::mutex cacheMutex;
 std::unordered_map<std::string, CachedPath> cache;  // upper-case Windows path -> host
 // The keys by host path, so that a change forgets every Windows path of the entries it
-// touches (long and short forms, other drives) and no others.
-std::set<std::pair<std::string, std::string>> cachedHosts;
+// touches (long and short forms, other drives) and no others. Both are views of the
+// entry's own strings, which stay in place while it is cached.
+std::set<std::pair<std::string_view, std::string_view>> cachedHosts;
 constexpr size_t kCacheLimit = 2000;  // about 1 MB of paths; a hot folder costs one lookup again after a clear
 
 void ClearCache() {
@@ -52,16 +53,17 @@ void Cache(const std::string& key, const std::string& host, const std::vector<st
   if (cache.size() >= kCacheLimit) ClearCache();
   auto it = cache.find(key);
   if (it != cache.end()) Uncache(it);
-  cache.emplace(key, CachedPath{host, names});
-  cachedHosts.emplace(host, key);
+  const auto placed = cache.emplace(key, CachedPath{host, names}).first;
+  cachedHosts.emplace(placed->second.host, placed->first);
 }
 
 // Forgets the keys whose host paths lie in [from, to).
 void UncacheHosts(const std::string& from, const std::string& to) {
-  auto it = cachedHosts.lower_bound({from, std::string()});
+  auto it = cachedHosts.lower_bound({from, std::string_view()});
   while (it != cachedHosts.end() && it->first < to) {
-    cache.erase(it->second);
+    const std::string key(it->second);
     it = cachedHosts.erase(it);
+    cache.erase(key);
   }
 }
 

@@ -119,6 +119,37 @@ TEST(FileHeader, FieldsSitAtTheirOffsetsAndUnknownBytesSurvive) {
   vcl::Free(in);
 }
 
+// A header read again takes the new record's bytes only: reserved bytes of the record
+// before do not leak into a record that has none, nor the other way round.
+TEST(FileHeader, RereadRecordWritesBackItsOwnBytes) {
+  const std::string stray = RecordBytes("C:\\src\\a.txt", 500, 181, 400, 12);
+  std::string clean = stray;
+  for (size_t i : {4u, 24u + 1 + 99, 175u}) clean[i] = '\0';
+  const struct {
+    std::string first, second;
+  } cases[] = {{stray, clean}, {clean, stray}, {clean, clean}, {stray, stray}};
+  for (const auto& c : cases) {
+    vcl::TMemoryStream* in = StreamOf(c.first + c.second);
+    in->SetPosition(0);
+    TFileHeader* h = TFileHeader::Create();
+    h->ReadHeader(*in);
+    h->ReadHeader(*in);
+    vcl::TMemoryStream* out = vcl::TMemoryStream::Create();
+    h->WriteHeader(*out);
+    EXPECT_EQ(c.second, Bytes(*out)) << (c.second == clean ? "clean" : "stray");
+    // A changed field is written over the kept bytes.
+    h->EntryNumber = 9;
+    out->Clear();
+    h->WriteHeader(*out);
+    std::string changed = c.second;
+    Put32(changed, 0, 9);
+    EXPECT_EQ(changed, Bytes(*out));
+    vcl::Free(out);
+    vcl::Free(h);
+    vcl::Free(in);
+  }
+}
+
 TEST(FileHeader, ShortReadIsTheCorruptError) {
   vcl::TMemoryStream* in = StreamOf(std::string(175, 'x'));
   in->SetPosition(0);
