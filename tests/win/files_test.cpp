@@ -389,7 +389,8 @@ TEST(Files, DeletionsInAKnownFolderRemoveWhatItHoldsNow) {
   TempMachine machine;
   const std::string dir = machine.Root() + "/drive_c/Del";
   ASSERT_TRUE(CreateDirectories("C:\\Del"));
-  for (const char* name : {"exact.txt", "lower.txt", "gone.txt", "ro.txt"}) MakeFile(std::string("C:\\Del\\") + name);
+  for (const char* name : {"exact.txt", "lower.txt", "gone.txt", "ro.txt", "caf\xE9.txt"})
+    MakeFile(std::string("C:\\Del\\") + name);
   ASSERT_TRUE(SetFileAttributes("C:\\Del\\ro.txt", FILE_ATTRIBUTE_READONLY));
   std::ofstream(machine.Root() + "/outside.txt") << "kept";
   std::filesystem::create_symlink(machine.Root() + "/outside.txt", dir + "/out");
@@ -402,6 +403,7 @@ TEST(Files, DeletionsInAKnownFolderRemoveWhatItHoldsNow) {
     const char* hostLeft;  // in dir, or null
   } cases[] = {
       {"C:\\Del\\exact.txt", TRUE, 0, nullptr},
+      {"C:\\Del\\caf\xE9.txt", TRUE, 0, nullptr},  // its host name is another text
       {"C:\\DEL\\LOWER.TXT", TRUE, 0, nullptr},
       {"C:\\Del\\gone.txt", FALSE, ERROR_FILE_NOT_FOUND, nullptr},
       {"C:\\Del\\ro.txt", FALSE, ERROR_ACCESS_DENIED, "ro.txt"},
