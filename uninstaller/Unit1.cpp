@@ -277,20 +277,23 @@ void TForm1::StartBtnClick(TObject*) {
     }
   });
   Repaint();
-  // The program's own file goes before the record (the record goes last, below),
-  // and with it its directory when that is left empty.
-  AnsiString self = ParamStr(0);
-  bool deleted = vcl::DeleteFile(self);
-  if (deleted) {
-    RemoveEmptyDirectory(ExtractFileDir(self));
-  }
-  if (!deleted) ScheduleDeletion(self);
-  // Directories after files: those left holding only files scheduled for deletion
-  // are scheduled for removal at the restart after them.
-  ScheduleDirectoriesAtReboot(ExtractFileDir(self));
-  // The record goes last: while it is there, a rerun from Add/Remove Programs
-  // finishes what a killed run left.
-  support::RegDeleteKeyTree(support::hkLocalMachine, FUninstallKey);
+  bool deleted = false;
+  RunBatched([this, &deleted]() {
+    // The program's own file goes before the record (the record goes last, below),
+    // and with it its directory when that is left empty.
+    AnsiString self = ParamStr(0);
+    deleted = vcl::DeleteFile(self);
+    if (deleted) {
+      RemoveEmptyDirectory(ExtractFileDir(self));
+    }
+    if (!deleted) ScheduleDeletion(self);
+    // Directories after files: those left holding only files scheduled for deletion
+    // are scheduled for removal at the restart after them.
+    ScheduleDirectoriesAtReboot(ExtractFileDir(self));
+    // The record goes last: while it is there, a rerun from Add/Remove Programs
+    // finishes what a killed run left.
+    support::RegDeleteKeyTree(support::hkLocalMachine, FUninstallKey);
+  });
   // The closing message names the recorded paths that were left alone.
   if (deleted)
     ShowMessage(ClosingMessage(FUninstallName + " zako\xF1" "czy\xB3 samousuwanie"));

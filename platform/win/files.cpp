@@ -123,10 +123,10 @@ bool IsReadOnly(const HostPath& p) {
 }
 
 // Resolves a path that must exist; sets the not-found error otherwise. A link's
-// status is its target's; a dangling link's its own.
-bool ResolveExisting(const char* name, HostPath& p, struct stat& st) {
+// status is its target's; a dangling link's its own. removing: as ResolvePath's.
+bool ResolveExisting(const char* name, HostPath& p, struct stat& st, bool removing = false) {
   if (!name) return Fail(ERROR_INVALID_PARAMETER);
-  if (!ResolvePath(name, p)) return false;
+  if (!ResolvePath(name, p, removing)) return false;
   if (!p.exists || (!StatEntry(p, st) && ::lstat(p.host.c_str(), &st) != 0)) {
     SetNotFoundError(p);
     return false;
@@ -422,7 +422,7 @@ namespace {
 BOOL DeleteHostFile(const char* fileName) {
   HostPath p;
   struct stat st;
-  if (!ResolveExisting(fileName, p, st)) return FALSE;
+  if (!ResolveExisting(fileName, p, st, true)) return FALSE;
   if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
   bool readOnly = false;
   const EntryRows rows = RowsToRemove(p, readOnly);

@@ -317,7 +317,7 @@ bool ResolvedBefore(const std::string& path, HostPath& out) {
   return true;
 }
 
-bool ResolvePath(const std::string& path, HostPath& out) {
+bool ResolvePath(const std::string& path, HostPath& out, bool removing) {
   std::string key;
   if (!StartResolving(path, out, key)) return false;
   {
@@ -341,17 +341,25 @@ bool ResolvePath(const std::string& path, HostPath& out) {
   bool present = false;
   struct stat hostStatus;  // the lstat of host, when statusKnown
   bool statusKnown = false;
-  // A new name in a known folder: only the last component is looked at.
+  // A name in a known folder: only the last component is looked at. An entry to remove
+  // found by its own name shows the folder is there too, without a look of its own; a
+  // new name is answered by the folder's listing without a look at the entry.
+  bool foundByOwnName = false;
   if (const size_t slash = LastSeparatorOf(out.full); slash > 2 && slash != std::string::npos) {
     std::string last = out.full.substr(slash + 1);
     if (!valid(last)) return Fail(ERROR_INVALID_NAME);
     std::lock_guard<std::mutex> lock(cacheMutex);
     auto it = cache.find(key.substr(0, slash));
-    if (it != cache.end() && HostEntryExists(it->second.host, &hostStatus)) {
-      host = it->second.host;
-      out.names = it->second.names;
-      present = statusKnown = true;
-      parts.push_back(std::move(last));
+    if (it != cache.end()) {
+      std::string exact = ToHostName(last);
+      foundByOwnName = removing && HostEntryExists(JoinHost(it->second.host, exact), &out.entry);
+      if (foundByOwnName || HostEntryExists(it->second.host, &hostStatus)) {
+        host = it->second.host;
+        out.names = it->second.names;
+        present = true;
+        statusKnown = !foundByOwnName;
+        parts.push_back(foundByOwnName ? std::move(exact) : std::move(last));
+      }
     }
   }
   if (!present) {
@@ -363,8 +371,15 @@ bool ResolvePath(const std::string& path, HostPath& out) {
     const bool above = present;  // every component before this one exists
     std::string name;
     out.entryKnown = false;  // only the last component's counts
-    const struct stat* dirStatus = present && statusKnown && S_ISDIR(hostStatus.st_mode) ? &hostStatus : nullptr;
-    if (present && FindEntry(host, dirStatus, parts[i], name, out)) {
+    bool found = foundByOwnName;  // then out.entry holds its lstat
+    if (found) {
+      name = parts[i];
+      out.entryKnown = true;
+    } else {
+      const struct stat* dirStatus = present && statusKnown && S_ISDIR(hostStatus.st_mode) ? &hostStatus : nullptr;
+      found = present && FindEntry(host, dirStatus, parts[i], name, out);
+    }
+    if (found) {
       out.names.push_back(name);
       statusKnown = out.entryKnown;
       if (statusKnown) hostStatus = out.entry;
@@ -387,7 +402,7 @@ bool ResolvePath(const std::string& path, HostPath& out) {
   if (parts.empty()) out.parentExists = present;
   out.host = host;
   out.exists = present;
-  if (present && !out.leavesDrive) {
+  if (present && !out.leavesDrive && !removing) {
     std::lock_guard<std::mutex> lock(cacheMutex);
     Cache(key, out.host, out.names);
   }

@@ -38,8 +38,10 @@ struct HostPath {
 // Resolves path. A missing component is no failure (see exists); false with the last
 // error set for a path NormalizePath refuses, an unmapped drive (ERROR_PATH_NOT_FOUND),
 // a reserved device name or a wildcard in a component (ERROR_INVALID_NAME), or a path
-// through a link out of its drive (ERROR_ACCESS_DENIED).
-bool ResolvePath(const std::string& path, HostPath& out);
+// through a link out of its drive (ERROR_ACCESS_DENIED). removing: the caller is to
+// remove the entry, which should be there: in a folder resolved before it is looked for
+// by its own name before the folder is looked at, and it is not cached.
+bool ResolvePath(const std::string& path, HostPath& out, bool removing = false);
 // An existing path as it was resolved before, without a look at the host; false when
 // it is not at hand. For a call that fails by itself should the entry have gone: it
 // then forgets it (ForgetResolvedPath) and resolves the path afresh.

@@ -383,6 +383,50 @@ TEST(Files, ReadOnlyAttributeHoldsWhileABatchEmptiesAFolder) {
   EXPECT_EQ(GetFileAttributes("C:\\Batch\\c.txt"), INVALID_FILE_ATTRIBUTES);
 }
 
+// Deletions in a folder resolved a moment before remove what the folder holds now, in
+// whatever case the name is given, and leave no trace of the name behind them.
+TEST(Files, DeletionsInAKnownFolderRemoveWhatItHoldsNow) {
+  TempMachine machine;
+  const std::string dir = machine.Root() + "/drive_c/Del";
+  ASSERT_TRUE(CreateDirectories("C:\\Del"));
+  for (const char* name : {"exact.txt", "lower.txt", "gone.txt", "ro.txt", "caf\xE9.txt"})
+    MakeFile(std::string("C:\\Del\\") + name);
+  ASSERT_TRUE(SetFileAttributes("C:\\Del\\ro.txt", FILE_ATTRIBUTE_READONLY));
+  std::ofstream(machine.Root() + "/outside.txt") << "kept";
+  std::filesystem::create_symlink(machine.Root() + "/outside.txt", dir + "/out");
+  std::filesystem::remove(dir + "/gone.txt");  // by another program, behind the machine's back
+  ASSERT_NE(GetFileAttributes("C:\\Del"), INVALID_FILE_ATTRIBUTES);
+  const struct {
+    const char* path;
+    BOOL deleted;
+    DWORD error;
+    const char* hostLeft;  // in dir, or null
+  } cases[] = {
+      {"C:\\Del\\exact.txt", TRUE, 0, nullptr},
+      {"C:\\Del\\caf\xE9.txt", TRUE, 0, nullptr},  // its host name is another text
+      {"C:\\DEL\\LOWER.TXT", TRUE, 0, nullptr},
+      {"C:\\Del\\gone.txt", FALSE, ERROR_FILE_NOT_FOUND, nullptr},
+      {"C:\\Del\\ro.txt", FALSE, ERROR_ACCESS_DENIED, "ro.txt"},
+      {"C:\\Del\\out", TRUE, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(DeleteFile(c.path), c.deleted);
+    if (!c.deleted) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_EQ(GetFileAttributes(c.path) != INVALID_FILE_ATTRIBUTES, c.hostLeft != nullptr);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/ro.txt"));
+  EXPECT_TRUE(std::filesystem::exists(machine.Root() + "/outside.txt"));  // the link went, not its target
+  // A file made again under a deleted name is found and deleted again.
+  MakeFile("C:\\Del\\exact.txt", "again");
+  EXPECT_EQ(ReadAll("C:\\DEL\\EXACT.TXT"), "again");
+  EXPECT_TRUE(DeleteFile("C:\\Del\\exact.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/exact.txt"));
+}
+
 TEST(Files, MoveAndCopy) {
   TempMachine machine;
   MakeFile("C:\\a.txt", "first");
