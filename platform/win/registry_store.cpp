@@ -81,6 +81,9 @@ struct Position {
   }
 };
 
+// Few values have pieces (appended lists): none at all spares the look for a value's.
+bool AnyPieces() { return DbStatement("SELECT 1 FROM registry_value_pieces LIMIT 1").Step(); }
+
 void DeletePieces(KeyId key, const std::string& name) {
   DbStatement(
       "DELETE FROM registry_value_pieces WHERE value_id = "
@@ -210,8 +213,7 @@ bool HasSubKeys(KeyId key) {
 
 void DeleteKeyTree(KeyId key) {
   NoteChange();
-  // Few values have pieces (appended lists): none at all spares the look at each value.
-  if (DbStatement("SELECT 1 FROM registry_value_pieces LIMIT 1").Step())
+  if (AnyPieces())
     DbStatement((std::string(kTree) +
                  "DELETE FROM registry_value_pieces WHERE value_id IN "
                  "(SELECT id FROM registry_values WHERE key_id IN tree)").c_str())
@@ -257,19 +259,17 @@ bool FindValue(KeyId key, const std::string& name, Value& value) {
 
 bool SetValue(KeyId key, const std::string& name, DWORD type, const std::string& data) {
   NoteChange(name);
-  DbStatement update("UPDATE registry_values SET type = ?, data = ? WHERE key_id = ? AND fold = ?");
-  update.Bind(1, int64_t{type}).BindBlob(2, data.data(), data.size()).Bind(3, key).Bind(4, Fold(name));
-  update.Run();
-  if (update.Changes() > 0) {  // a value's row shows its key
-    DeletePieces(key, name);
-    return true;
-  }
-  DbStatement insert(
+  // One statement: a value of that name keeps its row (its position), a new one is
+  // appended, and nothing is written once the key is gone.
+  DbStatement upsert(
       "INSERT INTO registry_values(key_id, name, fold, type, data) "
-      "SELECT ?1, ?2, ?3, ?4, ?5 WHERE EXISTS(SELECT 1 FROM registry_keys WHERE id = ?1)");
-  insert.Bind(1, key).Bind(2, name).Bind(3, Fold(name)).Bind(4, int64_t{type}).BindBlob(5, data.data(), data.size());
-  insert.Run();
-  return insert.Changes() > 0;
+      "SELECT ?1, ?2, ?3, ?4, ?5 WHERE EXISTS(SELECT 1 FROM registry_keys WHERE id = ?1) "
+      "ON CONFLICT(key_id, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+  upsert.Bind(1, key).Bind(2, name).Bind(3, Fold(name)).Bind(4, int64_t{type}).BindBlob(5, data.data(), data.size());
+  upsert.Run();
+  if (upsert.Changes() == 0) return false;
+  if (AnyPieces()) DeletePieces(key, name);  // a replaced list's appended items go with it
+  return true;
 }
 
 void AppendMultiString(KeyId key, const std::string& name, const std::string& items) {
