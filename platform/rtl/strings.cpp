@@ -97,8 +97,8 @@ std::map<unsigned, CaseTable>* caseTables = nullptr;
 std::atomic<unsigned> caseTablesGeneration{0};  // moves when the tables are freed
 
 const CaseTable& CaseTableOf(unsigned codePage) {
-  // A table, once built, stays where it is until the tables are freed: each thread
-  // keeps the one it used last.
+  // A table, once built, stays where it is until the tables are freed (when the
+  // library stops, its other threads ended): each thread keeps the one it used last.
   thread_local unsigned lastCodePage = 0, lastGeneration = 0;
   thread_local const CaseTable* last = nullptr;
   if (last && lastCodePage == codePage && lastGeneration == caseTablesGeneration.load()) return *last;

@@ -128,6 +128,14 @@ int64_t PageSize(sqlite3* db) {
 std::atomic<uint64_t> transactionSerial{0};
 void TransactionMoved() { transactionSerial.fetch_add(1, std::memory_order_relaxed); }
 
+// Rollbacks of this process: a rollback takes back changes without moving the pager's
+// counts, so that what was read before it is stamped apart.
+std::atomic<uint64_t> rollbacks{0};
+void RollBack(sqlite3* db, const char* sql) {
+  rollbacks.fetch_add(1, std::memory_order_relaxed);
+  sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
 // The batch of this process: its depth, and the connection whose transaction it holds
 // (none while paused, or when it could not begin).
 int batchDepth = 0;
@@ -151,7 +159,7 @@ void EndBatch(bool raise) {
   if (!db || db != OpenMachineDbIfAny() || sqlite3_get_autocommit(db)) return;
   if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return;
   const std::string message = sqlite3_errmsg(db);
-  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  RollBack(db, "ROLLBACK");
   if (raise) throw EMachineDbError("machine database: " + message);
 }
 
@@ -201,6 +209,7 @@ DbStamp MachineDbStamp() {
   if (sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK) Fail(db, "data version");
   stamp.version = version;
   stamp.changes = sqlite3_total_changes64(db);
+  stamp.rollbacks = rollbacks.load(std::memory_order_relaxed);
   return stamp;
 }
 
@@ -312,7 +321,7 @@ DbTransaction::DbTransaction(sqlite3* db) : db_(db), nested_(!sqlite3_get_autoco
 DbTransaction::~DbTransaction() {
   if (!open_) return;
   TransactionMoved();
-  sqlite3_exec(db_, nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK", nullptr, nullptr, nullptr);
+  RollBack(db_, nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK");
 }
 
 void DbTransaction::Commit() {
@@ -364,7 +373,7 @@ DbSnapshot::~DbSnapshot() {
   try {
     DbStatement(db_, "COMMIT").Run();
   } catch (const EMachineDbError&) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    RollBack(db_, "ROLLBACK");
   }
 }
 

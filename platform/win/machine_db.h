@@ -31,11 +31,11 @@ void RegisterSchema(const std::string& component, std::vector<std::string> steps
 void FlushMachineDb();
 
 // What this process last saw of the current machine's database: the stamp differs
-// after any change made since, by this connection (committed or not) or by another
+// after any change made since, by this connection (committed, pending or rolled back) or by another
 // that committed before this one's last read, and between connections. Equal stamps
 // mean the same contents; unequal ones may mean the same too.
 struct DbStamp {
-  uint64_t connection = 0, version = 0;
+  uint64_t connection = 0, version = 0, rollbacks = 0;
   int64_t changes = 0;
   bool operator==(const DbStamp&) const = default;
 };

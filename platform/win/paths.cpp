@@ -168,7 +168,7 @@ std::vector<std::string> SplitComponents(const std::string& full) {
 char CurrentDrive() { return currentDirectory.empty() ? 'C' : currentDirectory[0]; }
 
 // Whether c is one of separators, their terminating zero included, as strchr finds it.
-bool IsSeparator(char c, const char* separators) {
+bool IsOneOf(char c, const char* separators) {
   for (const char* s = separators;; ++s) {
     if (*s == c) return true;
     if (!*s) return false;
@@ -181,19 +181,19 @@ size_t FindSeparator(const std::string& path, size_t start, const char* separato
   // Without lead bytes every byte is a character: no test for one at each step.
   const bool doubleByte = rtl::IsDoubleByteCodePage(rtl::GetACP());
   size_t i = start;
-  while (i < path.size() && !IsSeparator(path[i], separators)) i = doubleByte ? NextChar(path, i) : i + 1;
+  while (i < path.size() && !IsOneOf(path[i], separators)) i = doubleByte ? NextChar(path, i) : i + 1;
   return std::min(i, path.size());
 }
 
 size_t LastSeparatorOf(const std::string& path, const char* separators) {
   if (!rtl::IsDoubleByteCodePage(rtl::GetACP())) {
     for (size_t i = path.size(); i-- > 0;)
-      if (IsSeparator(path[i], separators)) return i;
+      if (IsOneOf(path[i], separators)) return i;
     return std::string::npos;
   }
   size_t last = std::string::npos;
   for (size_t i = 0; i < path.size(); i = NextChar(path, i))
-    if (IsSeparator(path[i], separators)) last = i;
+    if (IsOneOf(path[i], separators)) last = i;
   return last;
 }
 

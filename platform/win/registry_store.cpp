@@ -325,8 +325,11 @@ bool ValueAt(KeyId key, int64_t index, Value& value) {
     return last.Answer(found, key, index, [&] {
       value = Whole(query);
       const int64_t id = query.Int(4);
-      for (size_t bytes = value.data.size(); bytes < kAheadBytes && query.Step(); bytes += ahead.back().first.data.size())
-        ahead.emplace_back(Whole(query), query.Int(4));
+      for (size_t bytes = value.data.size(); query.Step();) {
+        Value next = Whole(query);
+        if ((bytes += next.data.size()) > kAheadBytes) break;  // the next call reads it
+        ahead.emplace_back(std::move(next), query.Int(4));
+      }
       return id;
     });
   };

@@ -232,6 +232,28 @@ TEST(Registry, EnumerationByIndexFollowsChangesBetweenCalls) {
   }
 }
 
+// Values a batch's enumeration read ahead are not answered once a rollback took them
+// back.
+TEST(Registry, EnumerationInABatchForgetsWhatARollbackTookBack) {
+  tests::TempMachine machine;
+  HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Walk");
+  SetString(key, "kept", "kept");
+  DbBatch batch;
+  char name[32];
+  auto valueAt = [&](DWORD index) {
+    DWORD size = sizeof name;
+    return RegEnumValue(key, index, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS
+               ? std::string(name, size) : std::string("<none>");
+  };
+  {
+    DbTransaction taken;
+    SetString(key, "taken back", "taken back");
+    EXPECT_EQ("kept", valueAt(0));
+  }
+  EXPECT_EQ("<none>", valueAt(1));
+  RegCloseKey(key);
+}
+
 // A deleted key takes the items appended to its string lists with it: a list made
 // after it reads only its own.
 TEST(Registry, ADeletedKeysAppendedItemsGoWithIt) {
