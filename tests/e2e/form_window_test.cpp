@@ -35,11 +35,12 @@ protected:
     forms.push_back(form);
     return form;
   }
-  // The form's window once the X server shows it.
+  // The form's window once the X server shows it painted.
   Window Shown(TForm* form) {
     form->Show();
     Window window = 0;
-    EXPECT_TRUE(Until([&] { return (window = person.Find(form->Caption())) != 0; })) << form->Caption();
+    EXPECT_TRUE(Until([&] { return (window = person.Find(form->Caption())) != 0 && person.Painted(window); }))
+        << form->Caption();
     return window;
   }
   // Runs the loop until condition holds.
@@ -305,7 +306,7 @@ TEST_F(FormWindow, AMessageBoxTakesEnterForItsDefaultAndEscapeForItsCancelButton
   } cases[] = {{{mbNo, mbOK}, "Return", mrOk}, {{mbYes, mbNo}, "Escape", mrNo}, {{mbYes, mbNo, mbCancel}, "Escape", mrCancel}};
   for (const Case& c : cases) {
     std::thread answer([&] {
-      if (person.WaitForWindow("Confirm")) person.Press({c.key});
+      if (person.WaitForFocus("Confirm")) person.Press({c.key});
     });
     TModalResult result = mrNone;
     try {
@@ -320,7 +321,7 @@ TEST_F(FormWindow, AMessageBoxTakesEnterForItsDefaultAndEscapeForItsCancelButton
 
 TEST_F(FormWindow, AnInputPromptTakesWhatIsTypedAndEnterForOK) {
   std::thread answer([&] {
-    if (person.WaitForWindow("New Folder")) {
+    if (person.WaitForFocus("New Folder")) {
       person.Type("Made 2");
       person.Press({"Return"});
     }

@@ -111,7 +111,7 @@ protected:
   XPicture DestinationEdit(Window frame) { return person.Grab(frame).Part(152, 268, 356, 284); }
   // Enter on the final page, and the installation's windows gone.
   void CloseFinalPage() {
-    ASSERT_TRUE(person.WaitForWindow("Instalacja zako\u0144czona")) << ::testing::PrintToString(person.Titles());
+    ASSERT_TRUE(person.WaitForFocus("Instalacja zako\u0144czona")) << ::testing::PrintToString(person.Titles());
     person.Press({"Return"});
     ASSERT_TRUE(tests::WaitFor([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
   }
@@ -152,7 +152,7 @@ TEST_F(PersonAtTheScreen, TheUninstallerStartsOnEnterAndItsMessagesCloseWithEnte
   const char* argv[] = {MACHINE_PROGRAM, "uninstall", "Kelbonar 2000 Demo", nullptr};
   ASSERT_EQ(::posix_spawn(&uninstall, MACHINE_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
   const std::string form = "Usuwanie Kelbonar 2000 Demo";
-  ASSERT_TRUE(person.WaitForWindow(form)) << ::testing::PrintToString(person.Titles());
+  ASSERT_TRUE(person.WaitForFocus(form)) << ::testing::PrintToString(person.Titles());
   person.Press({"Return"});
   int status = 0, boxes = 0;
   ASSERT_TRUE(tests::WaitFor([&] {
@@ -263,14 +263,14 @@ TEST_F(PersonAtTheScreen, EscapeClosesTheBrowserThenCancelsTheInstallation) {
   ASSERT_TRUE(frame);
   const std::string page = person.Title(frame);
   person.Press({"Alt_L", "p"});  // "&Przeglądaj", the page's Browse button
-  ASSERT_TRUE(person.WaitForWindow("Browse for Folder"));
+  ASSERT_TRUE(person.WaitForFocus("Browse for Folder"));
   person.Press({"Escape"});
   ASSERT_TRUE(tests::WaitFor([&] { return !person.Find("Browse for Folder"); }));
   EXPECT_EQ(person.Title(frame), page);
   // Escape on the page is its Cancel button: the page of the broken-off
   // installation follows, closed by Enter.
   person.Press({"Escape"});
-  ASSERT_TRUE(person.WaitForWindow("Instalacja niepe\u0142na")) << ::testing::PrintToString(person.Titles());
+  ASSERT_TRUE(person.WaitForFocus("Instalacja niepe\u0142na")) << ::testing::PrintToString(person.Titles());
   person.Press({"Return"});
   ASSERT_TRUE(tests::WaitFor([&] { return person.Titles().empty(); })) << ::testing::PrintToString(person.Titles());
   EXPECT_FALSE(Installed(kProductDir));
@@ -333,7 +333,7 @@ protected:
   // The page of the broken-off installation, closed by Enter; the machine as the
   // user had it.
   void ExpectTheCopyCancelled() {
-    ASSERT_TRUE(person.WaitForWindow("Instalacja niepe\u0142na")) << ::testing::PrintToString(person.Titles());
+    ASSERT_TRUE(person.WaitForFocus("Instalacja niepe\u0142na")) << ::testing::PrintToString(person.Titles());
     person.Press({"Return"});
     int status = 0;
     ASSERT_TRUE(tests::WaitFor([&] { return ::waitpid(setup_, &status, WNOHANG) == setup_; }));

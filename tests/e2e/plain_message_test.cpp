@@ -123,7 +123,7 @@ TEST_F(PlainMessageBox, ShowsTheFailureUntilThePersonClosesIt) {
     int dark = 0;
     EXPECT_TRUE(tests::WaitFor([&] {
       const XPicture picture = person.Grab(box);
-      return (dark = picture.Dark(0, 0, picture.width, picture.height / 2)) > 200;
+      return person.Painted(box) && (dark = picture.Dark(0, 0, picture.width, picture.height / 2)) > 200;
     })) << dark;
     EXPECT_LE(person.Grab(box).width, 480);
     int status = 0;

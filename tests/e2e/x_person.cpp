@@ -121,6 +121,11 @@ XPicture XPerson::Grab(Window window) const {
   return picture;
 }
 
+bool XPerson::Painted(Window window) const {
+  const XPicture picture = Grab(window);
+  return picture.width > 0 && picture.height > 0 && picture.At(picture.width - 1, picture.height - 1) != 0;
+}
+
 void XPerson::Origin(Window window, int& x, int& y) const {
   IgnoringErrors guard(display_);
   Window child;
@@ -183,6 +188,17 @@ Window XPerson::WaitForWindow(const std::string& title, std::chrono::seconds dea
   Window found = 0;
   WaitFor([&] { return (found = Find(title)) != 0; }, deadline);
   return found;
+}
+
+Window XPerson::WaitForFocus(const std::string& title) {
+  Window found = 0;
+  const bool focused = WaitFor([&] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return (found = Find(title)) != 0 && focus == found;
+  });
+  return focused ? found : 0;
 }
 
 }  // namespace tests

@@ -40,6 +40,10 @@ public:
   std::vector<std::string> Titles() const;
   std::string Title(Window window) const;
   XPicture Grab(Window window) const;
+  // Whether the window's first paint has reached the server: until then a window
+  // shows black, which a wait for dark pixels would take for text (its lower right
+  // corner is the form's own background).
+  bool Painted(Window window) const;
   // The window's place on the screen.
   void Origin(Window window, int& x, int& y) const;
 
@@ -58,6 +62,9 @@ public:
   bool KillShownClients();
   // The window of that title, once it is shown; 0 after the deadline.
   Window WaitForWindow(const std::string& title, std::chrono::seconds deadline = std::chrono::seconds(60));
+  // The window of that title once it also holds the keyboard focus, as a person waits
+  // for a box before pressing a key: a key pressed before goes to another window.
+  Window WaitForFocus(const std::string& title);
 
 private:
   std::vector<Window> Shown() const;  // the mapped top-level windows
