@@ -90,6 +90,7 @@ void TVornCompress::Construct(vcl::TComponent* owner) {
 }
 
 void TVornCompress::Destroy() {
+  vcl::FreeAndNil(source_);
   vcl::FreeAndNil(filesToProcess_);
   vcl::FreeAndNil(headers_);
   inherited::Destroy();
@@ -121,6 +122,7 @@ void TVornCompress::DiskFull() {
 
 void TVornCompress::ReadHeaders() {
   written_ = {};
+  sourceFile_.clear();  // the directory read anew is read on from a new opening
   vcl::TFileStream* stream =
       Exists(compressedFile_) ? OpenFileStream(compressedFile_, TFileAccess::ReadShared) : nullptr;
   if (!stream) throw EVornCompress(rtl::Format(SCannotOpenArchive, {compressedFile_}));
@@ -188,7 +190,8 @@ void TVornCompress::CompressFiles(bool addToExisting, int id) {
   operationKind_ = TOperationKind::Compressing;
   headers_->AllHeadersFirst = false;
   Offset = 0;
-  source_ = dest_ = nullptr;
+  vcl::FreeAndNil(source_);  // an archive kept open from extracting
+  dest_ = nullptr;
   const WrittenArchive kept = written_;
   written_ = {};
 
@@ -340,11 +343,13 @@ void TVornCompress::CompressProgress(vcl::TObject*) {
 void TVornCompress::ExtractFiles() {
   Abort = false;
   operationKind_ = TOperationKind::Extracting;
-  source_ = dest_ = nullptr;
+  dest_ = nullptr;
+  sourceAhead_.Reset();  // the bytes may have changed since the last call read them
   try {
     if (!headersLoaded_) ReadHeaders();
+    // An archive kept open from the last call serves while the component names it.
+    if (source_ && sourceFile_ != compressedFile_) vcl::FreeAndNil(source_);
     currentDisk_ = 0;
-    sourceDisk_ = 0;
     forcedFolder_.clear();
     headers_->InitTotals(stats_);  // the totals of every entry, not only those extracted
     for (int i = 0; i < filesToProcess_->Count(); ++i) {
@@ -358,9 +363,14 @@ void TVornCompress::ExtractFiles() {
     ApplyFailurePolicy();
     return;
   }
-  vcl::FreeAndNil(source_);
+  if (!keepArchiveOpen_ || !sourceFixed_) vcl::FreeAndNil(source_);
   filesToProcess_->Clear();
   DestFileName.clear();
+}
+
+void TVornCompress::SetKeepArchiveOpen(bool keep) {
+  keepArchiveOpen_ = keep;
+  if (!keep) vcl::FreeAndNil(source_);
 }
 
 void TVornCompress::CheckAborted() {
@@ -581,6 +591,8 @@ void TVornCompress::CopyPlainFile(const AnsiString& source, const AnsiString& de
 void TVornCompress::OpenSourceDisk(int disk) {
   OpenDiskFile(source_, disk, TDiskOpenMode::Read, compressedFile_);
   sourceDisk_ = disk;
+  sourceFile_ = compressedFile_;
+  sourceFixed_ = !OnRemovableDrive(compressedFile_);
   sourceAhead_.Reset();
 }
 
@@ -612,7 +624,8 @@ void TVornCompress::OpenDiskFile(vcl::TStream*& stream, int disk, TDiskOpenMode 
 
 void TVornCompress::SpanToDisks(const AnsiString& destDir, const AnsiString& destName) {
   Abort = false;
-  source_ = dest_ = nullptr;
+  vcl::FreeAndNil(source_);  // an archive kept open from extracting
+  dest_ = nullptr;
   AnsiString folder = destDir;
   written_ = {};  // the list gets the set's places
   try {

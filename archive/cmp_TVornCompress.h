@@ -50,6 +50,12 @@ public:
 
   void CompressFiles(bool addToExisting, int id);
   void ExtractFiles();
+  // While set, ExtractFiles leaves the archive open for the next call, which reads on
+  // from it when it extracts from the same disk file and the directory was not read
+  // anew meanwhile (an install run extracts file by file): not on a removable drive,
+  // whose medium may change, nor after a failure. Cleared, or when the component
+  // compresses, spans or is freed, it is closed.
+  void SetKeepArchiveOpen(bool keep);
   void CopyPlainFile(const AnsiString& source, const AnsiString& dest);
   void SpanToDisks(const AnsiString& destDir, const AnsiString& destName);
   // Closes stream, finds disk file `disk` of the archive called name (asking
@@ -128,6 +134,9 @@ private:
   int currentDisk_;
   vcl::TStream* source_;
   int sourceDisk_;           // the disk file source_ reads while extracting
+  AnsiString sourceFile_;    // its path
+  bool sourceFixed_;         // it lies on a drive whose medium stays
+  bool keepArchiveOpen_;
   AnsiString forcedFolder_;  // the folder this extraction last made sure of
   bool lastOfCall_;          // the entry extracted is the last one the call names
   vcl::TStream* dest_;

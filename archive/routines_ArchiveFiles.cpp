@@ -10,6 +10,7 @@
 #include "support/routines_API.h"
 #include "win/last_error.h"
 #include "win/files.h"
+#include "win/removable_media.h"
 #include "vcl/sysutils_files.h"
 
 namespace archive {
@@ -37,10 +38,15 @@ bool Exists(const AnsiString& name) {
 
 bool Exists(const AnsiString& name, bool& folderExists) {
   win::SetLastError(win::ERROR_SUCCESS);
-  const win::DWORD attributes = win::GetFileAttributes(name.c_str());
+  const win::EntryKind kind = win::GetEntryKind(name.c_str());
   // Only a missing last name leaves "file not found"; a missing folder leaves "path not found".
-  folderExists = attributes != win::INVALID_FILE_ATTRIBUTES || win::GetLastError() == win::ERROR_FILE_NOT_FOUND;
-  return attributes != win::INVALID_FILE_ATTRIBUTES && !(attributes & win::FILE_ATTRIBUTE_DIRECTORY);
+  folderExists = kind != win::EntryKind::Missing || win::GetLastError() == win::ERROR_FILE_NOT_FOUND;
+  return kind == win::EntryKind::File;
+}
+
+bool OnRemovableDrive(const AnsiString& name) {
+  const AnsiString full = vcl::ExpandFileName(name);
+  return full.empty() || win::IsRemovableDrive(full[0]);
 }
 
 vcl::TFileStream* OpenFileStream(const AnsiString& name, TFileAccess access) {

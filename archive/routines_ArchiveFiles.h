@@ -33,6 +33,9 @@ AnsiString Printable(const AnsiString& name);
 bool Exists(const AnsiString& name);
 // The same, and whether the folder it would be in is there, as the same lookup shows.
 bool Exists(const AnsiString& name, bool& folderExists);
+// Whether the file lies on a removable drive, whose medium may change while it is open
+// (true too when its path maps nowhere).
+bool OnRemovableDrive(const AnsiString& name);
 // The file opened as asked; nullptr when it cannot be opened or created.
 vcl::TFileStream* OpenFileStream(const AnsiString& name, TFileAccess access);
 // The file's date as support::GetFileDate gives it.

@@ -84,7 +84,15 @@ void TCustomInstall::Process() {
   std::vector<AnsiString> destination = vcl::MissingDirectories(GetFullDestDir());
   FoldersMade.insert(FoldersMade.end(), destination.begin(), destination.end());
   try {
-    TFileContainer::Process();
+    {
+      // The files' extractions share one opening of the main archive, closed as soon as
+      // they are done: the archive is held no longer than the run extracts.
+      if (SharedCompressor) SharedCompressor->SetKeepArchiveOpen(true);
+      const vcl::ScopeGuard closeArchive([] {
+        if (SharedCompressor) SharedCompressor->SetKeepArchiveOpen(false);
+      });
+      TFileContainer::Process();
+    }
     for (int i = 0; FailedActiveX && i < FailedActiveX->Count(); ++i) FailedActiveX->Get(i)->RegisterActiveX();
     for (const TypedPass& pass : kTypedPasses) InstallObjectsOfType(pass.type, pass.status);
     // A cancel the copy took after its last block still ends the run as cancelled.

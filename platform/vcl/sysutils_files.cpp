@@ -95,8 +95,7 @@ int FileAge(const AnsiString& fileName) {
   // opened for its times, or a name ending in a separator has no age).
   if (fileName.find_first_of("*?") == AnsiString::npos) {
     if (fileName.empty() || win::EndsWithSeparator(fileName)) return -1;
-    const win::DWORD attributes = win::GetFileAttributes(fileName.c_str());
-    if (attributes == win::INVALID_FILE_ATTRIBUTES || (attributes & win::FILE_ATTRIBUTE_DIRECTORY)) return -1;
+    if (win::GetEntryKind(fileName.c_str()) != win::EntryKind::File) return -1;
     const win::HANDLE h = win::CreateFile(fileName.c_str(), 0,
                                           win::FILE_SHARE_READ | win::FILE_SHARE_WRITE | win::FILE_SHARE_DELETE,
                                           nullptr, win::OPEN_EXISTING, 0, nullptr);
@@ -141,10 +140,7 @@ int FileSetAttr(const AnsiString& fileName, int attr) {
 
 bool FileExists(const AnsiString& fileName) { return FileAge(fileName) != -1; }
 
-bool DirectoryExists(const AnsiString& name) {
-  win::DWORD attributes = win::GetFileAttributes(name.c_str());
-  return attributes != win::INVALID_FILE_ATTRIBUTES && (attributes & win::FILE_ATTRIBUTE_DIRECTORY);
-}
+bool DirectoryExists(const AnsiString& name) { return win::GetEntryKind(name.c_str()) == win::EntryKind::Directory; }
 
 bool ForceDirectories(AnsiString dir) {
   if (dir.empty()) throw rtl::Exception("Unable to create directory");

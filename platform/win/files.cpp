@@ -406,6 +406,15 @@ DWORD GetFileAttributes(const char* fileName) {
   });
 }
 
+EntryKind GetEntryKind(const char* fileName) {
+  return DbGuarded(EntryKind::Missing, [&] {
+    HostPath p;
+    struct stat st;
+    if (!ResolveExisting(fileName, p, st)) return EntryKind::Missing;
+    return S_ISDIR(st.st_mode) ? EntryKind::Directory : EntryKind::File;
+  });
+}
+
 BOOL SetFileAttributes(const char* fileName, DWORD attributes) {
   return DbGuarded(FALSE, [&]() -> BOOL {
     HostPath p;

@@ -27,6 +27,12 @@ BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAcce
                  const FILETIME* lastWrite);
 
 DWORD GetFileAttributes(const char* fileName);
+// Whether a name stands for a file or a directory, as GetFileAttributes tells it, but
+// without the attributes the machine database keeps: the cheap answer to "is there a
+// file (a directory) of this name". Missing sets the last error as GetFileAttributes
+// does when it fails.
+enum class EntryKind { Missing, File, Directory };
+EntryKind GetEntryKind(const char* fileName);
 BOOL SetFileAttributes(const char* fileName, DWORD attributes);
 BOOL DeleteFile(const char* fileName);
 BOOL MoveFile(const char* existingFileName, const char* newFileName);

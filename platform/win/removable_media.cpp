@@ -46,6 +46,11 @@ bool InsertMedium(const std::string& drive, int medium) {
   return true;
 }
 
+bool IsRemovableDrive(char letter) {
+  const Drive* d = CurrentMachine().FindDrive(letter);
+  return d && !d->mediaRoot.empty();
+}
+
 int InsertedMedium(char letter) {
   const Drive* d = CurrentMachine().FindDrive(letter);
   if (!d || d->mediaRoot.empty()) return 0;

@@ -13,6 +13,8 @@ namespace win {
 // drive that drive names ("A:", "a:\..."). False with the last error for a drive
 // that is not removable or a medium below 1.
 bool InsertMedium(const std::string& drive, int medium);
+// Whether the drive is removable: a file open on it may belong to a medium taken out.
+bool IsRemovableDrive(char letter);
 // The medium in a removable drive, 0 for any other drive.
 int InsertedMedium(char letter);
 // Maps the machine's removable drives to the media the database records.

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/archive/archive_fixture.h"
 #include "win/files.h"
 #include "win/handles.h"
+#include "win/removable_media.h"
 
 namespace archive_tests {
 namespace {
@@ -20,6 +23,13 @@ protected:
     Put("C:\\src\\small.txt", "0123456789", kNew);
     Put("C:\\src\\big.bin", RandomBytes(50000, 4) + std::string(50000, 'b'), kNew);
     Compress(kArchive, {"C:\\src\\small.txt", "C:\\src\\big.bin"});
+  }
+  // Whether nobody holds the file: it opens for this process alone.
+  static bool Free(const std::string& path) {
+    const win::HANDLE h = win::CreateFile(path.c_str(), win::GENERIC_READ, 0, nullptr, win::OPEN_EXISTING, 0, nullptr);
+    if (h == win::INVALID_HANDLE_VALUE) return false;
+    win::CloseHandle(h);
+    return true;
   }
   std::vector<std::string> events_;
   void Record() {
@@ -48,14 +58,8 @@ TEST_F(Extraction, GivesEveryFileBackWithItsDate) {
 // One call keeps the archive open for its entries and makes sure of the folder once;
 // the next call looks again, and nothing stays open after either.
 TEST_F(Extraction, EachCallOpensTheArchiveAndMakesTheFolderAnew) {
-  const auto archiveFree = [] {
-    const win::HANDLE h = win::CreateFile(kArchive, win::GENERIC_READ, 0, nullptr, win::OPEN_EXISTING, 0, nullptr);
-    if (h == win::INVALID_HANDLE_VALUE) return false;
-    win::CloseHandle(h);
-    return true;
-  };
   Extract(kArchive, {"C:\\src\\small.txt", "C:\\src\\big.bin"}, "C:\\dest\\a");
-  EXPECT_TRUE(archiveFree());
+  EXPECT_TRUE(Free(kArchive));
   ASSERT_TRUE(vcl::DeleteFile("C:\\dest\\a\\small.txt") && vcl::DeleteFile("C:\\dest\\a\\big.bin"));
   ASSERT_TRUE(vcl::RemoveDir("C:\\dest\\a"));
   Extract(kArchive, {"C:\\src\\big.bin", "C:\\src\\small.txt"}, "C:\\dest\\a");
@@ -63,7 +67,59 @@ TEST_F(Extraction, EachCallOpensTheArchiveAndMakesTheFolderAnew) {
   EXPECT_EQ(std::vector<std::string>({"big.bin", "small.txt"}), List("C:\\dest\\a"));
   EXPECT_EQ(Get("C:\\src\\big.bin"), Get("C:\\dest\\a\\big.bin"));
   EXPECT_NE("", MessageOf([&] { Extract(kArchive, {"C:\\src\\small.txt", "C:\\src\\none.txt"}, "C:\\dest\\a"); }));
-  EXPECT_TRUE(archiveFree());
+  EXPECT_TRUE(Free(kArchive));
+}
+
+// A run keeps the archive open from one call to the next, as long as the calls read
+// that archive, none of them fails, and the run goes on.
+TEST_F(Extraction, ARunReadsOnFromTheArchiveItKeepsOpenUntilItEnds) {
+  Put("C:\\src\\small.txt", "another archive's");
+  Compress("C:\\other\\files.1", {"C:\\src\\small.txt"});
+  vc_->SetKeepArchiveOpen(true);
+  Extract(kArchive, {"C:\\src\\small.txt"}, "C:\\dest\\1");
+  EXPECT_FALSE(Free(kArchive));
+  Extract(kArchive, {"C:\\src\\big.bin"}, "C:\\dest\\1");
+  EXPECT_EQ(Get("C:\\src\\big.bin"), Get("C:\\dest\\1\\big.bin"));
+  Extract("C:\\other\\files.1", {"C:\\src\\small.txt"}, "C:\\dest\\2");
+  EXPECT_EQ("another archive's", Get("C:\\dest\\2\\small.txt"));
+  EXPECT_TRUE(Free(kArchive));
+  Extract(kArchive, {"C:\\src\\small.txt"}, "C:\\dest\\3");
+  EXPECT_EQ("0123456789", Get("C:\\dest\\3\\small.txt"));
+  EXPECT_NE("", MessageOf([&] { Extract(kArchive, {"C:\\src\\none.txt"}, "C:\\dest\\3"); }));
+  EXPECT_TRUE(Free(kArchive)) << "kept after a failure";
+  Extract(kArchive, {"C:\\src\\small.txt"}, "C:\\dest\\4");
+  // Another program, heeding no share mode, puts the other archive in its place: once
+  // the directory is read anew, the entries come from the new file.
+  const std::string host = machine_.Host(kArchive);
+  std::filesystem::copy_file(machine_.Host("C:\\other\\files.1"), host + ".new");
+  std::filesystem::rename(host + ".new", host);
+  vc_->ReadHeaders();
+  Extract(kArchive, {"C:\\src\\small.txt"}, "C:\\dest\\5");
+  EXPECT_EQ("another archive's", Get("C:\\dest\\5\\small.txt"));
+  vc_->SetKeepArchiveOpen(false);
+  EXPECT_TRUE(Free(kArchive)) << "kept after the run";
+}
+
+// A removable drive's medium may change between two calls of a run (a disk prompt of
+// another archive's): each call reads the archive of the medium in the drive.
+TEST_F(Extraction, ARunReadsTheArchiveOfTheMediumInTheDrive) {
+  const auto copyToMedium = [](const std::string& archive, int medium) {
+    ASSERT_TRUE(win::InsertMedium("A:", medium));
+    ASSERT_TRUE(win::CopyFile(archive.c_str(), "A:\\files.1", win::FALSE));
+  };
+  copyToMedium(kArchive, 1);
+  // The second medium's archive differs from the first only in the bytes of an entry.
+  Put("C:\\src\\small.txt", "abcdefghij", kNew);
+  Compress("C:\\other\\files.1", {"C:\\src\\small.txt", "C:\\src\\big.bin"});
+  ASSERT_EQ(Get(kArchive).size(), Get("C:\\other\\files.1").size());
+  copyToMedium("C:\\other\\files.1", 2);
+  ASSERT_TRUE(win::InsertMedium("A:", 1));
+  vc_->SetKeepArchiveOpen(true);
+  Extract("A:\\files.1", {"C:\\src\\small.txt"}, "C:\\dest\\1");
+  ASSERT_TRUE(win::InsertMedium("A:", 2));
+  Extract("A:\\files.1", {"C:\\src\\small.txt"}, "C:\\dest\\2");
+  EXPECT_EQ("0123456789", Get("C:\\dest\\1\\small.txt"));
+  EXPECT_EQ("abcdefghij", Get("C:\\dest\\2\\small.txt"));
 }
 
 TEST_F(Extraction, ReportsOfATenByteEntry) {

@@ -12,6 +12,7 @@
 #include "engine/cmp_TPathSpecifier.h"
 #include "engine/routines_InstallState.h"
 #include "tests/engine/engine_fixture.h"
+#include "vcl/application.h"
 #include "vcl/reader.h"
 #include "vcl/streams.h"
 #include "rtl/strings.h"
@@ -19,6 +20,7 @@
 #include "vcl/writer.h"
 #include "support/routines_API.h"
 #include "support/routines_Registry.h"
+#include "win/files.h"
 #include "win/profile_api.h"
 #include "win/registry.h"
 #include "win/restart.h"
@@ -760,6 +762,40 @@ TEST_F(InstallStepTest, SharedCompressorKeepsNoAbortHandlerOfAFile) {
   file->Install();         // extracted by the shared component: the file's archive is the main one
   EXPECT_EQ(tests::FileContent("C:\\dest\\a.txt"), "x");
   cancelledCompression();
+}
+
+// The files of a run read the main archive through one opening, which the run gives
+// up once they are installed, or one of them failed: another program may then
+// replace or remove it.
+TEST_F(InstallStepTest, ARunHoldsTheMainArchiveOnlyWhileItsFilesInstall) {
+  const auto archiveFree = [] {
+    const win::HANDLE h = win::CreateFile("C:\\build\\main.1", win::GENERIC_READ, 0, nullptr, win::OPEN_EXISTING, 0,
+                                          nullptr);
+    if (h == win::INVALID_HANDLE_VALUE) return false;
+    win::CloseHandle(h);
+    return true;
+  };
+  Archived("a.txt", "one");
+  TRegisteringFile* last = Archived("b.txt", "two");
+  tests::SetCommandLine("\"-sC:\\build\"");
+  driver->ParseCommandLine();
+  driver->SourceDir = driver->SwitchValues[swSourceDir];
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "a file fails" : "every file installs");
+    bool heldMeanwhile = false, failed = false;
+    last->OnAfterInstall = [&](TCustomInstallFile*) {
+      heldMeanwhile = !archiveFree();
+      if (fails) throw rtl::Exception("disk on fire");
+    };
+    vcl::Application->OnException = [&](vcl::TObject*, rtl::Exception&) { failed = true; };
+    vcl::Application->Dispatch([this] { driver->Process(); });
+    vcl::Application->OnException = nullptr;
+    EXPECT_EQ(failed, fails);
+    EXPECT_EQ(tests::FileContent("C:\\dest\\a.txt"), "one");
+    EXPECT_EQ(tests::FileContent("C:\\dest\\b.txt"), "two");
+    EXPECT_TRUE(heldMeanwhile);
+    EXPECT_TRUE(archiveFree());
+  }
 }
 
 // A record that refuses every write ends the file's recording with an error rather

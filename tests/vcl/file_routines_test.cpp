@@ -86,6 +86,24 @@ TEST(FileRoutines, ExistenceDatesAndDirectories) {
   EXPECT_EQ(ExpandFileName("..\\x.txt"), "C:\\One\\x.txt");
 }
 
+// What another program did to a folder looked at before is seen at once: removed, it
+// is made again; replaced by a file, it is a file.
+TEST(FileRoutines, AFolderChangedByAnotherProgramIsSeenAsItIsNow) {
+  TempMachine machine;
+  ASSERT_TRUE(ForceDirectories("C:\\Dest\\Sub"));
+  const std::string dest = machine.Host("C:\\Dest"), sub = machine.Host("C:\\Dest\\Sub");
+  std::filesystem::remove_all(dest);
+  EXPECT_FALSE(DirectoryExists("C:\\Dest\\Sub"));
+  EXPECT_EQ(MissingDirectories("C:\\Dest\\Sub"), (std::vector<AnsiString>{"C:\\Dest", "C:\\Dest\\Sub"}));
+  EXPECT_TRUE(ForceDirectories("C:\\Dest\\Sub"));
+  EXPECT_TRUE(std::filesystem::is_directory(sub));
+  std::filesystem::remove(sub);
+  std::ofstream(sub) << "a file now";
+  EXPECT_FALSE(DirectoryExists("C:\\Dest\\Sub"));
+  EXPECT_TRUE(FileExists("C:\\Dest\\Sub"));
+  EXPECT_FALSE(ForceDirectories("C:\\Dest\\Sub"));
+}
+
 TEST(FileRoutines, FindFirstSkipsWhatIsNotAskedFor) {
   TempMachine machine;
   ASSERT_TRUE(ForceDirectories("C:\\List\\Sub"));

@@ -427,6 +427,50 @@ TEST(Files, DeletionsInAKnownFolderRemoveWhatItHoldsNow) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/exact.txt"));
 }
 
+// An entry's kind is what its attributes tell, for every kind of name, and a name that
+// stands for nothing leaves the last error GetFileAttributes leaves.
+TEST(Files, AnEntrysKindIsWhatItsAttributesTell) {
+  TempMachine machine;
+  const std::string dir = machine.Root() + "/drive_c/Kind";
+  ASSERT_TRUE(CreateDirectories("C:\\Kind\\Sub"));
+  MakeFile("C:\\Kind\\Long file name.txt");
+  ASSERT_TRUE(SetFileAttributes("C:\\Kind\\Long file name.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  std::filesystem::create_directory(machine.Root() + "/outside");
+  std::filesystem::create_directory_symlink(dir + "/Sub", dir + "/inner");
+  std::filesystem::create_symlink(dir + "/none", dir + "/dangling");
+  std::filesystem::create_directory_symlink(machine.Root() + "/outside", dir + "/out");
+  const struct {
+    const char* path;
+    EntryKind kind;
+  } cases[] = {
+      {"C:\\", EntryKind::Directory},
+      {"c:\\kind\\sub\\", EntryKind::Directory},
+      {"C:\\KIND\\LONG FILE NAME.TXT", EntryKind::File},
+      {"C:\\Kind\\LONGFI~1.TXT", EntryKind::File},
+      {"C:\\Kind\\inner", EntryKind::Directory},
+      {"C:\\Kind\\dangling", EntryKind::File},
+      {"C:\\Kind\\out", EntryKind::Directory},
+      {"C:\\Kind\\out\\beyond", EntryKind::Missing},
+      {"C:\\Kind\\missing.txt", EntryKind::Missing},
+      {"C:\\Nowhere\\missing.txt", EntryKind::Missing},
+      {"C:\\Kind\\*.txt", EntryKind::Missing},
+      {"Q:\\unmapped.txt", EntryKind::Missing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    SetLastError(ERROR_SUCCESS);
+    const DWORD attributes = GetFileAttributes(c.path);
+    const DWORD error = GetLastError();
+    const EntryKind told = attributes == INVALID_FILE_ATTRIBUTES    ? EntryKind::Missing
+                           : attributes & FILE_ATTRIBUTE_DIRECTORY ? EntryKind::Directory
+                                                                   : EntryKind::File;
+    EXPECT_EQ(told, c.kind);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(GetEntryKind(c.path), c.kind);
+    EXPECT_EQ(GetLastError(), error);
+  }
+}
+
 TEST(Files, MoveAndCopy) {
   TempMachine machine;
   MakeFile("C:\\a.txt", "first");
