@@ -71,7 +71,7 @@ TEST_F(Extraction, EachCallOpensTheArchiveAndMakesTheFolderAnew) {
 }
 
 // A run keeps the archive open from one call to the next, as long as the calls read
-// that archive, none of them fails, and the run goes on.
+// that archive, none of them fails, its directory is not read anew, and the run goes on.
 TEST_F(Extraction, ARunReadsOnFromTheArchiveItKeepsOpenUntilItEnds) {
   Put("C:\\src\\small.txt", "another archive's");
   Compress("C:\\other\\files.1", {"C:\\src\\small.txt"});
