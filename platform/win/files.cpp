@@ -419,8 +419,33 @@ BOOL SetFileAttributes(const char* fileName, DWORD attributes) {
 
 namespace {
 
+// Deletes the entry of a folder resolved before, open on fd by its own name without
+// following a link: the one open answers whether it is there and the share check. A
+// directory is refused by the host's unlink; its size is looked at only where a drive
+// counts it.
+BOOL DeleteOpenEntry(const HostPath& p, int fd) {
+  const struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  bool readOnly = false;
+  const EntryRows rows = RowsToRemove(p, readOnly);
+  if (readOnly) return Fail(ERROR_ACCESS_DENIED);
+  if (DWORD conflict = DeleteConflict(fd, false)) return Fail(conflict);
+  struct stat st = {};
+  if (p.drive->capacity >= 0 && ::fstat(fd, &st) != 0) return FailErrno();
+  if (::unlink(p.host.c_str()) != 0) return FailErrno();  // a directory: EISDIR, access denied
+  AddDriveUsage(p.drive->letter, -static_cast<int64_t>(st.st_size));
+  ForgetRemovedEntry(p, rows);
+  return TRUE;
+}
+
 BOOL DeleteHostFile(const char* fileName) {
   HostPath p;
+  if (fileName && InResolvedFolder(fileName, p)) {
+    const int fd = ::open(p.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd >= 0) return DeleteOpenEntry(p, fd);
+  }
   struct stat st;
   if (!ResolveExisting(fileName, p, st, true)) return FALSE;
   if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
