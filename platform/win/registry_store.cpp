@@ -4,6 +4,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <limits>
 
 #include "rtl/strings.h"
 #include "win/machine_db.h"
@@ -341,11 +342,12 @@ bool ValueAt(KeyId key, int64_t index, Value& value) {
     return last.Answer(true, key, index, [id] { return id; });
   }
   // The first row and the one after the last answered come from one statement: the first
-  // is the one after any id (ids count from 1).
+  // is the one after the least id there can be.
   if (following || index == 0) {
     static const std::string nextSql = ValueQuery("WHERE key_id = ? AND id > ? ORDER BY id LIMIT ?");
     DbStatement next(nextSql.c_str());
-    const bool found = next.Bind(1, key).Bind(2, following ? last.after : 0).Bind(3, rows).Step();
+    const int64_t after = following ? last.after : std::numeric_limits<int64_t>::min();
+    const bool found = next.Bind(1, key).Bind(2, after).Bind(3, rows).Step();
     if (!following || last.Unchanged()) return answer(next, found);
   }
   static const std::string sql = ValueQuery("WHERE key_id = ? ORDER BY id LIMIT ? OFFSET ?");

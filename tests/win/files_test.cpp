@@ -449,6 +449,28 @@ TEST(Files, DeletionsInAKnownFolderRemoveWhatItHoldsNow) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/exact.txt"));
 }
 
+// A folder removed takes the rows of what it held with it, also of entries removed
+// behind the machine's back: what is made in their place outside the machine starts
+// without their attributes.
+TEST(Files, ARemovedFolderTakesTheRowsOfWhatItHeld) {
+  TempMachine machine;
+  for (const std::string inner : {"", "\\Sub"}) {
+    const std::string file = "C:\\Gone" + inner + "\\ro.txt";
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(CreateDirectories("C:\\Gone" + inner));
+    MakeFile(file);
+    ASSERT_TRUE(SetFileAttributes(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::string host = machine.Host("C:\\Gone");
+    std::filesystem::remove_all(machine.Host(inner.empty() ? file : "C:\\Gone" + inner));
+    ASSERT_TRUE(RemoveDirectory("C:\\Gone")) << GetLastError();
+    std::filesystem::create_directories(machine.Host("C:\\Gone" + inner));
+    std::ofstream(machine.Host(file)) << "new";
+    EXPECT_EQ(GetFileAttributes(file.c_str()), FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_TRUE(DeleteFile(file.c_str()));
+    std::filesystem::remove_all(host);
+  }
+}
+
 TEST(Files, MoveAndCopy) {
   TempMachine machine;
   MakeFile("C:\\a.txt", "first");
