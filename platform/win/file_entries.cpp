@@ -383,6 +383,12 @@ bool StoredAttributes(const std::string& hostDir, const std::string& hostName, D
   return true;
 }
 
+DWORD EntryAttributes(const std::string& hostDir, const std::string& hostName, bool directory) {
+  DWORD attributes = 0;
+  if (!StoredAttributes(hostDir, hostName, attributes)) attributes = directory ? 0 : FILE_ATTRIBUTE_ARCHIVE;
+  return directory ? attributes | FILE_ATTRIBUTE_DIRECTORY : attributes;
+}
+
 void StoreAttributes(const std::string& hostDir, const std::string& hostName, DWORD attributes) {
   ShortNameOf(hostDir, hostName);  // makes sure the row exists
   DbStatement q("UPDATE file_entries SET attributes = ?, made = ? WHERE dir = ? AND name = ?");

@@ -39,6 +39,9 @@ bool FindByShortName(const std::string& hostDir, const std::string& shortName, b
 
 // The entry's stored attributes (FILE_ATTRIBUTE_SETTABLE bits), or false when none are.
 bool StoredAttributes(const std::string& hostDir, const std::string& hostName, DWORD& attributes);
+// The attributes of an existing entry but a drive's root: the stored ones, else those of
+// a new file or folder, with FILE_ATTRIBUTE_DIRECTORY for a folder (0 for none).
+DWORD EntryAttributes(const std::string& hostDir, const std::string& hostName, bool directory);
 void StoreAttributes(const std::string& hostDir, const std::string& hostName, DWORD attributes);
 
 // Keeping the table in step with the host. A new entry's row may wait for the next

@@ -560,6 +560,13 @@ TEST(Files, DirectoriesAndSearches) {
   EXPECT_STREQ(data.cAlternateFileName, "LONGNA~1.HTM");
   EXPECT_EQ(data.nFileSizeLow, 4u);
   FindClose(h);
+  // A link is found with its target's data, marked as a link.
+  std::filesystem::create_symlink("Long Name.html", machine.Host("C:\\Find") + "/link");
+  h = FindFirstFile("C:\\Find\\lin*", &data);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(data.nFileSizeLow, 4u);
+  FindClose(h);
   ASSERT_TRUE(RemoveDirectory("C:\\Find\\sub dir"));
   EXPECT_FALSE(RemoveDirectory("C:\\Find\\alpha.txt"));
   EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
