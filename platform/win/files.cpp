@@ -413,9 +413,9 @@ BOOL SetFileAttributes(const char* fileName, DWORD attributes) {
 namespace {
 
 // Deletes the entry of a folder resolved before, open on fd by its own name without
-// following a link: the one open answers whether it is there and the share check. A
-// directory is refused by the host's unlink; its size is looked at only where a drive
-// counts it.
+// following a link: the one open answers whether it is there and the share check. Its
+// size is looked at only where its drive counts usage; a directory is refused by the
+// host's unlink.
 BOOL DeleteOpenEntry(const HostPath& p, int fd) {
   const struct Closer {
     int fd;

@@ -141,9 +141,6 @@ void RollBack(sqlite3* db, const char* sql) {
 int batchDepth = 0;
 sqlite3* batchDb = nullptr;
 
-// Begins the batch's transaction, unless one is open already (the changes then join
-// that one) or the database is locked beyond its busy time-out (each change then goes
-// on its own).
 // Runs a statement of the cache (prepared once, unlike sqlite3_exec's); false when it
 // fails, SQLite's message left for sqlite3_errmsg.
 bool Ran(sqlite3* db, const char* sql) {
@@ -155,6 +152,9 @@ bool Ran(sqlite3* db, const char* sql) {
   }
 }
 
+// Begins the batch's transaction, unless one is open already (the changes then join
+// that one) or the database is locked beyond its busy time-out (each change then goes
+// on its own).
 void BeginBatch() {
   sqlite3* db = MachineDb();
   TransactionMoved();
