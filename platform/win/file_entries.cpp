@@ -383,6 +383,12 @@ bool StoredAttributes(const std::string& hostDir, const std::string& hostName, D
   return true;
 }
 
+DWORD EntryAttributes(const std::string& hostDir, const std::string& hostName, bool directory) {
+  DWORD attributes = 0;
+  if (!StoredAttributes(hostDir, hostName, attributes)) attributes = directory ? 0 : FILE_ATTRIBUTE_ARCHIVE;
+  return directory ? attributes | FILE_ATTRIBUTE_DIRECTORY : attributes;
+}
+
 void StoreAttributes(const std::string& hostDir, const std::string& hostName, DWORD attributes) {
   ShortNameOf(hostDir, hostName);  // makes sure the row exists
   DbStatement q("UPDATE file_entries SET attributes = ?, made = ? WHERE dir = ? AND name = ?");
@@ -476,13 +482,14 @@ EntryRows RowsOfEntry(const std::string& hostDir, const std::string& hostName) {
   const std::string path = JoinDir(hostDir, hostName);
   // The entry's own row; else a row without attributes when any lies in it or below it.
   DbStatement q(
-      "SELECT attributes, 1 FROM file_entries WHERE dir = ?1 AND name = ?2 UNION ALL "
-      "SELECT NULL, 0 WHERE EXISTS(SELECT 1 FROM file_entries WHERE dir = ?3) OR "
+      "SELECT attributes, short_name FROM file_entries WHERE dir = ?1 AND name = ?2 UNION ALL "
+      "SELECT NULL, '' WHERE EXISTS(SELECT 1 FROM file_entries WHERE dir = ?3) OR "
       "EXISTS(SELECT 1 FROM file_entries WHERE dir >= ?4 AND dir < ?5) LIMIT 1");
   EntryRows rows;
   if (BindBelow(q.Bind(1, hostDir).Bind(2, hostName).Bind(3, path), 4, path).Step()) {
     rows.any = true;
-    rows.attributesStored = q.Int(1) != 0 && !q.IsNull(0);
+    rows.alias = q.Text(1);
+    rows.attributesStored = !rows.alias.empty() && !q.IsNull(0);
     rows.attributes = static_cast<DWORD>(q.Int(0));
   }
   if (writing && !known) {
@@ -505,13 +512,9 @@ void EntryDeleted(const std::string& hostDir, const std::string& hostName, const
     ForgetHintsAt(path);
     return;
   }
-  DbTransaction transaction;
-  DbStatement row("DELETE FROM file_entries WHERE dir = ? AND name = ? RETURNING dir, name, short_name");
-  row.Bind(1, hostDir).Bind(2, hostName);
-  AliasesFreed(row);
-  DbStatement below("DELETE FROM file_entries WHERE dir = ? OR (dir >= ? AND dir < ?)");
-  BindBelow(below.Bind(1, path), 2, path).Run();
-  transaction.Commit();
+  DbStatement remove("DELETE FROM file_entries WHERE (dir = ?1 AND name = ?2) OR dir = ?3 OR (dir >= ?4 AND dir < ?5)");
+  BindBelow(remove.Bind(1, hostDir).Bind(2, hostName).Bind(3, path), 4, path).Run();
+  if (!rows.alias.empty()) AliasFreed(hostDir, hostName, rows.alias);
   ForgetHintsAt(path);
 }
 

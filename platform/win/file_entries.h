@@ -39,6 +39,9 @@ bool FindByShortName(const std::string& hostDir, const std::string& shortName, b
 
 // The entry's stored attributes (FILE_ATTRIBUTE_SETTABLE bits), or false when none are.
 bool StoredAttributes(const std::string& hostDir, const std::string& hostName, DWORD& attributes);
+// The attributes of an existing entry but a drive's root: the stored ones, else those of
+// a new file or folder, with FILE_ATTRIBUTE_DIRECTORY for a folder (0 for none).
+DWORD EntryAttributes(const std::string& hostDir, const std::string& hostName, bool directory);
 void StoreAttributes(const std::string& hostDir, const std::string& hostName, DWORD attributes);
 
 // Keeping the table in step with the host. A new entry's row may wait for the next
@@ -49,11 +52,12 @@ int64_t EntryClock();
 void EntryCreated(const std::string& hostDir, const std::string& hostName, int64_t made);
 void EntryDeleted(const std::string& hostDir, const std::string& hostName);  // with what lay below it
 // What the table keeps of an entry about to be removed, from one query: its stored
-// attributes and whether any row is there for it or below it, so that a removal asks
-// once for both its check and what it forgets.
+// attributes, its alias when it has a row, and whether any row is there for it or below
+// it, so that a removal asks once for both its check and what it forgets.
 struct EntryRows {
   bool attributesStored = false, any = false;
   DWORD attributes = 0;
+  std::string alias;  // empty without a row of its own
 };
 EntryRows RowsOfEntry(const std::string& hostDir, const std::string& hostName);
 // EntryDeleted for an entry whose rows RowsOfEntry read just before it was removed.

@@ -76,10 +76,6 @@ FILETIME FromTicks(int64_t ticks) {
   return {static_cast<DWORD>(u & 0xFFFFFFFF), static_cast<DWORD>(u >> 32)};
 }
 
-FILETIME FromTimespec(const timespec& ts) {
-  return FromTicks((ts.tv_sec + kFileTimeEpoch) * kTicksPerSecond + ts.tv_nsec / 100);
-}
-
 timespec ToTimespec(const FILETIME& t) {
   int64_t ticks = Ticks(t);
   timespec ts;
@@ -107,11 +103,8 @@ bool StatEntry(const HostPath& p, struct stat& st) {
 
 // The attributes of an existing entry: stored bits, the host's directory and link flags.
 DWORD AttributesOf(const HostPath& p, const struct stat& st) {
-  DWORD attributes = 0;
-  bool dir = S_ISDIR(st.st_mode);
-  if (p.IsRoot() || !StoredAttributes(p.HostDir(), p.names.back(), attributes))
-    attributes = dir ? 0 : FILE_ATTRIBUTE_ARCHIVE;
-  if (dir) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  DWORD attributes = p.IsRoot() ? FILE_ATTRIBUTE_DIRECTORY
+                                : EntryAttributes(p.HostDir(), p.names.back(), S_ISDIR(st.st_mode));
   if (IsHostLink(p)) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
   return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
@@ -381,9 +374,9 @@ BOOL GetFileTime(HANDLE h, FILETIME* creation, FILETIME* lastAccess, FILETIME* l
   if (!f) return FALSE;
   if (::fstat(f->fd, &st) != 0) return FailErrno();
   // The host keeps no creation time that can be set; the last change stands for it.
-  if (creation) *creation = FromTimespec(st.st_mtim);
-  if (lastAccess) *lastAccess = FromTimespec(st.st_atim);
-  if (lastWrite) *lastWrite = FromTimespec(st.st_mtim);
+  if (creation) *creation = FileTimeOf(st.st_mtim);
+  if (lastAccess) *lastAccess = FileTimeOf(st.st_atim);
+  if (lastWrite) *lastWrite = FileTimeOf(st.st_mtim);
   return TRUE;
 }
 
@@ -428,8 +421,33 @@ BOOL SetFileAttributes(const char* fileName, DWORD attributes) {
 
 namespace {
 
+// Deletes the entry of a folder resolved before, open on fd by its own name without
+// following a link: the one open answers whether it is there and the share check. Its
+// size is looked at only where its drive counts usage; a directory is refused by the
+// host's unlink.
+BOOL DeleteOpenEntry(const HostPath& p, int fd) {
+  const struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  bool readOnly = false;
+  const EntryRows rows = RowsToRemove(p, readOnly);
+  if (readOnly) return Fail(ERROR_ACCESS_DENIED);
+  if (DWORD conflict = DeleteConflict(fd, false)) return Fail(conflict);
+  struct stat st = {};
+  if (p.drive->capacity >= 0 && ::fstat(fd, &st) != 0) return FailErrno();
+  if (::unlink(p.host.c_str()) != 0) return FailErrno();  // a directory: EISDIR, access denied
+  AddDriveUsage(p.drive->letter, -static_cast<int64_t>(st.st_size));
+  ForgetRemovedEntry(p, rows);
+  return TRUE;
+}
+
 BOOL DeleteHostFile(const char* fileName) {
   HostPath p;
+  if (fileName && InResolvedFolder(fileName, p)) {
+    const int fd = ::open(p.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd >= 0) return DeleteOpenEntry(p, fd);
+  }
   struct stat st;
   if (!ResolveExisting(fileName, p, st, true)) return FALSE;
   if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
@@ -605,6 +623,10 @@ UINT GetTempFileName(const char* pathName, const char* prefix, UINT unique, char
   if (name.size() >= MAX_PATH) return Fail(ERROR_FILENAME_EXCED_RANGE), 0;
   std::memcpy(tempFileName, name.c_str(), name.size() + 1);
   return unique;
+}
+
+FILETIME FileTimeOf(const timespec& t) {
+  return FromTicks((t.tv_sec + kFileTimeEpoch) * kTicksPerSecond + t.tv_nsec / 100);
 }
 
 BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, FILETIME* localFileTime) {

@@ -4,6 +4,7 @@
 // layer itself, and a drive with a capacity fills up (win/disk_space.h). Every host
 // descriptor is opened close-on-exec.
 #pragma once
+#include <ctime>
 #include <string>
 
 #include "win/handles.h"  // CloseHandle closes what CreateFile opens
@@ -55,6 +56,7 @@ DWORD GetTempPath(DWORD bufferLength, char* buffer);  // the profile's, with a t
 UINT GetTempFileName(const char* pathName, const char* prefix, UINT unique, char* tempFileName);
 
 // File times: FILETIME is UTC; local time follows the machine's time-zone bias.
+FILETIME FileTimeOf(const timespec& hostTime);
 BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, FILETIME* localFileTime);
 BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, FILETIME* fileTime);
 BOOL FileTimeToDosDateTime(const FILETIME* fileTime, WORD* fatDate, WORD* fatTime);

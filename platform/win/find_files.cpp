@@ -66,16 +66,30 @@ void CopyName(char* target, size_t size, const std::string& name) {
   target[size - 1] = '\0';
 }
 
-WIN32_FIND_DATA DataOf(const std::string& winPath, const std::string& ansiName, const std::string& alias) {
+// The data of the entry hostName of hostDir, whose Windows path is winPath: from its
+// own status, read once; a link's are its target's, as the file functions give them.
+WIN32_FIND_DATA DataOf(const std::string& hostDir, const std::string& hostName, const std::string& winPath,
+                       const std::string& ansiName, const std::string& alias) {
   WIN32_FIND_DATA data = {};
-  data.dwFileAttributes = GetFileAttributes(winPath.c_str());
-  HANDLE h = CreateFile(winPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                        OPEN_EXISTING, 0, nullptr);
-  if (h != INVALID_HANDLE_VALUE) {
-    GetFileTime(h, &data.ftCreationTime, &data.ftLastAccessTime, &data.ftLastWriteTime);
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+  struct stat st;
+  if (::lstat(JoinHost(hostDir, hostName).c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+    const DWORD attributes = EntryAttributes(hostDir, hostName, S_ISDIR(st.st_mode));
+    data.dwFileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    data.ftCreationTime = data.ftLastWriteTime = FileTimeOf(st.st_mtim);  // no creation time is kept
+    data.ftLastAccessTime = FileTimeOf(st.st_atim);
+    if (!S_ISDIR(st.st_mode)) {
+      data.nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(st.st_size) >> 32);
+      data.nFileSizeLow = static_cast<DWORD>(st.st_size & 0xFFFFFFFF);
+    }
+  } else {
+    data.dwFileAttributes = GetFileAttributes(winPath.c_str());
+    HANDLE h = CreateFile(winPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      GetFileTime(h, &data.ftCreationTime, &data.ftLastAccessTime, &data.ftLastWriteTime);
       data.nFileSizeLow = GetFileSize(h, &data.nFileSizeHigh);
-    CloseHandle(h);
+      CloseHandle(h);
+    }
   }
   CopyName(data.cFileName, sizeof data.cFileName, ansiName);
   if (!rtl::AnsiSameText(alias, ansiName)) CopyName(data.cAlternateFileName, sizeof data.cAlternateFileName, alias);
@@ -107,14 +121,16 @@ HANDLE FindMatchingEntries(const char* fileName, WIN32_FIND_DATA* findData) {
   auto search = std::make_unique<Search>();
   if (!dir.IsRoot())
     for (const char* dots : {".", ".."})
-      if (NameMatches(pattern, dots)) search->found.push_back(DataOf(dir.full, dots, dots));
+      if (NameMatches(pattern, dots))
+        search->found.push_back(DataOf(dir.HostDir(), dir.names.back(), dir.full, dots, dots));
   std::vector<std::pair<std::string, std::string>> entries;  // upper ANSI name, host name
   if (pattern.find_first_of("*?") == std::string::npos) {
     // A plain name: the entry it resolves to, by long or short name.
     HostPath entry;
     if (ResolvePath(full, entry) && entry.exists) {
       std::string name = WindowsNameOf(dir.host, entry.names.back());
-      search->found.push_back(DataOf(prefix + name, name, ShortNameOf(dir.host, entry.names.back())));
+      search->found.push_back(
+          DataOf(dir.host, entry.names.back(), prefix + name, name, ShortNameOf(dir.host, entry.names.back())));
     }
   } else if (DIR* d = ::opendir(dir.host.c_str())) {
     while (dirent* e = ::readdir(d)) {
@@ -132,7 +148,7 @@ HANDLE FindMatchingEntries(const char* fileName, WIN32_FIND_DATA* findData) {
     // A name the code page cannot hold is listed, and found again, by its alias.
     std::string name = AnsiHoldsName(host) ? rtl::FromUtf8(host, rtl::GetACP()) : alias;
     if (!NameMatches(pattern, name) && !NameMatches(pattern, alias)) continue;
-    search->found.push_back(DataOf(prefix + name, name, alias));
+    search->found.push_back(DataOf(dir.host, host, prefix + name, name, alias));
   }
   if (search->found.empty()) return SetLastError(ERROR_FILE_NOT_FOUND), INVALID_HANDLE_VALUE;
   *findData = search->found[0];

@@ -141,14 +141,24 @@ void RollBack(sqlite3* db, const char* sql) {
 int batchDepth = 0;
 sqlite3* batchDb = nullptr;
 
+// Runs a statement of the cache (prepared once, unlike sqlite3_exec's); false when it
+// fails, SQLite's message left for sqlite3_errmsg.
+bool Ran(sqlite3* db, const char* sql) {
+  try {
+    DbStatement(db, sql).Run();
+    return true;
+  } catch (const EMachineDbError&) {
+    return false;
+  }
+}
+
 // Begins the batch's transaction, unless one is open already (the changes then join
 // that one) or the database is locked beyond its busy time-out (each change then goes
 // on its own).
 void BeginBatch() {
   sqlite3* db = MachineDb();
   TransactionMoved();
-  if (sqlite3_get_autocommit(db) && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
-    batchDb = db;
+  if (sqlite3_get_autocommit(db) && Ran(db, "BEGIN IMMEDIATE")) batchDb = db;
 }
 
 // Commits the batch's transaction, unless its connection closed or rolled it back
@@ -157,7 +167,7 @@ void EndBatch(bool raise) {
   sqlite3* db = std::exchange(batchDb, nullptr);
   TransactionMoved();
   if (!db || db != OpenMachineDbIfAny() || sqlite3_get_autocommit(db)) return;
-  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+  if (Ran(db, "COMMIT")) return;
   const std::string message = sqlite3_errmsg(db);
   RollBack(db, "ROLLBACK");
   if (raise) throw EMachineDbError("machine database: " + message);

@@ -298,6 +298,10 @@ bool StartResolving(const std::string& path, HostPath& out, std::string& key) {
   return true;
 }
 
+bool IsValidComponent(const std::string& part) {
+  return part.find_first_of("*?") == std::string::npos && !IsReservedDevice(part);
+}
+
 // Fills out from the cache entry of an existing path.
 void TakeCached(const CachedPath& cached, HostPath& out) {
   out.host = cached.host;
@@ -317,6 +321,23 @@ bool ResolvedBefore(const std::string& path, HostPath& out) {
   return true;
 }
 
+bool InResolvedFolder(const std::string& path, HostPath& out) {
+  std::string key;
+  if (!StartResolving(path, out, key)) return false;
+  const size_t slash = LastSeparatorOf(out.full);
+  if (slash == std::string::npos || slash <= 2) return false;
+  const std::string last = out.full.substr(slash + 1);
+  if (!IsValidComponent(last)) return false;
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  auto it = cache.find(key.substr(0, slash));
+  if (it == cache.end()) return false;
+  out.names = it->second.names;
+  out.names.push_back(ToHostName(last));
+  out.host = JoinHost(it->second.host, out.names.back());
+  out.parentExists = true;
+  return true;
+}
+
 bool ResolvePath(const std::string& path, HostPath& out, bool removing) {
   std::string key;
   if (!StartResolving(path, out, key)) return false;
@@ -333,53 +354,36 @@ bool ResolvePath(const std::string& path, HostPath& out, bool removing) {
       Uncache(it);
     }
   }
-  const auto valid = [](const std::string& part) {
-    return part.find_first_of("*?") == std::string::npos && !IsReservedDevice(part);
-  };
   std::vector<std::string> parts;  // the components left to resolve
   std::string host = out.drive->hostRoot;
   bool present = false;
   struct stat hostStatus;  // the lstat of host, when statusKnown
   bool statusKnown = false;
-  // A name in a known folder: only the last component is looked at. An entry to remove
-  // found by its own name shows the folder is there too, without a look of its own; a
-  // new name is answered by the folder's listing without a look at the entry.
-  bool foundByOwnName = false;
+  // A name in a known folder: only the last component is looked at, a new name answered
+  // by the folder's listing without a look at the entry.
   if (const size_t slash = LastSeparatorOf(out.full); slash > 2 && slash != std::string::npos) {
     std::string last = out.full.substr(slash + 1);
-    if (!valid(last)) return Fail(ERROR_INVALID_NAME);
+    if (!IsValidComponent(last)) return Fail(ERROR_INVALID_NAME);
     std::lock_guard<std::mutex> lock(cacheMutex);
     auto it = cache.find(key.substr(0, slash));
-    if (it != cache.end()) {
-      std::string exact = ToHostName(last);
-      foundByOwnName = removing && HostEntryExists(JoinHost(it->second.host, exact), &out.entry);
-      if (foundByOwnName || HostEntryExists(it->second.host, &hostStatus)) {
-        host = it->second.host;
-        out.names = it->second.names;
-        present = true;
-        statusKnown = !foundByOwnName;
-        parts.push_back(foundByOwnName ? std::move(exact) : std::move(last));
-      }
+    if (it != cache.end() && HostEntryExists(it->second.host, &hostStatus)) {
+      host = it->second.host;
+      out.names = it->second.names;
+      present = statusKnown = true;
+      parts.push_back(std::move(last));
     }
   }
   if (!present) {
     parts = SplitComponents(out.full);
-    if (!std::all_of(parts.begin(), parts.end(), valid)) return Fail(ERROR_INVALID_NAME);
+    if (!std::all_of(parts.begin(), parts.end(), IsValidComponent)) return Fail(ERROR_INVALID_NAME);
     present = statusKnown = HostEntryExists(host, &hostStatus);
   }
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool above = present;  // every component before this one exists
     std::string name;
     out.entryKnown = false;  // only the last component's counts
-    bool found = foundByOwnName;  // then out.entry holds its lstat
-    if (found) {
-      name = parts[i];
-      out.entryKnown = true;
-    } else {
-      const struct stat* dirStatus = present && statusKnown && S_ISDIR(hostStatus.st_mode) ? &hostStatus : nullptr;
-      found = present && FindEntry(host, dirStatus, parts[i], name, out);
-    }
-    if (found) {
+    const struct stat* dirStatus = present && statusKnown && S_ISDIR(hostStatus.st_mode) ? &hostStatus : nullptr;
+    if (present && FindEntry(host, dirStatus, parts[i], name, out)) {
       out.names.push_back(name);
       statusKnown = out.entryKnown;
       if (statusKnown) hostStatus = out.entry;

@@ -39,9 +39,13 @@ struct HostPath {
 // error set for a path NormalizePath refuses, an unmapped drive (ERROR_PATH_NOT_FOUND),
 // a reserved device name or a wildcard in a component (ERROR_INVALID_NAME), or a path
 // through a link out of its drive (ERROR_ACCESS_DENIED). removing: the caller is to
-// remove the entry, which should be there: in a folder resolved before it is looked for
-// by its own name before the folder is looked at, and it is not cached.
+// remove the entry, which is not cached.
 bool ResolvePath(const std::string& path, HostPath& out, bool removing = false);
+// The entry of path by its own name in its folder as that folder was resolved before,
+// without a look at the host: out names it (exists and entryKnown unset), for a caller
+// whose own host call finds whether it is there. False when the folder is not at hand
+// or ResolvePath would refuse the path; the caller then resolves it.
+bool InResolvedFolder(const std::string& path, HostPath& out);
 // An existing path as it was resolved before, without a look at the host; false when
 // it is not at hand. For a call that fails by itself should the entry have gone: it
 // then forgets it (ForgetResolvedPath) and resolves the path afresh.

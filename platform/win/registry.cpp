@@ -281,8 +281,9 @@ LONG RegDeleteKey(HKEY key, const char* subKey) {
     REGSAM rights = 0;
     if (!registry::FindKey(ref.id, names, id, rights)) return ERROR_FILE_NOT_FOUND;
     if (!(rights & DELETE_RIGHT)) return ERROR_ACCESS_DENIED;
-    if (IsNtProfile() && registry::HasSubKeys(id)) return ERROR_ACCESS_DENIED;
-    registry::DeleteKeyTree(id);
+    const bool subKeys = registry::HasSubKeys(id);
+    if (IsNtProfile() && subKeys) return ERROR_ACCESS_DENIED;
+    registry::DeleteKeyTree(id, subKeys);
     transaction.Commit();
     return ERROR_SUCCESS;
   });

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <limits>
 
 #include "rtl/strings.h"
 #include "win/machine_db.h"
@@ -211,17 +212,17 @@ bool HasSubKeys(KeyId key) {
   return query.Step();
 }
 
-void DeleteKeyTree(KeyId key) {
+void DeleteKeyTree(KeyId key, bool subKeys) {
   NoteChange();
+  // The rows of a key without subkeys are found without the walk of a tree, which costs
+  // temporary tables of its own.
+  const std::string with = subKeys ? kTree : "", ofKeys = subKeys ? " IN tree" : " = ?1";
   if (AnyPieces())
-    DbStatement((std::string(kTree) +
-                 "DELETE FROM registry_value_pieces WHERE value_id IN "
-                 "(SELECT id FROM registry_values WHERE key_id IN tree)").c_str())
+    DbStatement((with + "DELETE FROM registry_value_pieces WHERE value_id IN "
+                        "(SELECT id FROM registry_values WHERE key_id" + ofKeys + ")").c_str())
         .Bind(1, key).Run();
-  DbStatement((std::string(kTree) + "DELETE FROM registry_values WHERE key_id IN tree").c_str())
-      .Bind(1, key).Run();
-  DbStatement((std::string(kTree) + "DELETE FROM registry_keys WHERE id IN tree").c_str())
-      .Bind(1, key).Run();
+  DbStatement((with + "DELETE FROM registry_values WHERE key_id" + ofKeys).c_str()).Bind(1, key).Run();
+  DbStatement((with + "DELETE FROM registry_keys WHERE id" + ofKeys).c_str()).Bind(1, key).Run();
 }
 
 bool SubKeyAt(KeyId parent, int64_t index, std::string& name) {
@@ -305,7 +306,7 @@ void AppendMultiString(KeyId key, const std::string& name, const std::string& it
 
 bool DeleteValue(KeyId key, const std::string& name) {
   NoteChange(name);
-  DeletePieces(key, name);
+  if (AnyPieces()) DeletePieces(key, name);
   DbStatement remove("DELETE FROM registry_values WHERE key_id = ? AND fold = ?");
   remove.Bind(1, key).Bind(2, Fold(name)).Run();
   return remove.Changes() > 0;
@@ -333,17 +334,21 @@ bool ValueAt(KeyId key, int64_t index, Value& value) {
       return id;
     });
   };
-  if (last.Precedes(key, index)) {
-    if (writing && !ahead.empty() && last.Unchanged()) {
-      value = std::move(ahead.front().first);
-      const int64_t id = ahead.front().second;
-      ahead.pop_front();
-      return last.Answer(true, key, index, [id] { return id; });
-    }
+  const bool following = last.Precedes(key, index);
+  if (following && writing && !ahead.empty() && last.Unchanged()) {
+    value = std::move(ahead.front().first);
+    const int64_t id = ahead.front().second;
+    ahead.pop_front();
+    return last.Answer(true, key, index, [id] { return id; });
+  }
+  // The first row and the one after the last answered come from one statement: the first
+  // is the one after the least id there can be.
+  if (following || index == 0) {
     static const std::string nextSql = ValueQuery("WHERE key_id = ? AND id > ? ORDER BY id LIMIT ?");
     DbStatement next(nextSql.c_str());
-    const bool found = next.Bind(1, key).Bind(2, last.after).Bind(3, rows).Step();
-    if (last.Unchanged()) return answer(next, found);
+    const int64_t after = following ? last.after : std::numeric_limits<int64_t>::min();
+    const bool found = next.Bind(1, key).Bind(2, after).Bind(3, rows).Step();
+    if (!following || last.Unchanged()) return answer(next, found);
   }
   static const std::string sql = ValueQuery("WHERE key_id = ? ORDER BY id LIMIT ? OFFSET ?");
   DbStatement query(sql.c_str());

@@ -42,7 +42,8 @@ bool FindKey(KeyId base, const std::vector<std::string>& names, KeyId& key, REGS
 bool FindKey(KeyId base, const std::vector<std::string>& names, KeyId& key);
 KeyId AddSubKey(KeyId parent, const std::string& name);
 bool HasSubKeys(KeyId key);
-void DeleteKeyTree(KeyId key);  // the key, its values and everything below it
+// The key, its values and everything below it; subKeys: whether it has any (HasSubKeys).
+void DeleteKeyTree(KeyId key, bool subKeys);
 bool SubKeyAt(KeyId parent, int64_t index, std::string& name);  // in sorted order
 // Every subkey of a key by name, in sorted order, from one query.
 std::vector<std::pair<std::string, KeyId>> SubKeysOf(KeyId parent);

@@ -149,24 +149,29 @@ TEST(Files, ShareModesBetweenOpens) {
 
 TEST(Files, ShareModeHoldsAcrossProcesses) {
   TempMachine machine;
-  MakeFile("C:\\locked.dat", "original");
+  ASSERT_TRUE(CreateDirectory("C:\\Held", nullptr));
+  MakeFile("C:\\Held\\locked.dat", "original");
   std::string marker = machine.Root() + "/held";
-  Child holder("\"" + OwnProgram() + "\" --hold C:\\locked.dat " + std::to_string(FILE_SHARE_READ) + " " + marker);
+  Child holder("\"" + OwnProgram() + "\" --hold C:\\Held\\locked.dat " + std::to_string(FILE_SHARE_READ) + " " +
+               marker);
   ASSERT_TRUE(holder.Started()) << GetLastError();
   ASSERT_TRUE(tests::WaitFor([&] { return std::filesystem::exists(marker) || !holder.Running(); },
                              std::chrono::seconds(20)));
   ASSERT_TRUE(holder.Running());
 
-  EXPECT_EQ(Open("C:\\locked.dat", GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Open("C:\\Held\\locked.dat", GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
-  EXPECT_FALSE(DeleteFile("C:\\LOCKED.DAT"));
-  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
-  EXPECT_EQ(ReadAll("C:\\locked.dat"), "original");  // reading is shared
+  // By the file's own name in a folder resolved before, and by another case of it.
+  for (const char* name : {"C:\\Held\\locked.dat", "C:\\HELD\\LOCKED.DAT"}) {
+    EXPECT_FALSE(DeleteFile(name)) << name;
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION) << name;
+  }
+  EXPECT_EQ(ReadAll("C:\\Held\\locked.dat"), "original");  // reading is shared
 
   holder.Stop();
-  MakeFile("C:\\locked.dat", "replaced");
-  EXPECT_EQ(ReadAll("C:\\locked.dat"), "replaced");
-  EXPECT_TRUE(DeleteFile("C:\\locked.dat"));
+  MakeFile("C:\\Held\\locked.dat", "replaced");
+  EXPECT_EQ(ReadAll("C:\\Held\\locked.dat"), "replaced");
+  EXPECT_TRUE(DeleteFile("C:\\Held\\locked.dat"));
 }
 
 TEST(Files, RunningProgramsFileIsInUse) {
@@ -344,6 +349,19 @@ TEST(Files, DriveWithCapacityFillsUp) {
   ASSERT_TRUE(DeleteFile("D:\\big.bin"));
   ASSERT_TRUE(GetDiskFreeSpace("D:\\", &sectors, &bytes, &free, &total));
   EXPECT_EQ(free, 2u);
+  // So does a file deleted from a folder resolved before; a link to it takes none.
+  ASSERT_TRUE(CreateDirectory("D:\\Dir", nullptr));
+  h = Open("D:\\Dir\\part.bin", GENERIC_WRITE, 0, CREATE_NEW);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+  EXPECT_TRUE(WriteFile(h, block.data(), 6000, &written, nullptr));
+  CloseHandle(h);
+  std::filesystem::create_symlink("part.bin", machine.Root() + "/small/Dir/link");
+  ASSERT_TRUE(DeleteFile("D:\\Dir\\link"));
+  ASSERT_TRUE(GetDiskFreeSpace("D:\\", &sectors, &bytes, &free, &total));
+  EXPECT_EQ(free, 0u);
+  ASSERT_TRUE(DeleteFile("D:\\Dir\\part.bin"));
+  ASSERT_TRUE(GetDiskFreeSpace("D:\\", &sectors, &bytes, &free, &total));
+  EXPECT_EQ(free, 2u);
 }
 
 TEST(Files, ReadOnlyAttributeIsEnforced) {
@@ -391,6 +409,7 @@ TEST(Files, DeletionsInAKnownFolderRemoveWhatItHoldsNow) {
   ASSERT_TRUE(CreateDirectories("C:\\Del"));
   for (const char* name : {"exact.txt", "lower.txt", "gone.txt", "ro.txt", "caf\xE9.txt"})
     MakeFile(std::string("C:\\Del\\") + name);
+  ASSERT_TRUE(CreateDirectory("C:\\Del\\sub", nullptr));
   ASSERT_TRUE(SetFileAttributes("C:\\Del\\ro.txt", FILE_ATTRIBUTE_READONLY));
   std::ofstream(machine.Root() + "/outside.txt") << "kept";
   std::filesystem::create_symlink(machine.Root() + "/outside.txt", dir + "/out");
@@ -408,6 +427,7 @@ TEST(Files, DeletionsInAKnownFolderRemoveWhatItHoldsNow) {
       {"C:\\Del\\gone.txt", FALSE, ERROR_FILE_NOT_FOUND, nullptr},
       {"C:\\Del\\ro.txt", FALSE, ERROR_ACCESS_DENIED, "ro.txt"},
       {"C:\\Del\\out", TRUE, 0, nullptr},
+      {"C:\\Del\\sub", FALSE, ERROR_ACCESS_DENIED, "sub"},  // a directory
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -416,9 +436,11 @@ TEST(Files, DeletionsInAKnownFolderRemoveWhatItHoldsNow) {
       EXPECT_EQ(GetLastError(), c.error);
     }
     EXPECT_EQ(GetFileAttributes(c.path) != INVALID_FILE_ATTRIBUTES, c.hostLeft != nullptr);
+    if (c.hostLeft) {
+      EXPECT_TRUE(std::filesystem::exists(dir + "/" + c.hostLeft));
+    }
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
-  EXPECT_TRUE(std::filesystem::exists(dir + "/ro.txt"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
   EXPECT_TRUE(std::filesystem::exists(machine.Root() + "/outside.txt"));  // the link went, not its target
   // A file made again under a deleted name is found and deleted again.
   MakeFile("C:\\Del\\exact.txt", "again");
@@ -468,6 +490,28 @@ TEST(Files, AnEntrysKindIsWhatItsAttributesTell) {
     SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(GetEntryKind(c.path), c.kind);
     EXPECT_EQ(GetLastError(), error);
+  }
+}
+
+// A folder removed takes the rows of what it held with it, also of entries removed
+// behind the machine's back: what is made in their place outside the machine starts
+// without their attributes.
+TEST(Files, ARemovedFolderTakesTheRowsOfWhatItHeld) {
+  TempMachine machine;
+  for (const std::string inner : {"", "\\Sub"}) {
+    const std::string file = "C:\\Gone" + inner + "\\ro.txt";
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(CreateDirectories("C:\\Gone" + inner));
+    MakeFile(file);
+    ASSERT_TRUE(SetFileAttributes(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::string host = machine.Host("C:\\Gone");
+    std::filesystem::remove_all(machine.Host(inner.empty() ? file : "C:\\Gone" + inner));
+    ASSERT_TRUE(RemoveDirectory("C:\\Gone")) << GetLastError();
+    std::filesystem::create_directories(machine.Host("C:\\Gone" + inner));
+    std::ofstream(machine.Host(file)) << "new";
+    EXPECT_EQ(GetFileAttributes(file.c_str()), FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_TRUE(DeleteFile(file.c_str()));
+    std::filesystem::remove_all(host);
   }
 }
 
@@ -558,6 +602,13 @@ TEST(Files, DirectoriesAndSearches) {
   HANDLE h = FindFirstFile("C:\\Find\\Long*", &data);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   EXPECT_STREQ(data.cAlternateFileName, "LONGNA~1.HTM");
+  EXPECT_EQ(data.nFileSizeLow, 4u);
+  FindClose(h);
+  // A link is found with its target's data, marked as a link.
+  std::filesystem::create_symlink("Long Name.html", machine.Host("C:\\Find") + "/link");
+  h = FindFirstFile("C:\\Find\\lin*", &data);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT);
   EXPECT_EQ(data.nFileSizeLow, 4u);
   FindClose(h);
   ASSERT_TRUE(RemoveDirectory("C:\\Find\\sub dir"));

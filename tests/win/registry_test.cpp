@@ -254,25 +254,35 @@ TEST(Registry, EnumerationInABatchForgetsWhatARollbackTookBack) {
   RegCloseKey(key);
 }
 
-// A deleted key takes the items appended to its string lists with it: a list made
-// after it reads only its own.
+// A deleted key, or a deleted value, takes the items appended to its string lists with
+// it: none is left in the database, and a list made after it reads only its own.
 TEST(Registry, ADeletedKeysAppendedItemsGoWithIt) {
-  tests::TempMachine machine;
-  RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Software\\Lists\\Inner"));
-  registry::KeyId inner = 0;
-  ASSERT_TRUE(registry::FindKey(registry::RootKeyId(HKEY_LOCAL_MACHINE), {"Software", "Lists", "Inner"}, inner));
-  registry::AppendMultiString(inner, "list", std::string("a\0", 2));
-  registry::AppendMultiString(inner, "list", std::string("b\0", 2));  // kept apart from the value's row
-  ASSERT_EQ(ERROR_SUCCESS, RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\Lists\\Inner"));
-  HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Lists");
-  const std::string fresh("z\0\0", 3);
-  ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, "fresh", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(fresh.data()),
-                                         static_cast<DWORD>(fresh.size())));
-  char data[64];
-  DWORD size = sizeof data;
-  ASSERT_EQ(ERROR_SUCCESS, RegQueryValueEx(key, "fresh", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size));
-  EXPECT_EQ(std::string(data, size), fresh);
-  RegCloseKey(key);
+  for (const bool wholeKey : {true, false}) {
+    SCOPED_TRACE(wholeKey ? "key" : "value");
+    tests::TempMachine machine;
+    RegCloseKey(Create(HKEY_LOCAL_MACHINE, "Software\\Lists\\Inner"));
+    registry::KeyId inner = 0;
+    ASSERT_TRUE(registry::FindKey(registry::RootKeyId(HKEY_LOCAL_MACHINE), {"Software", "Lists", "Inner"}, inner));
+    registry::AppendMultiString(inner, "list", std::string("a\0", 2));
+    registry::AppendMultiString(inner, "list", std::string("b\0", 2));  // kept apart from the value's row
+    if (wholeKey) {
+      ASSERT_EQ(ERROR_SUCCESS, RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\Lists\\Inner"));
+    } else {
+      HKEY list = Create(HKEY_LOCAL_MACHINE, "Software\\Lists\\Inner");
+      ASSERT_EQ(ERROR_SUCCESS, RegDeleteValue(list, "list"));
+      RegCloseKey(list);
+    }
+    EXPECT_FALSE(DbStatement("SELECT 1 FROM registry_value_pieces").Step());
+    HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Lists");
+    const std::string fresh("z\0\0", 3);
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key, "fresh", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(fresh.data()),
+                                           static_cast<DWORD>(fresh.size())));
+    char data[64];
+    DWORD size = sizeof data;
+    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueEx(key, "fresh", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size));
+    EXPECT_EQ(std::string(data, size), fresh);
+    RegCloseKey(key);
+  }
 }
 
 // In a batch the enumeration reads ahead a bounded amount: values larger than that
