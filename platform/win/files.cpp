@@ -421,25 +421,32 @@ BOOL SetFileAttributes(const char* fileName, DWORD attributes) {
 
 namespace {
 
+// The end of a file's deletion, whichever way the entry was found: refused when it is
+// read-only or when conflict() names a share conflict, else unlinked, the bytes freed
+// given back to its drive and its rows forgotten.
+template <class Conflict>
+BOOL UnlinkFile(const HostPath& p, Conflict conflict, int64_t freed) {
+  bool readOnly = false;
+  const EntryRows rows = RowsToRemove(p, readOnly);
+  if (readOnly) return Fail(ERROR_ACCESS_DENIED);
+  if (DWORD found = conflict()) return Fail(found);
+  if (::unlink(p.host.c_str()) != 0) return FailErrno();  // a directory: EISDIR, access denied
+  AddDriveUsage(p.drive->letter, -freed);
+  ForgetRemovedEntry(p, rows);
+  return TRUE;
+}
+
 // Deletes the entry of a folder resolved before, open on fd by its own name without
 // following a link: the one open answers whether it is there and the share check. Its
-// size is looked at only where its drive counts usage; a directory is refused by the
-// host's unlink.
+// size is looked at only where its drive counts usage.
 BOOL DeleteOpenEntry(const HostPath& p, int fd) {
   const struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  bool readOnly = false;
-  const EntryRows rows = RowsToRemove(p, readOnly);
-  if (readOnly) return Fail(ERROR_ACCESS_DENIED);
-  if (DWORD conflict = DeleteConflict(fd, false)) return Fail(conflict);
   struct stat st = {};
   if (p.drive->capacity >= 0 && ::fstat(fd, &st) != 0) return FailErrno();
-  if (::unlink(p.host.c_str()) != 0) return FailErrno();  // a directory: EISDIR, access denied
-  AddDriveUsage(p.drive->letter, -static_cast<int64_t>(st.st_size));
-  ForgetRemovedEntry(p, rows);
-  return TRUE;
+  return UnlinkFile(p, [fd] { return DeleteConflict(fd, false); }, st.st_size);
 }
 
 BOOL DeleteHostFile(const char* fileName) {
@@ -451,15 +458,8 @@ BOOL DeleteHostFile(const char* fileName) {
   struct stat st;
   if (!ResolveExisting(fileName, p, st, true)) return FALSE;
   if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-  bool readOnly = false;
-  const EntryRows rows = RowsToRemove(p, readOnly);
-  if (readOnly) return Fail(ERROR_ACCESS_DENIED);
-  if (DWORD conflict = RemovalConflict(p, false)) return Fail(conflict);
-  bool link = IsHostLink(p);  // removes the link alone, whose target was never counted here
-  if (::unlink(p.host.c_str()) != 0) return FailErrno();
-  if (!link) AddDriveUsage(p.drive->letter, -static_cast<int64_t>(st.st_size));
-  ForgetRemovedEntry(p, rows);
-  return TRUE;
+  // A link goes alone, its target never counted here.
+  return UnlinkFile(p, [&p] { return RemovalConflict(p, false); }, IsHostLink(p) ? 0 : st.st_size);
 }
 
 }  // namespace
