@@ -165,6 +165,7 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 // the 95 family's "..." climb): it could name anything.
 bool NormalRecordedPath(const AnsiString& recorded, AnsiString& path) {
   path.clear();
+  path.reserve(recorded.size());
   bool afterSeparator = false, inComponent = false, dotsOnly = true;
   for (size_t i = 0; i < recorded.size(); ++i) {
     const char c = recorded[i] == '/' ? '\\' : recorded[i];
@@ -185,6 +186,13 @@ bool NormalRecordedPath(const AnsiString& recorded, AnsiString& path) {
   }
   if (inComponent && dotsOnly) return false;
   return path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' && path[2] == '\\';
+}
+
+// Whether path names an entry directly in dir (as ExtractFileDir gives it).
+bool DirectlyIn(const AnsiString& path, const AnsiString& dir) {
+  const size_t n = dir.size();
+  return n && path.size() > n && path[n] == '\\' && path.compare(0, n, dir) == 0 &&
+         path.find('\\', n + 1) == AnsiString::npos;
 }
 
 }  // namespace
@@ -433,10 +441,14 @@ void TForm1::RemoveActiveX() {
 void TForm1::RemoveFiles() {
   SharedCounts counts;
   FileRegistrations registrations;
+  AnsiString lastDir;  // a product's files come folder by folder: each folder is added once
   auto removePlain = [&](const AnsiString& file) {
     if (IsBlank(file)) return true;
     // Also when a killed run deleted the file: its directory and registrations are still to go.
-    AddDirectory(file);
+    if (!DirectlyIn(file, lastDir)) {
+      AddDirectory(file);
+      lastDir = ExtractFileDir(file);
+    }
     const bool removed = DeleteOrSchedule(file);
     if (removed) registrations.Forget(file);
     return removed;

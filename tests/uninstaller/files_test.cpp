@@ -157,6 +157,24 @@ TEST_F(Files, OnlyTheFoldersOfRecordedFilesGo) {
     EXPECT_TRUE(vcl::DirectoryExists(kept)) << kept;
 }
 
+// The folders of recorded files go in whatever order the files come: into a subfolder
+// and back, into a folder whose name starts as the last one's or is as long, a file whose
+// name does.
+TEST_F(Files, EveryFolderOfTheRecordGoesWhateverTheOrderOfItsFiles) {
+  const std::vector<std::string> files = {
+      MakeFile("C:\\Prod\\a.txt"), MakeFile("C:\\Prod\\sub\\b.txt"), MakeFile("C:\\Prod\\c.txt"),
+      MakeFile("C:\\Prodfile.txt"), MakeFile("C:\\Prox\\d.txt"),     MakeFile("C:\\Prox2\\e.txt"),
+      MakeFile("C:\\Other\\f.txt"), MakeFile("C:\\Other\\deeper\\g.txt"),
+  };
+  for (size_t i = 0; i < files.size(); ++i)
+    support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File" + std::to_string(i + 1), files[i]);
+  form_->RemoveFiles();
+  form_->RemoveDirectories();
+  for (const char* gone : {"C:\\Prod\\sub", "C:\\Prod", "C:\\Prox", "C:\\Prox2", "C:\\Other\\deeper", "C:\\Other"})
+    EXPECT_FALSE(vcl::DirectoryExists(gone)) << gone;
+  EXPECT_GE(form_->Directories()->IndexOf("C:\\"), 0);  // asked about, and kept as a drive's root
+}
+
 // A folder of the user's shell folders stays, also when the user may only read them.
 TEST_F(Files, ShellFoldersTheUserMayOnlyReadAreKept) {
   win::WriteProfileRegistry();
