@@ -6,8 +6,12 @@
 // products of 2,000 files each, one after the other, into the same machine.
 // Beside the install, unzip extracts a zip file of the same files (zip -9), and
 // beside the uninstall, rm -rf removes a copy of the installed files, each timed in
-// the same run. Prints, one line each:
-//   <build|install|unzip|uninstall|rm> <files> <microseconds per file>
+// the same run. Each program's run ends as its process does: its connection, the
+// machine's last, checkpoints the journal as it closes. That comes after the person
+// has dismissed the program's last message, so it is timed apart ("checkpoint"), and
+// the next program starts with the journal empty, as it does when Add/Remove
+// Programs starts it. Prints, one line each:
+//   <build|install|unzip|uninstall|rm|checkpoint> <files> <microseconds per file>
 //   rss-MB <files> <peak resident size of the process>
 //   wal-MB <files> <size of the machine database's journal at the end>
 // Usage: install_bench WORK_DIR [LARGEST]  (LARGEST: 10000 unless given)
@@ -100,6 +104,13 @@ void RunHost(std::vector<std::string> args) {
   if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) != pid ||
       !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     Fail(args[0] + " failed");
+}
+
+// The seconds of the checkpoint that ends a program's run.
+double EndRun() {
+  const auto start = std::chrono::steady_clock::now();
+  win::FlushMachineDb();
+  return Seconds(start);
 }
 
 struct StepSeconds {
@@ -216,23 +227,28 @@ void Measure(const std::string& work, int files) {
   }
   ::setenv("TAMBERLY_SCRIPT", script.c_str(), 1);
   NewMachine(work + "/machine" + std::to_string(files));
-  double build = 0, install = 0, unzip = 0, uninstall = 0;
+  double build = 0, install = 0, unzip = 0, uninstall = 0, checkpoint = 0;
   int products = 0;
   for (int left = files; left > 0; left -= kFilesPerProduct) {
     const StepSeconds s = Install(products, std::min(left, kFilesPerProduct));
     build += s.build;
     install += s.install;
+    checkpoint += EndRun();
     unzip += Unzip(work, products++);
   }
   const double rm = RemoveCopies(work, products);
-  for (int p = 0; p < products; ++p) uninstall += Uninstall(p);
+  for (int p = 0; p < products; ++p) {
+    uninstall += Uninstall(p);
+    checkpoint += EndRun();
+  }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const auto perFile = [files](double s) { return s * 1e6 / files; };
   std::printf("build %d %.1f\ninstall %d %.1f\nunzip %d %.1f\n", files, perFile(build), files, perFile(install),
               files, perFile(unzip));
-  std::printf("uninstall %d %.1f\nrm %d %.1f\nrss-MB %d %.1f\n", files, perFile(uninstall), files, perFile(rm), files,
-              usage.ru_maxrss / 1024.0);
+  std::printf("uninstall %d %.1f\nrm %d %.1f\ncheckpoint %d %.1f\n", files, perFile(uninstall), files, perFile(rm),
+              files, perFile(checkpoint));
+  std::printf("rss-MB %d %.1f\n", files, usage.ru_maxrss / 1024.0);
   const std::string wal = work + "/machine" + std::to_string(files) + "/machine.db-wal";
   std::error_code none;
   const auto walSize = std::filesystem::file_size(wal, none);
