@@ -19,6 +19,7 @@
 #include "rtl/strings.h"
 #include "win/folder_listings.h"
 #include "win/machine_db.h"
+#include "win/path_ranges.h"
 
 namespace win {
 
@@ -103,7 +104,7 @@ std::string FirstFreeAlias(const std::string& base, const std::string& ext, int&
 // every generated alias below it was taken when last looked at. Lowered when this
 // process frees one; another process's aliases are found taken when tried.
 std::mutex hintsMutex;
-std::map<std::pair<std::string, std::string>, int> aliasHints;  // (host dir, base.ext) -> number
+std::map<std::pair<std::string, std::string>, int, PathKeyOrder> aliasHints;  // (host dir, base.ext) -> number
 
 // A generated alias is taken by an entry's alias or by an entry's own name. caughtDir:
 // hostDir's status, read once the folder changes were caught (CatchFolderChanges), or null.
@@ -146,10 +147,9 @@ void AliasesFreed(DbStatement& removed) {
 void ForgetHintsAt(const std::string& path) {
   std::lock_guard<std::mutex> lock(hintsMutex);
   if (aliasHints.empty()) return;
-  for (auto it = aliasHints.lower_bound({path, std::string()}); it != aliasHints.end() && it->first.first == path;)
-    it = aliasHints.erase(it);
-  aliasHints.erase(aliasHints.lower_bound({path + "/", std::string()}),
-                   aliasHints.lower_bound({path + "0", std::string()}));
+  EraseAtAndBelow(
+      aliasHints, path, [](const auto& hint) -> const std::string& { return hint.first.first; },
+      [](auto it) { return aliasHints.erase(it); });
 }
 
 bool StoredAlias(const std::string& hostDir, const std::string& hostName, std::string& alias) {

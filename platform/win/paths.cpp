@@ -20,6 +20,7 @@
 #include "win/folder_listings.h"
 #include "win/last_error.h"
 #include "win/machine_db.h"
+#include "win/path_ranges.h"
 
 namespace win {
 
@@ -36,7 +37,7 @@ std::unordered_map<std::string, CachedPath> cache;  // upper-case Windows path -
 // The keys by host path, so that a change forgets every Windows path of the entries it
 // touches (long and short forms, other drives) and no others. Both are views of the
 // entry's own strings, which stay in place while it is cached.
-std::set<std::pair<std::string_view, std::string_view>> cachedHosts;
+std::set<std::pair<std::string_view, std::string_view>, PathKeyOrder> cachedHosts;
 constexpr size_t kCacheLimit = 2000;  // about 1 MB of paths; a hot folder costs one lookup again after a clear
 
 void ClearCache() {
@@ -57,15 +58,6 @@ void Cache(const std::string& key, const std::string& host, const std::vector<st
   cachedHosts.emplace(placed->second.host, placed->first);
 }
 
-// Forgets the keys whose host paths lie in [from, to).
-void UncacheHosts(const std::string& from, const std::string& to) {
-  auto it = cachedHosts.lower_bound({from, std::string_view()});
-  while (it != cachedHosts.end() && it->first < to) {
-    const std::string key(it->second);
-    it = cachedHosts.erase(it);
-    cache.erase(key);
-  }
-}
 
 bool Fail(DWORD error) {
   SetLastError(error);
@@ -455,10 +447,14 @@ void ForgetResolvedPaths() {
 
 void ForgetResolvedPath(const std::string& hostPath) {
   std::lock_guard<std::mutex> lock(cacheMutex);
-  // The entry itself, then what lies below it ("/" sorts after the names that share
-  // its start, such as "dir.txt" beside "dir").
-  UncacheHosts(hostPath, hostPath + '\0');
-  UncacheHosts(hostPath + '/', hostPath + '0');
+  EraseAtAndBelow(
+      cachedHosts, hostPath, [](const auto& host) { return host.first; },
+      [](auto it) {
+        const std::string key(it->second);
+        it = cachedHosts.erase(it);
+        cache.erase(key);
+        return it;
+      });
 }
 
 void ResetCurrentDirectory() {

@@ -194,6 +194,14 @@ TEST(Paths, AFreedAliasIsGivenAgainAndAFolderMadeAnewStartsAtOne) {
   MakeFile("C:\\Dir\\Long Name 6.txt");
   EXPECT_EQ(ShortPath("C:\\Dir\\Long Name 6.txt"), "C:\\DIR\\LONGNA~1.TXT");
   EXPECT_EQ(ShortPath("C:\\Old\\Long Name 5.txt"), "C:\\OLD\\LONGNA~4.TXT");
+  // So do the folders below it.
+  ASSERT_TRUE(win::CreateDirectories("C:\\Dir\\Sub"));
+  for (const char* name : {"Long Name 1.txt", "Long Name 2.txt"}) MakeFile(std::string("C:\\Dir\\Sub\\") + name);
+  EXPECT_EQ(ShortPath("C:\\Dir\\Sub\\Long Name 2.txt"), "C:\\DIR\\SUB\\LONGNA~2.TXT");
+  ASSERT_TRUE(win::MoveFileEx("C:\\Dir", "C:\\Older", 0));
+  ASSERT_TRUE(win::CreateDirectories("C:\\Dir\\Sub"));
+  MakeFile("C:\\Dir\\Sub\\Long Name 3.txt");
+  EXPECT_EQ(ShortPath("C:\\Dir\\Sub\\Long Name 3.txt"), "C:\\DIR\\SUB\\LONGNA~1.TXT");
 }
 
 // The rows of new entries are written together, later: each alias is still the first
