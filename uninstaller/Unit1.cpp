@@ -54,8 +54,6 @@ constexpr const char* kSkippedPathsText =
 
 using support::NewRegistry;
 
-bool IsBlank(const AnsiString& s) { return rtl::Trim(s).empty(); }
-
 // A Yes/No question; true for Yes. Nobody else's change to the machine waits for it.
 bool AskedYes(const AnsiString& question) {
   const win::DbBatchPause pause;
@@ -63,6 +61,9 @@ bool AskedYes(const AnsiString& question) {
 }
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// Whether Trim would leave nothing of s.
+bool IsBlank(const AnsiString& s) { return std::all_of(s.begin(), s.end(), IsBlankOrControl); }
 
 AnsiString TrimControls(const AnsiString& s) {
   size_t begin = 0, end = s.size();
