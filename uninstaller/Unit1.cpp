@@ -476,10 +476,11 @@ bool TForm1::HoldsOnlyScheduled(const AnsiString& dir) const {
   TSearchRec found;
   bool only = true;
   if (FindFirst(support::AddTrailingBackslash(dir) + "*.*", faAnyFile, found) == 0) {
+    // The first entry not scheduled decides.
     do {
       if (found.Name != "." && found.Name != "..")
-        only = only && FScheduled->IndexOf(rtl::AnsiUpperCase(support::AddTrailingBackslash(dir) + found.Name)) >= 0;
-    } while (FindNext(found) == 0);
+        only = FScheduled->IndexOf(rtl::AnsiUpperCase(support::AddTrailingBackslash(dir) + found.Name)) >= 0;
+    } while (only && FindNext(found) == 0);
     FindClose(found);
   }
   return only;
