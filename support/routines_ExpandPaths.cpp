@@ -40,11 +40,10 @@ AnsiString FolderValue(int root, const char* key, const char* value) {
   return kept.back().text;
 }
 
-// The registry value, or the default (computed only when needed) when it is missing
-// or empty; without a trailing backslash either way.
+// The registry value's text, or the default (computed only when needed) when it is
+// missing or empty; without a trailing backslash either way.
 template <class Default>
-AnsiString FolderOf(int root, const char* key, const char* value, Default defaultDir) {
-  AnsiString dir = FolderValue(root, key, value);
+AnsiString FolderOf(AnsiString dir, Default defaultDir) {
   if (dir.empty()) dir = defaultDir();
   return RemoveTrailingBackslash(dir);
 }
@@ -55,33 +54,47 @@ AnsiString OnCurrentDrive(const char* path) {
   return AddTrailingBackslash(vcl::ExtractFileDrive(vcl::GetCurrentDir())) + path;
 }
 
+AnsiString StartMenuDir(const ShellFolderValue& value) {
+  return FolderOf(value("Start Menu"), [] { return InWindowsDir("Startmen"); });
+}
+
+AnsiString ProgramsDir(const ShellFolderValue& value) {
+  return FolderOf(value("Programs"), [&value] { return AddTrailingBackslash(StartMenuDir(value)) + "Programs"; });
+}
+
+AnsiString DesktopDir(const ShellFolderValue& value) {
+  return FolderOf(value("Desktop"), [] { return InWindowsDir("Desktop"); });
+}
+
+AnsiString StartupDir(const ShellFolderValue& value) {
+  return FolderOf(value("Startup"), [] { return InWindowsDir("Startup"); });
+}
+
+AnsiString FontsDir(const ShellFolderValue& value) {
+  return FolderOf(value("Fonts"), [] { return GetSystemDir(); });
+}
+
+AnsiString ShellFolderInRegistry(const char* value) { return FolderValue(hkCurrentUser, kShellFoldersKey, value); }
+
 }  // namespace
 
-AnsiString GetStartMenuDir() {
-  return FolderOf(hkCurrentUser, kShellFoldersKey, "Start Menu", [] { return InWindowsDir("Startmen"); });
-}
+AnsiString GetStartMenuDir() { return StartMenuDir(ShellFolderInRegistry); }
+AnsiString GetProgramsDir() { return ProgramsDir(ShellFolderInRegistry); }
+AnsiString GetDesktopDir() { return DesktopDir(ShellFolderInRegistry); }
+AnsiString GetStartupDir() { return StartupDir(ShellFolderInRegistry); }
+AnsiString GetFontsDir() { return FontsDir(ShellFolderInRegistry); }
 
-AnsiString GetProgramsDir() {
-  return FolderOf(hkCurrentUser, kShellFoldersKey, "Programs",
-                  [] { return AddTrailingBackslash(GetStartMenuDir()) + "Programs"; });
+std::vector<AnsiString> GetShellFolderDirs(const ShellFolderValue& value) {
+  return {StartMenuDir(value), ProgramsDir(value), DesktopDir(value), StartupDir(value), FontsDir(value)};
 }
-
-AnsiString GetDesktopDir() {
-  return FolderOf(hkCurrentUser, kShellFoldersKey, "Desktop", [] { return InWindowsDir("Desktop"); });
-}
-
-AnsiString GetStartupDir() {
-  return FolderOf(hkCurrentUser, kShellFoldersKey, "Startup", [] { return InWindowsDir("Startup"); });
-}
-
-AnsiString GetFontsDir() { return FolderOf(hkCurrentUser, kShellFoldersKey, "Fonts", [] { return GetSystemDir(); }); }
 
 AnsiString GetProgramFilesDir() {
-  return FolderOf(hkLocalMachine, kWindowsVersionKey, "ProgramFilesDir", [] { return OnCurrentDrive("Program Files"); });
+  return FolderOf(FolderValue(hkLocalMachine, kWindowsVersionKey, "ProgramFilesDir"),
+                  [] { return OnCurrentDrive("Program Files"); });
 }
 
 AnsiString GetCommonFilesDir() {
-  return FolderOf(hkLocalMachine, kWindowsVersionKey, "CommonFilesDir",
+  return FolderOf(FolderValue(hkLocalMachine, kWindowsVersionKey, "CommonFilesDir"),
                   [] { return OnCurrentDrive("Program Files\\Common Files"); });
 }
 

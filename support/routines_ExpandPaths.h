@@ -2,6 +2,9 @@
 // keys of the registry with a default each, never with a trailing backslash; and
 // the expansion of the %-letter meta variables of a shortcut's settings.
 #pragma once
+#include <functional>
+#include <vector>
+
 #include "support/exceptions_Tamberly.h"
 
 namespace vcl {
@@ -25,6 +28,14 @@ AnsiString GetStartupDir();       // default: Windows directory \Startup
 AnsiString GetFontsDir();         // default: the system directory
 AnsiString GetProgramFilesDir();  // default: drive of the current directory \Program Files
 AnsiString GetCommonFilesDir();   // default: ... \Program Files\Common Files
+
+// A value of the Shell Folders key as the folders above read it: its text, or "" when
+// it is missing or does not read as text.
+using ShellFolderValue = std::function<AnsiString(const char* name)>;
+// The Start Menu, Programs, Desktop, Startup and Fonts folders, in that order, as the
+// functions above give them, with the key's values read by value: for a caller that
+// has read the key's values already.
+std::vector<AnsiString> GetShellFolderDirs(const ShellFolderValue& value);
 
 // The destination directories meta variables refer to, which the install engine
 // knows: it sets its implementation at start-up.

@@ -25,7 +25,7 @@ template <class T, class Read>
 T ReadValue(int root, const AnsiString& key, const AnsiString& ident, const T& fallback, Read read) {
   try {
     auto registry = NewRegistry(root);
-    if (registry->KeyExistsReadOnly(key) && registry->OpenKeyReadOnly(key) && registry->ValueExists(ident))
+    if (registry->OpenKeyReadOnly(key) && registry->ValueExists(ident))
       return read(*registry.get());
   } catch (...) {
   }

@@ -104,18 +104,25 @@ AnsiString TempDir() {
   return support::RemoveTrailingBackslash(AnsiString(buffer, length < sizeof buffer ? length : 0));
 }
 
-// The machine's own folders, upper-cased: a directory walk never removes them.
+// The machine's own folders, upper-cased: a directory walk never removes them. The
+// shell's folders come from one reading of their key, whose other text values count too.
 TStringList* NewMachineFolders() {
-  TStringList* folders = TStringList::Create();
-  for (const AnsiString& dir :
-       {support::GetStartMenuDir(), support::GetProgramsDir(), support::GetDesktopDir(), support::GetStartupDir(),
-        support::GetFontsDir(), support::GetProgramFilesDir(), support::GetCommonFilesDir(), support::GetWindowsDir(),
-        support::GetSystemDir(), TempDir()})
-    folders->Add(rtl::AnsiUpperCase(dir));
+  std::vector<TKeyValue> shellValues;
   auto shell = NewRegistry(support::hkCurrentUser);
-  if (shell->OpenKeyReadOnly(support::kShellFoldersKey))
-    for (const TKeyValue& value : KeyValues(shell.get()))
-      if (value.Type == win::REG_SZ) folders->Add(rtl::AnsiUpperCase(support::RemoveTrailingBackslash(value.Text)));
+  if (shell->OpenKeyReadOnly(support::kShellFoldersKey)) shellValues = KeyValues(shell.get());
+  const auto shellValue = [&shellValues](const char* name) {
+    const AnsiString folded = rtl::AnsiUpperCase(name);  // as the registry matches names
+    for (const TKeyValue& value : shellValues)
+      if (rtl::AnsiUpperCase(value.Name) == folded) return value.IsText ? value.Text : AnsiString();
+    return AnsiString();
+  };
+  TStringList* folders = TStringList::Create();
+  for (const AnsiString& dir : support::GetShellFolderDirs(shellValue)) folders->Add(rtl::AnsiUpperCase(dir));
+  for (const AnsiString& dir : {support::GetProgramFilesDir(), support::GetCommonFilesDir(), support::GetWindowsDir(),
+                                support::GetSystemDir(), TempDir()})
+    folders->Add(rtl::AnsiUpperCase(dir));
+  for (const TKeyValue& value : shellValues)
+    if (value.Type == win::REG_SZ) folders->Add(rtl::AnsiUpperCase(support::RemoveTrailingBackslash(value.Text)));
   return folders;
 }
 
@@ -482,10 +489,11 @@ bool TForm1::HoldsOnlyScheduled(const AnsiString& dir) const {
   TSearchRec found;
   bool only = true;
   if (FindFirst(support::AddTrailingBackslash(dir) + "*.*", faAnyFile, found) == 0) {
+    // The first entry not scheduled decides.
     do {
       if (found.Name != "." && found.Name != "..")
-        only = only && FScheduled->IndexOf(rtl::AnsiUpperCase(support::AddTrailingBackslash(dir) + found.Name)) >= 0;
-    } while (FindNext(found) == 0);
+        only = FScheduled->IndexOf(rtl::AnsiUpperCase(support::AddTrailingBackslash(dir) + found.Name)) >= 0;
+    } while (only && FindNext(found) == 0);
     FindClose(found);
   }
   return only;

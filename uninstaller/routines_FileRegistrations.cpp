@@ -22,11 +22,12 @@ template <class F> void EachTextValue(const char* key, F each) {
 
 }  // namespace
 
-FileRegistrations::FileRegistrations()
-    : fontsDir_(rtl::AnsiUpperCase(support::RemoveTrailingBackslash(support::GetFontsDir()))) {
+FileRegistrations::FileRegistrations() {
   EachTextValue(kFontsKey, [this](const AnsiString& name, const AnsiString& data) {
     fonts_.emplace(rtl::AnsiUpperCase(data), name);
   });
+  // Only a font value is looked for in the fonts folder.
+  if (!fonts_.empty()) fontsDir_ = rtl::AnsiUpperCase(support::RemoveTrailingBackslash(support::GetFontsDir()));
   EachTextValue(kHelpKey, [this](const AnsiString& name, const AnsiString& data) {
     helpFolders_.emplace(rtl::AnsiUpperCase(name), data);
   });

@@ -22,7 +22,7 @@ public:
 private:
   void ForgetFonts(const AnsiString& data);
 
-  AnsiString fontsDir_;                            // upper-cased, without a trailing backslash
+  AnsiString fontsDir_;                            // upper-cased, without a trailing backslash; read with a font
   std::multimap<AnsiString, AnsiString> fonts_;    // value names by upper-cased data
   std::map<AnsiString, AnsiString> helpFolders_;   // data by upper-cased value name
 };

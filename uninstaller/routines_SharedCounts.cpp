@@ -11,7 +11,11 @@ namespace {
 constexpr const char* kSharedDLLs = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 }
 
-SharedCounts::SharedCounts() : key_(support::NewRegistry()) {
+SharedCounts::SharedCounts() : key_(support::NewRegistry()) {}
+
+void SharedCounts::Load() {
+  if (loaded_) return;
+  loaded_ = true;
   open_ = key_->OpenKey(kSharedDLLs, false);
   if (!open_) return;
   vcl::Owned<vcl::TStringList> names(vcl::TStringList::Create());
@@ -35,6 +39,7 @@ bool SharedCounts::NamesInShortForm(const AnsiString& dir) {
 
 bool SharedCounts::Find(const AnsiString& path, AnsiString& worked, int& count) {
   worked = path;
+  Load();
   if (names_.empty()) return false;
   // The short form of a file's path is its folder's short form, a backslash and the
   // file's short name: no name in that folder, no short form to look for. A path that
@@ -49,9 +54,13 @@ bool SharedCounts::Find(const AnsiString& path, AnsiString& worked, int& count) 
   return Named(path) && Read(path, count);
 }
 
-bool SharedCounts::Read(const AnsiString& name, int& count) { return open_ && ReadDWord(key_.get(), name, count); }
+bool SharedCounts::Read(const AnsiString& name, int& count) {
+  Load();
+  return open_ && ReadDWord(key_.get(), name, count);
+}
 
 void SharedCounts::Write(const AnsiString& name, int count) {
+  Load();
   try {
     key_->WriteInteger(name, count);
   } catch (const vcl::ERegistryException&) {
@@ -60,6 +69,7 @@ void SharedCounts::Write(const AnsiString& name, int count) {
 }
 
 void SharedCounts::Delete(const AnsiString& name) {
+  Load();
   if (!open_) return;
   try {
     key_->DeleteValue(name);

@@ -277,35 +277,39 @@ std::string ShortNameOf(const std::string& hostDir, const std::string& hostName)
   return AssignAlias(hostDir, hostName);
 }
 
-std::map<std::string, std::string> DirectoryAliases(const std::string& hostDir) {
+std::map<std::string, std::string> DirectoryAliases(const std::string& hostDir, const std::vector<std::string>* listed) {
   WriteNewEntries();
   std::map<std::string, std::string> aliases;
   std::vector<std::string> names, missing;
-  auto read = [&] {
+  auto read = [&](const std::vector<std::string>* entries) {
     aliases.clear();
     names.clear();
     missing.clear();
     DbStatement q("SELECT name, short_name FROM file_entries WHERE dir = ?");
     q.Bind(1, hostDir);
     while (q.Step()) aliases[q.Text(0)] = q.Text(1);
-    if (DIR* d = ::opendir(hostDir.c_str())) {
-      while (dirent* e = ::readdir(d)) {
-        const std::string& name = names.emplace_back(e->d_name);
-        if (name == "." || name == ".." || aliases.count(name)) continue;
-        // A valid short name in ASCII is its own alias in every code page: it needs no row.
-        if (IsAsciiShortName(name))
-          aliases[name] = rtl::AnsiUpperCase(name);
-        else
-          missing.push_back(name);
-      }
+    const auto take = [&](const char* entry) {
+      const std::string& name = names.emplace_back(entry);
+      if (name == "." || name == ".." || aliases.count(name)) return;
+      // A valid short name in ASCII is its own alias in every code page: it needs no row.
+      if (IsAsciiShortName(name))
+        aliases[name] = rtl::AnsiUpperCase(name);
+      else
+        missing.push_back(name);
+    };
+    if (entries) {
+      for (const std::string& entry : *entries) take(entry.c_str());
+    } else if (DIR* d = ::opendir(hostDir.c_str())) {
+      while (dirent* e = ::readdir(d)) take(e->d_name);
       ::closedir(d);
     }
   };
-  read();
+  read(listed);
   if (missing.empty()) return aliases;
-  // Read again in the write transaction: another process may have assigned them.
+  // Read again, the directory too, in the write transaction: another process may have
+  // assigned them.
   DbTransaction transaction;
-  read();
+  read(nullptr);
   if (missing.empty()) return aliases;
   std::set<std::string> taken;
   for (const std::string& name : names) taken.insert(rtl::AnsiUpperCase(AnsiName(name)));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "win/types.h"
 
@@ -24,8 +25,10 @@ std::string WindowsNameOf(const std::string& hostDir, const std::string& hostNam
 // The alias of an entry; assigns and keeps one when it has none.
 std::string ShortNameOf(const std::string& hostDir, const std::string& hostName);
 // The aliases of every entry of a directory by host name, assigning the missing ones
-// in one transaction.
-std::map<std::string, std::string> DirectoryAliases(const std::string& hostDir);
+// in one transaction. listed: the entries' host names as the caller has just read the
+// directory, which is then not read again unless an alias is missing.
+std::map<std::string, std::string> DirectoryAliases(const std::string& hostDir,
+                                                    const std::vector<std::string>* listed = nullptr);
 // Whether a short name has the form of a generated alias ("~" and a number before the
 // extension); every other alias is its entry's own name.
 bool HasAliasForm(const std::string& shortName);

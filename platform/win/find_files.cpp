@@ -142,7 +142,11 @@ HANDLE FindMatchingEntries(const char* fileName, WIN32_FIND_DATA* findData) {
   }
   std::sort(entries.begin(), entries.end());
   std::map<std::string, std::string> aliases;
-  if (!entries.empty()) aliases = DirectoryAliases(dir.host);
+  if (!entries.empty()) {
+    std::vector<std::string> listed;
+    for (const auto& [upper, host] : entries) listed.push_back(host);
+    aliases = DirectoryAliases(dir.host, &listed);
+  }
   for (const auto& [upper, host] : entries) {
     const std::string& alias = aliases[host];
     // A name the code page cannot hold is listed, and found again, by its alias.

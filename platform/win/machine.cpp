@@ -295,7 +295,11 @@ void OpenCurrent(const std::string& root, const std::string& profileName, bool c
 }  // namespace
 
 Machine::Machine(std::string root, sqlite3* db, IniText ini, Profile profile)
-    : root_(std::move(root)), db_(db), ini_(std::move(ini)), profile_(std::move(profile)) {}
+    : root_(std::move(root)),
+      db_(db),
+      ini_(std::move(ini)),
+      faultsListed_(!ini_.Keys("Faults").empty()),
+      profile_(std::move(profile)) {}
 
 Machine::~Machine() { CloseMachineDb(db_); }
 
@@ -313,7 +317,7 @@ void Machine::SetDriveRoot(char letter, const std::string& hostRoot) {
 }
 
 bool Machine::Failing(const std::string& service) const {
-  return rtl::StrToIntDef(ini_.ReadOr("Faults", service, "0"), 0) != 0;
+  return faultsListed_ && rtl::StrToIntDef(ini_.ReadOr("Faults", service, "0"), 0) != 0;
 }
 
 std::string Machine::Setting(const std::string& section, const std::string& key,

@@ -69,6 +69,7 @@ private:
   std::string root_;
   sqlite3* db_;
   IniText ini_;
+  bool faultsListed_;  // the [Faults] section holds a switch: without one nothing fails
   Profile profile_;
 };
 

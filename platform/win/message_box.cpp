@@ -1,7 +1,10 @@
 #include "win/message_box.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
-#include <fstream>
+#include <string>
 
 #include "rtl/codepage.h"
 #include "rtl/settings.h"
@@ -24,8 +27,14 @@ std::string ProgramTitle() {
 }
 
 void RecordMessageBox(const std::string& message, const char* answer) {
-  std::ofstream(CurrentMachine().Root() + "/messages.log", std::ios::app)
-      << rtl::ToUtf8(message, rtl::GetACP()) << '\t' << answer << '\n';
+  // The whole line in one appending write: no seek first, and no other process's line
+  // comes in between.
+  const std::string line = rtl::ToUtf8(message, rtl::GetACP()) + '\t' + answer + '\n';
+  const int fd = ::open((CurrentMachine().Root() + "/messages.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
+                        0666);
+  if (fd < 0) return;
+  [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());  // kept as far as it can be
+  ::close(fd);
 }
 
 void ShowPlainMessage(const std::string& message) {

@@ -188,6 +188,37 @@ TEST_F(Files, ShellFoldersTheUserMayOnlyReadAreKept) {
   EXPECT_TRUE(vcl::DirectoryExists("C:\\My Documents"));
 }
 
+// The shell's folders stay as the folder functions read their values: names in any
+// case, expandable text, a missing Programs value below the Start Menu's, and the
+// default for an empty value or one that is no text.
+TEST_F(Files, ShellFoldersStayAsTheirValuesAreRead) {
+  win::WriteProfileRegistry();
+  support::RegDeleteKeyTree(support::hkCurrentUser, support::kShellFoldersKey);
+  win::HKEY key = nullptr;
+  ASSERT_EQ(win::RegCreateKeyEx(win::HKEY_CURRENT_USER, support::kShellFoldersKey + 1, 0, nullptr,
+                                win::REG_OPTION_NON_VOLATILE, win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            win::ERROR_SUCCESS);
+  const auto set = [key](const char* name, win::DWORD type, const std::string& data) {
+    win::RegSetValueEx(key, name, 0, type, reinterpret_cast<const win::BYTE*>(data.c_str()),
+                       static_cast<win::DWORD>(data.size() + 1));
+  };
+  set("start menu", win::REG_EXPAND_SZ, "C:\\Menus\\");
+  set("Startup", win::REG_BINARY, "C:\\Bin");
+  set("DESKTOP", win::REG_SZ, "");
+  win::RegCloseKey(key);
+  const std::vector<std::string> kept = {"C:\\Menus", "C:\\Menus\\Programs", "C:\\WINDOWS\\Startup",
+                                         "C:\\WINDOWS\\Desktop"};
+  int n = 0;
+  for (const std::string& dir : kept)
+    support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File" + std::to_string(++n),
+                            MakeFile(dir + "\\app.lnk"));
+  support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "Bin", MakeFile("C:\\Bin\\app.dat"));
+  form_->RemoveFiles();
+  form_->RemoveDirectories();
+  for (const std::string& dir : kept) EXPECT_TRUE(vcl::DirectoryExists(dir)) << dir;
+  EXPECT_FALSE(vcl::DirectoryExists("C:\\Bin"));
+}
+
 // Before value i of n the bar stands at i / (n - 1) x 100, halves to even.
 TEST_F(Files, ProgressMovesEvenlyOverTheValues) {
   static std::vector<int> positions;

@@ -1,5 +1,6 @@
 #include "tests/uninstaller/fixture.h"
 #include "vcl/application.h"
+#include <algorithm>
 #include <sstream>
 
 #include "rtl/codepage.h"
@@ -7,6 +8,7 @@
 #include "support/routines_API.h"
 #include "uninstaller/routines_INIFiles.h"
 #include "vcl/std_ctrls.h"
+#include "win/files.h"
 #include "win/restart.h"
 
 using tests::kRecord;
@@ -164,6 +166,33 @@ TEST_F(Run, CompleteRunTicksEveryStepAndDeletesRecordAndItself) {
   EXPECT_EQ(wininit[0], "[RENAME]");
   EXPECT_EQ(wininit[1], "Nul=" + support::ShortPathOf(vcl::ParamStr(0)));
   EXPECT_TRUE(vcl::Application->Terminated());
+}
+
+// A folder left holding only files whose deletion is scheduled goes at the restart
+// after them; one holding any other entry, before or after those, stays, and so does
+// a folder holding such a folder.
+TEST_F(Run, FoldersHoldingOnlyScheduledFilesGoAtTheRestart) {
+  const std::vector<std::string> held = {MakeFile("C:\\Prod\\A\\held1.dll"), MakeFile("C:\\Prod\\A\\held2.dll"),
+                                         MakeFile("C:\\Prod\\B\\held3.dll"), MakeFile("C:\\Prod\\C\\held4.dll"),
+                                         MakeFile("C:\\Prod\\top.dll")};
+  MakeFile("C:\\Prod\\B\\a-free.txt");
+  MakeFile("C:\\Prod\\C\\z-free.txt");
+  std::vector<win::HANDLE> handles;
+  for (size_t i = 0; i < held.size(); ++i) {
+    handles.push_back(win::CreateFile(held[i].c_str(), win::GENERIC_READ, 0, nullptr, win::OPEN_EXISTING, 0, nullptr));
+    ASSERT_NE(handles.back(), win::INVALID_HANDLE_VALUE) << held[i];
+    support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File" + std::to_string(i), held[i]);
+  }
+  form_->StartBtnClick(nullptr);
+  for (win::HANDLE h : handles) win::CloseHandle(h);
+  std::vector<std::string> wininit = tests::FileLines(machine_.Host("C:\\WINDOWS\\WININIT.INI"));
+  // The program's own file is in use too.
+  std::vector<std::string> expected = {"[RENAME]", "Nul=" + support::ShortPathOf("C:\\Prod\\A"),
+                                       "Nul=" + support::ShortPathOf(vcl::ParamStr(0))};
+  for (const std::string& file : held) expected.push_back("Nul=" + support::ShortPathOf(file));
+  std::sort(wininit.begin(), wininit.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(wininit, expected);
 }
 
 // A value that is not text stops the run where it stands: what the step did for the
