@@ -196,11 +196,11 @@ bool NormalRecordedPath(const AnsiString& recorded, AnsiString& path) {
   return path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' && path[2] == '\\';
 }
 
-// Whether path names an entry directly in dir (as ExtractFileDir gives it).
+// Whether ExtractFileDir(path) is dir (as it gave it), which holds no delimiter after it.
 bool DirectlyIn(const AnsiString& path, const AnsiString& dir) {
   const size_t n = dir.size();
   return n && path.size() > n && path[n] == '\\' && path.compare(0, n, dir) == 0 &&
-         path.find('\\', n + 1) == AnsiString::npos;
+         path.find_first_of("\\:", n + 1) == AnsiString::npos;
 }
 
 }  // namespace

@@ -6,11 +6,12 @@
 // products of 2,000 files each, one after the other, into the same machine.
 // Beside the install, unzip extracts a zip file of the same files (zip -9), and
 // beside the uninstall, rm -rf removes a copy of the installed files, each timed in
-// the same run. Each program's run ends as its process does: its connection, the
-// machine's last, checkpoints the journal as it closes. That comes after the person
-// has dismissed the program's last message, so it is timed apart ("checkpoint"), and
-// the next program starts with the journal empty, as it does when Add/Remove
-// Programs starts it. Prints, one line each:
+// the same run. Each program's run ends with a checkpoint of the journal, as the
+// machine's last connection makes when it closes (the program's own, or that of the
+// `machine` command that started it). That comes after the person has dismissed the
+// program's last message, so it is timed apart ("checkpoint"), and the next program
+// starts with the journal checkpointed, though its file keeps its size where a last
+// close would remove it. Prints, one line each:
 //   <build|install|unzip|uninstall|rm|checkpoint> <files> <microseconds per file>
 //   rss-MB <files> <peak resident size of the process>
 //   wal-MB <files> <size of the machine database's journal at the end>

@@ -168,11 +168,14 @@ TEST_F(Files, EveryFolderOfTheRecordGoesWhateverTheOrderOfItsFiles) {
   };
   for (size_t i = 0; i < files.size(); ++i)
     support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File" + std::to_string(i + 1), files[i]);
+  // A colon ends a folder's name for ExtractFileDir as a backslash does.
+  support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "Colon", "C:\\Other\\deeper\\x:y");
   form_->RemoveFiles();
   form_->RemoveDirectories();
   for (const char* gone : {"C:\\Prod\\sub", "C:\\Prod", "C:\\Prox", "C:\\Prox2", "C:\\Other\\deeper", "C:\\Other"})
     EXPECT_FALSE(vcl::DirectoryExists(gone)) << gone;
-  EXPECT_GE(form_->Directories()->IndexOf("C:\\"), 0);  // asked about, and kept as a drive's root
+  // Asked about, and kept: a drive's root, a name Windows refuses.
+  for (const char* asked : {"C:\\", "C:\\OTHER\\DEEPER\\X:"}) EXPECT_GE(form_->Directories()->IndexOf(asked), 0) << asked;
 }
 
 // A folder of the user's shell folders stays, also when the user may only read them.
