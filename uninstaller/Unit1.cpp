@@ -349,8 +349,10 @@ AnsiString TForm1::ClosingMessage(const AnsiString& text) const {
   return message;
 }
 
-void TForm1::AddDirectory(const AnsiString& path) {
-  FDirectories->Add(rtl::AnsiUpperCase(ExtractFileDir(path)));
+AnsiString TForm1::AddDirectory(const AnsiString& path) {
+  AnsiString dir = ExtractFileDir(path);
+  FDirectories->Add(rtl::AnsiUpperCase(dir));
+  return dir;
 }
 
 void TForm1::RemoveSharedFile(SharedCounts& counts, const AnsiString& path, const TListedFile& listed,
@@ -453,10 +455,7 @@ void TForm1::RemoveFiles() {
   auto removePlain = [&](const AnsiString& file) {
     if (IsBlank(file)) return true;
     // Also when a killed run deleted the file: its directory and registrations are still to go.
-    if (!DirectlyIn(file, lastDir)) {
-      AddDirectory(file);
-      lastDir = ExtractFileDir(file);
-    }
+    if (!DirectlyIn(file, lastDir)) lastDir = AddDirectory(file);
     const bool removed = DeleteOrSchedule(file);
     if (removed) registrations.Forget(file);
     return removed;

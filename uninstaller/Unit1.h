@@ -67,8 +67,9 @@ private:
   bool OnPresentDrive(const AnsiString& path);
   // The closing message's text, followed by the recorded paths that were left alone.
   AnsiString ClosingMessage(const AnsiString& text) const;
-  // Adds the directory of path, upper-cased, unless it is listed already.
-  void AddDirectory(const AnsiString& path);
+  // Adds the directory of path, upper-cased, unless it is listed already; the
+  // directory as ExtractFileDir gives it.
+  AnsiString AddDirectory(const AnsiString& path);
   // The shared-count decision for path; unshared is what no count at all means.
   // remove is true when the file is gone or its deletion is scheduled: only then
   // does its count go. A count to be lowered is noted in its listing first, and the

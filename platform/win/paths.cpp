@@ -58,7 +58,6 @@ void Cache(const std::string& key, const std::string& host, const std::vector<st
   cachedHosts.emplace(placed->second.host, placed->first);
 }
 
-
 bool Fail(DWORD error) {
   SetLastError(error);
   return false;
