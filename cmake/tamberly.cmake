@@ -21,8 +21,15 @@ endfunction()
 # the sample's distribution built in a sanitizer tree fits the same floppies.
 # The copy is made when the current directory has been read, so that it takes what
 # the directory adds to TARGET after this call (resources, libraries).
+# Link-time optimisation lets the linker drop and merge across the libraries, and
+# packed relative relocations keep the position-independent program's table of
+# pointers to fix up small (without them, a seventh of a copy's size).
 set(TAMBERLY_SIZE_COMPILE_OPTIONS -Os -g0 -ffunction-sections -fdata-sections -fno-sanitize=all)
-set(TAMBERLY_SIZE_LINK_OPTIONS -Wl,--gc-sections -Wl,--as-needed -s -fno-sanitize=all)
+set(TAMBERLY_SIZE_LINK_OPTIONS -Os -Wl,-z,pack-relative-relocs -Wl,--gc-sections -Wl,--as-needed -s -fno-sanitize=all)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND TAMBERLY_SIZE_COMPILE_OPTIONS -flto=auto)
+  list(APPEND TAMBERLY_SIZE_LINK_OPTIONS -flto=auto)
+endif()
 function(tamberly_size_copy target)
   set_property(TARGET ${target} PROPERTY TAMBERLY_SIZE_COPY ${target}_size)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL tamberly_make_size_copy [[${target}]])")
