@@ -7,6 +7,8 @@
 //   compress <seconds> <archive bytes>
 //   extract <seconds> <unzip's seconds>
 //   extract-small <seconds> <unzip's seconds>  (only the files outside the folder "large")
+//   inflate <seconds> <seconds for the small files>  (raw zlib's streams inflated in
+//     memory: the limit of extraction, which adds the reads, the writes and the files)
 // Usage: archive_bench CORPUS_DIR LIST_FILE WORK_DIR RUNS ZIP_FILE UNZIP_DIR (CORPUS_DIR
 // and WORK_DIR as Windows paths, the others host paths; LIST_FILE names one corpus file
 // a line, relative to CORPUS_DIR)
@@ -82,15 +84,25 @@ void RemoveTree(const std::string& folder) {
   vcl::RemoveDir(folder);
 }
 
+// One corpus file deflated by raw zlib: its stream and its size.
+struct PackedFile {
+  std::vector<uint8_t> stream;
+  size_t size = 0;
+  bool small = false;
+};
+
 // Each file read through the machine's file layer, deflated at level 9 as one zlib
 // stream, and written behind the others into one output file. One deflate state
 // serves every file (reset between them), as the archive component keeps its own.
-void RawZlib(const std::vector<std::string>& files, const std::string& out, long long& in, long long& outBytes) {
+// The streams are kept in `kept` for the in-memory inflate.
+void RawZlib(const std::vector<std::string>& files, const std::string& out, long long& in, long long& outBytes,
+             std::vector<PackedFile>& kept) {
   vcl::TFileStream* dest = vcl::TFileStream::Create(out, vcl::fmCreate);
   std::vector<uint8_t> source, packed;
   z_stream zs{};
   if (deflateInit(&zs, 9) != Z_OK) throw rtl::Exception("zlib failed");
   in = outBytes = 0;
+  kept.clear();
   for (const std::string& name : files) {
     vcl::TFileStream* f = vcl::TFileStream::Create(name, vcl::fmOpenRead | vcl::fmShareDenyNone);
     source.resize(static_cast<size_t>(f->Size()));
@@ -105,11 +117,34 @@ void RawZlib(const std::vector<std::string>& files, const std::string& out, long
     const size_t len = packed.size() - zs.avail_out;
     if (deflateReset(&zs) != Z_OK) throw rtl::Exception("zlib failed");
     dest->WriteBuffer(packed.data(), static_cast<int64_t>(len));
+    kept.push_back({std::vector<uint8_t>(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(len)),
+                    source.size(), name.find("\\large\\") == std::string::npos});
     in += static_cast<long long>(source.size());
     outBytes += static_cast<long long>(len);
   }
   deflateEnd(&zs);
   vcl::Free(dest);
+}
+
+// Inflates the kept streams (the small ones only, or all) in memory, one inflate
+// state reset between them, into one buffer as large as the largest file.
+void InflateInMemory(const std::vector<PackedFile>& packed, bool smallOnly) {
+  size_t largest = 0;
+  for (const PackedFile& f : packed) largest = std::max(largest, f.size);
+  std::vector<uint8_t> out;
+  out.resize(largest);
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) throw rtl::Exception("zlib failed");
+  for (const PackedFile& f : packed) {
+    if (smallOnly && !f.small) continue;
+    zs.next_in = const_cast<uint8_t*>(f.stream.data());
+    zs.avail_in = static_cast<uInt>(f.stream.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    if (inflate(&zs, Z_FINISH) != Z_STREAM_END || zs.total_out != f.size) throw rtl::Exception("zlib failed");
+    if (inflateReset(&zs) != Z_OK) throw rtl::Exception("zlib failed");
+  }
+  inflateEnd(&zs);
 }
 
 // Runs a host program to its end; false when it fails.
@@ -145,6 +180,7 @@ int main(int argc, char** argv) {
     vcl::TStringList* lines = vcl::TStringList::Create();
     const std::string archiveName = work + "\\files.1";
     long long in = 0, out = 0;
+    std::vector<PackedFile> packed;
     const auto nothing = [] {};
     const auto [compress, zlib] = BestInTurn(runs, nothing, [&] {
       lines->Clear();
@@ -152,7 +188,7 @@ int main(int argc, char** argv) {
       vc->SetCompressedFile(archiveName);
       vc->SetFilesToProcess(lines);
       vc->CompressFiles(false, 0);
-    }, nothing, [&] { RawZlib(files, work + "\\raw.z", in, out); });
+    }, nothing, [&] { RawZlib(files, work + "\\raw.z", in, out, packed); });
     std::printf("zlib %.6f %lld %lld\n", zlib, in, out);
     vcl::TFileStream* a = vcl::TFileStream::Create(archiveName, vcl::fmOpenRead | vcl::fmShareDenyNone);
     std::printf("compress %.6f %lld\n", compress, static_cast<long long>(a->Size()));
@@ -195,6 +231,9 @@ int main(int argc, char** argv) {
     };
     extractRuns("extract-small", false);
     extractRuns("extract", true);
+    const auto [inflateAll, inflateSmall] = BestInTurn(runs, nothing, [&] { InflateInMemory(packed, false); },
+                                                       nothing, [&] { InflateInMemory(packed, true); });
+    std::printf("inflate %.6f %.6f\n", inflateAll, inflateSmall);
     vcl::Free(lines);
     vcl::Free(vc);
   } catch (const rtl::Exception& e) {

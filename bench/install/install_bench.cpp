@@ -182,12 +182,15 @@ StepSeconds Install(int product, int files) {
   return seconds;
 }
 
-// The seconds rm -rf takes to remove a copy of the installed folders of the products.
+// The seconds rm -rf takes to remove a copy of the installed folders of the products,
+// the copy written to the disk first (sync) as the installed files are: files not yet
+// written are freed several times faster.
 double RemoveCopies(const std::string& work, int products) {
   const std::string copies = work + "/installed";
   std::filesystem::create_directory(copies);
   for (int p = 0; p < products; ++p)
     RunHost({"cp", "-a", Host("C:\\Program Files\\" + ProductName(p)), copies + "/" + std::to_string(p)});
+  ::sync();
   const auto start = std::chrono::steady_clock::now();
   RunHost({"rm", "-rf", copies});
   return Seconds(start);
