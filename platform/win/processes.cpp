@@ -286,6 +286,11 @@ BOOL CreateProcess(const char* applicationName, const char* commandLine, void*, 
   return TRUE;
 }
 
+std::string ProgramPath(const std::string& name) {
+  HostPath program;
+  return FindProgram(name, program) ? program.full : std::string();
+}
+
 UINT WinExec(const char* cmdLine, UINT cmdShow) {
   STARTUPINFO si = {sizeof(STARTUPINFO), STARTF_USESHOWWINDOW, static_cast<WORD>(cmdShow)};
   PROCESS_INFORMATION pi;
