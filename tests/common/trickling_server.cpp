@@ -46,8 +46,9 @@ bool SendAll(int fd, const std::string& text) {
 
 }  // namespace
 
-TricklingServer::TricklingServer(std::string root, std::chrono::milliseconds interval, size_t limit)
-    : root_(std::move(root)), interval_(interval), limit_(limit) {
+TricklingServer::TricklingServer(std::string root, std::string trickledSuffix, std::chrono::milliseconds interval,
+                                 size_t limit)
+    : root_(std::move(root)), suffix_(std::move(trickledSuffix)), interval_(interval), limit_(limit) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -103,7 +104,10 @@ void TricklingServer::Answer(int client) {
   if (!SendAll(client, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
                            "\r\nConnection: close\r\n\r\n"))
     return;
-  Trickle(client, body.substr(0, limit_));
+  if (name.size() >= suffix_.size() && name.compare(name.size() - suffix_.size(), suffix_.size(), suffix_) == 0)
+    Trickle(client, body.substr(0, limit_));
+  else
+    SendAll(client, body);
 }
 
 void TricklingServer::Trickle(int client, const std::string& body) {

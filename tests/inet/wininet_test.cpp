@@ -341,7 +341,7 @@ TEST_F(WinInetTest, ASlowServerGivesShortReadsAndTooSlowATransferTimesOut) {
   TemporaryDirectory dir;
   const size_t size = 400;
   dir.Write("slow.bin", PatternBytes(size));
-  TricklingServer trickling(dir.Path(), std::chrono::milliseconds(10), size);
+  TricklingServer trickling(dir.Path(), ".bin", std::chrono::milliseconds(10), size);
   auto slow = [&] {
     HINTERNET c = InternetConnectA(session, Host(trickling.Port()).c_str(), 0, "", "", INTERNET_SERVICE_HTTP, 0, 0);
     return Get(c, "/slow.bin");
