@@ -111,6 +111,7 @@ size_t OnData(char* p, size_t size, size_t n, void* userdata) {
   }
   ex.ready = true;
   ex.lastActivity = Clock::now();
+  ex.windowBytes += len;
   size_t direct = 0;
   if (ex.target) {  // a reader waits, and nothing is buffered before this
     direct = std::min(len, ex.targetSize - ex.targetFilled);
@@ -172,6 +173,21 @@ bool Bypassed(const std::string& bypass, const std::string& host) {
   return false;
 }
 
+// Whether a window of waiting for the transfer's data has ended with fewer bytes than
+// the floor asks; the reader's own time between its waits is not counted, nor the
+// wait for the server to start sending.
+bool BelowRateFloor(Exchange& ex, Clock::time_point now) {
+  const Clock::duration waited = now - ex.lastWait;
+  ex.lastWait = now;
+  if (!ex.ready || ex.rateFloor <= 0 || ex.rateWindowMs <= 0) return false;
+  ex.windowWaited += waited;
+  if (ex.windowWaited < std::chrono::milliseconds(ex.rateWindowMs)) return false;
+  const bool slow = ex.windowBytes * 1000 < static_cast<uint64_t>(ex.rateFloor) * static_cast<uint64_t>(ex.rateWindowMs);
+  ex.windowWaited = {};
+  ex.windowBytes = 0;
+  return slow;
+}
+
 // A request's failure quotes the server's answer to that request, or nothing when
 // the server gave none: an earlier request's answer is forgotten when the next starts.
 void ForgetLastResponse() {
@@ -207,6 +223,8 @@ void Connection::Configure(Exchange& ex, const std::string& url) {
   ex.easy = easy_;
   ex.http = !Ftp();
   ex.receiveTimeoutMs = ReceiveTimeoutMs();
+  ex.rateFloor = RateFloor();
+  ex.rateWindowMs = RateWindowMs();
   Curl().easy_reset(easy_);
   Curl().easy_setopt(easy_, CURLOPT_URL, url.c_str());
   Curl().easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
@@ -295,9 +313,10 @@ void Connection::PollOnce(Exchange& ex, bool wait) {
     }
     return;
   }
-  auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ex.lastActivity);
+  const Clock::time_point now = Clock::now();
+  auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - ex.lastActivity);
   long left = ex.receiveTimeoutMs - static_cast<long>(idle.count());
-  if (left <= 0) {
+  if (left <= 0 || BelowRateFloor(ex, now)) {
     ex.done = true;
     ex.result = CURLE_OPERATION_TIMEDOUT;
     return;

@@ -67,7 +67,13 @@ struct Exchange {
   bool hasLocation = false;
   std::string workingDirectory;      // from the server's last 257 reply
   long receiveTimeoutMs = 0;         // the machine's, when the exchange started
+  long rateFloor = 0, rateWindowMs = 0;  // likewise
   std::chrono::steady_clock::time_point lastActivity;
+  // The rate of the data: the time waited for it in the current window (counted once
+  // it flows, while a reader waits) and the bytes received in that window.
+  std::chrono::steady_clock::time_point lastWait;
+  std::chrono::steady_clock::duration windowWaited{};
+  uint64_t windowBytes = 0;
   size_t Buffered() const { return data.size() - readPos; }
 };
 
@@ -91,7 +97,7 @@ public:
   // Drives the active exchange until the condition holds or it ends (or times out).
   template <class Condition>
   void Pump(Exchange& ex, Condition condition) {
-    ex.lastActivity = std::chrono::steady_clock::now();
+    ex.lastActivity = ex.lastWait = std::chrono::steady_clock::now();
     for (;;) {
       if (ex.done || condition()) return;
       PollOnce(ex, false);
@@ -115,7 +121,8 @@ private:
   void Attach(Exchange& ex);
   void Detach();
   // Resumes a paused transfer that has room again, then lets libcurl work, or,
-  // with wait, waits for the sockets (ending the exchange when it has timed out).
+  // with wait, waits for the sockets (ending the exchange when it has timed out or
+  // its data comes slower than the floor).
   void PollOnce(Exchange& ex, bool wait);
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;

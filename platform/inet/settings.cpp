@@ -19,6 +19,8 @@ std::string MachineProxy() { return win::CurrentMachine().Setting("Internet", "P
 std::string MachineProxyBypass() { return win::CurrentMachine().Setting("Internet", "ProxyBypass"); }
 long ConnectTimeoutMs() { return Number("Internet", "ConnectTimeout", 60000); }
 long ReceiveTimeoutMs() { return Number("Internet", "ReceiveTimeout", 60000); }
+long RateFloor() { return Number("Internet", "RateFloor", 64); }
+long RateWindowMs() { return Number("Internet", "RateWindow", 120000); }
 
 bool NameResolutionFails() { return win::CurrentMachine().Failing("NameResolution"); }
 int FirstFailingRead() { return static_cast<int>(Number("Faults", "InternetReadFile", 0)); }

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <chrono>
 #include <cstring>
 #include <optional>
 
@@ -13,6 +14,9 @@
 namespace inet {
 
 namespace {
+
+// The longest a read that has some of its bytes waits for the rest.
+constexpr std::chrono::milliseconds kShortReadWait{500};
 
 template <class T>
 T Fail(DWORD error, T result) {
@@ -355,7 +359,13 @@ BOOL InternetReadFile(HINTERNET file, void* buffer, DWORD bytesToRead, DWORD* by
     ex.target = static_cast<char*>(buffer) + n;
     ex.targetSize = bytesToRead - n;
     ex.targetFilled = 0;
-    t->GetConnection()->Pump(ex, [&ex] { return ex.targetFilled == ex.targetSize; });
+    // A slow server's bytes are handed out after a short wait rather than when the
+    // buffer is full, so that the caller's loop comes round whatever the rate.
+    const auto shortReadAt = std::chrono::steady_clock::now() + kShortReadWait;
+    t->GetConnection()->Pump(ex, [&] {
+      return ex.targetFilled == ex.targetSize ||
+             (n + ex.targetFilled > 0 && std::chrono::steady_clock::now() >= shortReadAt);
+    });
     n += ex.targetFilled;
     ex.target = nullptr;
     ex.want = 0;

@@ -138,7 +138,12 @@ int FileSetAttr(const AnsiString& fileName, int attr) {
                                                                                  : static_cast<int>(win::GetLastError());
 }
 
-bool FileExists(const AnsiString& fileName) { return FileAge(fileName) != -1; }
+// Asked of the entry, not through its date: a file dated outside DOS's 1980–2107
+// has no age and still exists. A name ending in a separator names no file.
+bool FileExists(const AnsiString& fileName) {
+  if (!fileName.empty() && LastDelimiter("\\/", fileName) == static_cast<int>(fileName.size())) return false;
+  return win::GetEntryKind(fileName.c_str()) == win::EntryKind::File;
+}
 
 bool DirectoryExists(const AnsiString& name) { return win::GetEntryKind(name.c_str()) == win::EntryKind::Directory; }
 

@@ -116,12 +116,11 @@ std::string SelfExecutable() {
   return n > 0 ? std::string(exe, static_cast<size_t>(n)) : "";
 }
 
-// In a new child before exec: every descriptor above standard error but keep.
+// In a new child before exec: every descriptor above standard error but keep, in two
+// calls whatever the limit.
 void CloseInheritedDescriptors(int keep) {
-  long limit = ::sysconf(_SC_OPEN_MAX);
-  int last = limit > 0 && limit < 65536 ? static_cast<int>(limit) : 65536;
-  for (int fd = 3; fd < last; ++fd)
-    if (fd != keep) ::close(fd);
+  if (keep > 3) ::close_range(3, static_cast<unsigned>(keep) - 1, 0);
+  ::close_range(static_cast<unsigned>(std::max(keep, 2)) + 1, ~0U, 0);
 }
 
 std::vector<std::string> ChildEnvironment(const std::string& commandLine, const std::string& currentDir,
@@ -285,6 +284,11 @@ BOOL CreateProcess(const char* applicationName, const char* commandLine, void*, 
     processInformation->hThread = AddHandle(std::make_unique<Thread>());
   }
   return TRUE;
+}
+
+std::string ProgramPath(const std::string& name) {
+  HostPath program;
+  return FindProgram(name, program) ? program.full : std::string();
 }
 
 UINT WinExec(const char* cmdLine, UINT cmdShow) {

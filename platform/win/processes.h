@@ -34,6 +34,9 @@ BOOL CreateProcess(const char* applicationName, const char* commandLine, void* p
                    void* threadAttributes, BOOL inheritHandles, DWORD creationFlags, void* environment,
                    const char* currentDirectory, const STARTUPINFO* startupInfo,
                    PROCESS_INFORMATION* processInformation);
+// The full Windows path of the program a name stands for, found as CreateProcess
+// finds it; empty, with the last error set, when there is none.
+std::string ProgramPath(const std::string& name);
 // Above 31 on success; 0, 2 (file not found), 3 (path not found) or 11 (bad format).
 UINT WinExec(const char* cmdLine, UINT cmdShow);
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);

@@ -18,6 +18,7 @@
 #include "support/routines_Registry.h"
 #include "tests/common/local_servers.h"
 #include "tests/common/temp_machine.h"
+#include "tests/common/trickling_server.h"
 #include "tests/e2e/sample_fixture.h"
 #include "vcl/png_file.h"
 #include "win/files.h"
@@ -360,6 +361,48 @@ TEST_F(SampleInstallation, AnUpgradeWhoseDownloadFailsKeepsTheOldFiles) {
   EXPECT_NE(Messages().find("OK"), std::string::npos) << "the error was shown";
   for (const std::string& name : SampleFiles()) EXPECT_EQ(HostText(Host(kProductDir + "\\" + name)), "an older " + name);
   EXPECT_TRUE(tests::WaitFor([&] { return TemporaryCopies() == 0; }, kRunDeadline)) << "a failed run removes the temporary copy";
+}
+
+// Cancelled while its server sends a byte at a time, an installation over old copies
+// of the product's files ends on the bad-installation page and keeps them: the
+// server is left long before it has sent what it holds back.
+TEST_F(SampleInstallation, AnInstallationFromATricklingServerIsCancelledAtOnce) {
+  tests::TemporaryDirectory served;
+  // The file list comes at once; the archives a byte at a time.
+  tests::TricklingServer server(served.Path(), ".1", std::chrono::milliseconds(20), 1500);
+  BuildWebDistribution(served, server.Port());
+  fs::create_directories(Host(kProductDir));
+  for (const std::string& name : SampleFiles())
+    std::ofstream(Host(kProductDir) + "/" + name, std::ios::binary) << "an older " << name;
+  ASSERT_TRUE(Install("click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\n"
+                      "click SelectDestinationForm.ProceedBtn\nclick SelectFolderForm.ProceedBtn\n"
+                      "during click CopyFileForm.CancelBtn\nclick BadInstallForm.FinishBtn\n",
+                      1))
+      << Messages();
+  ::unsetenv("TEST_SETUP_DEFINITION");
+  EXPECT_EQ(Messages(), "");
+  EXPECT_TRUE(server.Abandoned()) << server.SentBytes() << " bytes sent";
+  for (const std::string& name : SampleFiles()) EXPECT_EQ(HostText(Host(kProductDir + "\\" + name)), "an older " + name);
+}
+
+// Read-only old copies dated where a DOS date cannot reach are replaced as any
+// read-only copy is.
+TEST_F(SampleInstallation, AnUpgradeReplacesReadOnlyOldCopiesOfAnyDate) {
+  BuildDistribution();
+  ASSERT_TRUE(Install(kDefaultAnswers)) << Messages();
+  for (const auto& [name, year] : {std::pair{"KbColor.dll", 1970}, std::pair{"KbCore.dll", 2110}}) {
+    const std::string path = kProductDir + "\\" + name;
+    std::ofstream(Host(path), std::ios::binary | std::ios::trunc) << "an older " << name;
+    fs::last_write_time(Host(path), std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(
+                                         std::chrono::sys_days{std::chrono::year{year} / std::chrono::June / 1})));
+    ASSERT_TRUE(win::SetFileAttributes(path.c_str(), win::FILE_ATTRIBUTE_READONLY));
+  }
+  win::CloseMachine();
+  ASSERT_TRUE(Install(kDefaultAnswers)) << Messages();
+  EXPECT_EQ(Messages(), "");
+  for (const char* name : {"KbColor.dll", "KbCore.dll"})
+    EXPECT_TRUE(HostText(Host(kProductDir + "\\" + name)) == HostText(std::string(SAMPLE_FILES_DIR) + "/" + name))
+        << name;
 }
 
 TEST_F(SampleInstallation, ABuildMissingASourceFileWritesNothingAndBuildsOnceTheFileIsBack) {

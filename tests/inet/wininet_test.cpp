@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -11,6 +12,8 @@
 
 #include "tests/common/local_servers.h"
 #include "tests/common/temp_machine.h"
+#include "tests/common/trickling_server.h"
+#include "tests/common/wait_for.h"
 #include "win/last_error.h"
 
 namespace inet {
@@ -329,6 +332,42 @@ TEST_F(WinInetTest, UnreachableServersGiveTheirErrorNumbers) {
   Reconfigure({{"Faults", "NameResolution", "1"}});
   EXPECT_EQ(httpSend(served->http->Port()), ERROR_INTERNET_NAME_NOT_RESOLVED);
   EXPECT_EQ(ftpConnect(served->ftp->Port()), ERROR_INTERNET_NAME_NOT_RESOLVED);
+}
+
+// A server that sends a byte at a time: a read hands out what has come after a short
+// wait rather than waiting for its whole buffer, and a transfer slower than the
+// profile's floor times out while one above it is read whole.
+TEST_F(WinInetTest, ASlowServerGivesShortReadsAndTooSlowATransferTimesOut) {
+  TemporaryDirectory dir;
+  const size_t size = 400;
+  dir.Write("slow.bin", PatternBytes(size));
+  TricklingServer trickling(dir.Path(), ".bin", std::chrono::milliseconds(10), size);
+  auto slow = [&] {
+    HINTERNET c = InternetConnectA(session, Host(trickling.Port()).c_str(), 0, "", "", INTERNET_SERVICE_HTTP, 0, 0);
+    return Get(c, "/slow.bin");
+  };
+  HINTERNET r = slow();
+  ASSERT_NE(r, nullptr) << GetLastError();
+  char buf[kBlock];
+  DWORD n = 0;
+  ASSERT_TRUE(InternetReadFile(r, buf, kBlock, &n)) << GetLastError();
+  EXPECT_GT(n, 0u);
+  EXPECT_LT(n, size) << "the read waited for the whole file";
+  EXPECT_EQ(std::string(buf, n), PatternBytes(size).substr(0, n));
+  InternetCloseHandle(r);
+
+  Reconfigure({{"Internet", "RateFloor", "1000"}, {"Internet", "RateWindow", "300"}});
+  r = slow();
+  ASSERT_NE(r, nullptr) << GetLastError();
+  size_t total = 0;
+  while (InternetReadFile(r, buf, kBlock, &n) && n > 0) total += n;
+  EXPECT_EQ(GetLastError(), ERROR_INTERNET_TIMEOUT);
+  EXPECT_LT(total, size);
+  InternetCloseHandle(r);
+  EXPECT_TRUE(WaitFor([&] { return trickling.Abandoned(); })) << "the server was left";
+  r = Get(Http(), "/small.bin");
+  ASSERT_NE(r, nullptr) << GetLastError();
+  EXPECT_TRUE(ReadAll(r) == served->small);
 }
 
 TEST_F(WinInetTest, HandlesAreCheckedAndCloseTheirChildren) {

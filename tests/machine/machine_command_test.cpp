@@ -113,6 +113,34 @@ TEST(MachineCommand, RunPassesTheWindowsCommandLine) {
   EXPECT_EQ(missing.err, "machine: cannot run C:\\Tools\\none.exe: The system cannot find the file specified.\n");
 }
 
+// A program or batch file starts in its own folder, as the shell starts it, so that
+// a relative name it is given or uses lies beside it, not in the host folder machine
+// was started in; started in a folder of a machine's drive other than Z:, machine
+// hands that folder on.
+TEST(MachineCommand, RunStartsInTheProgramsFolderUnlessStartedOnAMachineDrive) {
+  TempMachine machine;
+  ASSERT_TRUE(win::CreateDirectories("C:\\Tools"));
+  ASSERT_TRUE(win::CreateDirectories("C:\\Work"));
+  const std::string tools = machine.Root() + "/drive_c/Tools", work = machine.Root() + "/drive_c/Work";
+  std::ofstream(tools + "/where.exe") << "#!/bin/sh\nprintf '%s\\n' \"$TAMBERLY_CURRENT_DIRECTORY\" > \"$1\"\n";
+  const std::filesystem::path host = std::filesystem::current_path();
+  EXPECT_EQ(Command({"run", "C:\\Tools\\where.exe", "where.txt"}).status, 0);
+  const bool strayed = std::filesystem::remove(host / "where.txt");
+  EXPECT_FALSE(strayed) << "written into the host folder";
+  EXPECT_EQ(HostText(tools + "/where.txt"), "C:\\Tools\n");
+
+  std::ofstream(tools + "/made.txt") << "made";
+  std::ofstream(tools + "/job.bat") << "DEL made.txt\r\n";
+  EXPECT_EQ(Command({"run", "C:\\Tools\\job.bat"}).status, 0);
+  EXPECT_FALSE(std::filesystem::exists(tools + "/made.txt"));
+
+  std::filesystem::current_path(work);
+  const Result kept = Command({"run", "C:\\Tools\\where.exe", "here.txt"});
+  std::filesystem::current_path(host);
+  EXPECT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(HostText(work + "/here.txt"), "C:\\Work\n");
+}
+
 // Saves a shell link at linkPath to target, as the install's shortcuts are saved.
 void SaveLink(const std::string& linkPath, const char* target, const char* arguments, const char* directory) {
   win::IShellLinkA* link = nullptr;

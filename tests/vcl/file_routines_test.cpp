@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -84,6 +85,20 @@ TEST(FileRoutines, ExistenceDatesAndDirectories) {
   EXPECT_TRUE(SetCurrentDir("C:\\One\\Two"));
   EXPECT_EQ(GetCurrentDir(), "C:\\One\\Two");
   EXPECT_EQ(ExpandFileName("..\\x.txt"), "C:\\One\\x.txt");
+}
+
+// A file dated where a DOS date cannot reach has no age, and exists all the same.
+TEST(FileRoutines, AFileDatedOutsideDosDatesExists) {
+  TempMachine machine;
+  for (int year : {1970, 2110}) {
+    SCOPED_TRACE(year);
+    FileClose(FileCreate("C:\\dated.bin"));
+    std::filesystem::last_write_time(machine.Host("C:\\dated.bin"),
+                                     std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(
+                                         std::chrono::sys_days{std::chrono::year{year} / std::chrono::June / 1})));
+    EXPECT_EQ(FileAge("C:\\dated.bin"), -1);
+    EXPECT_TRUE(FileExists("C:\\dated.bin"));
+  }
 }
 
 // What another program did to a folder looked at before is seen at once: removed, it

@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
+
 #include "tools/machine/machine_programs.h"
 #include "tools/machine/machine_shortcuts.h"
 #include "tools/machine/toolkit.h"
@@ -35,8 +37,10 @@ const char* const kUsage =
     "  path WINPATH                      print the host path that WINPATH maps to\n"
     "  run PROGRAM [ARGS...]             run a program (or a .bat file) of the machine with its\n"
     "                                    Windows command line and wait for it; its exit status\n"
-    "                                    is machine's. A .LNK shortcut starts its target; a .URL\n"
-    "                                    one is named with its address\n"
+    "                                    is machine's. It starts in its own folder, or in the\n"
+    "                                    current one when that is on a machine drive but Z:.\n"
+    "                                    A .LNK shortcut starts its target; a .URL one is named\n"
+    "                                    with its address\n"
     "  boot                              start the machine as Windows does: WININIT.INI renames,\n"
     "                                    pending file operations, then the RunOnce entries;\n"
     "                                    status 1 when a file operation failed\n"
@@ -94,6 +98,26 @@ int Path(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   return 0;
 }
 
+// A batch file's full Windows path; empty when it maps nowhere.
+std::string FullPath(const std::string& name) {
+  std::string path(win::GetFullPathName(name.c_str(), 0, nullptr, nullptr), '\0');
+  path.resize(win::GetFullPathName(name.c_str(), static_cast<win::DWORD>(path.size()), path.data(), nullptr));
+  return path;
+}
+
+// The folder a program or batch file (its full path) started by `machine run` starts
+// in: its own, as Windows' shell starts it, unless machine was started in a folder of
+// a drive of the machine other than Z: (the host's), which it keeps. Empty when
+// neither is known.
+std::string StartFolder(const std::string& path) {
+  char cwd[4096];
+  const std::string here = ::getcwd(cwd, sizeof cwd) ? win::WindowsPathOfHost(cwd) : "";
+  if (!here.empty() && std::toupper(static_cast<unsigned char>(here[0])) != 'Z') return here;
+  const size_t slash = win::LastSeparatorOf(path);
+  if (slash == std::string::npos) return "";
+  return path.substr(0, slash == 2 ? 3 : slash);  // "C:\" keeps its backslash
+}
+
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() < 2) return Mistake(err, "run needs a program");
   std::vector<std::string> words(args.begin() + 1, args.end());
@@ -101,10 +125,16 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     std::string windowsPath = win::WindowsPathOfHost(Absolute(words[0]));
     if (!windowsPath.empty()) words[0] = windowsPath;
   }
-  std::string line = WindowsCommandLine(words);
-  if (win::IsBatchFile(words[0])) return static_cast<int>(win::RunCommand(line, out));
   if (IsShortcut(words[0])) return OpenShortcut(words[0], {words.begin() + 1, words.end()}, out, err);
-  return RunAndWait(line, words[0], out, err);
+  if (win::IsBatchFile(words[0])) {
+    // The batch file runs in this process, named whole before it moves to its folder.
+    const std::string full = FullPath(words[0]);
+    const std::string folder = StartFolder(full);
+    if (!folder.empty() && win::SetCurrentDirectory(folder.c_str())) words[0] = full;
+    return static_cast<int>(win::RunCommand(WindowsCommandLine(words), out));
+  }
+  const std::string folder = StartFolder(win::ProgramPath(words[0]));
+  return RunAndWait(WindowsCommandLine(words), words[0], out, err, folder.empty() ? nullptr : folder.c_str());
 }
 
 int Boot(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
