@@ -24,6 +24,15 @@ AnsiString InstallRecordKey;
 int NameClashCounter = 0;
 AnsiString NetRootDirectories[2];
 
+int RemoveFromEnd(vcl::TList& list, void* item) {
+  for (int i = list.Count() - 1; i >= 0; --i)
+    if (list.Get(i) == item) {
+      list.Delete(i);
+      return i;
+    }
+  return -1;
+}
+
 int TInstallContainerList::Add(void* item) {
   if (!item) throw IEContainerList::Create("Cannot add a blank entry to the TInstallContainerList object");
   return TList::Add(item);

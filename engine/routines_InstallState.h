@@ -20,11 +20,16 @@ TRANSLATOR_DECLARE_IEXCEPTION(IEContainerList, translator::IException);
 TRANSLATOR_DECLARE_IEXCEPTION(IECustomInstallFileList, translator::IException);
 TRANSLATOR_DECLARE_IEXCEPTION(IENoTamberlyPath, translator::IException);
 
+// Removes item, searched for from the end, where the objects freed first were added
+// last; the index it had, or -1.
+int RemoveFromEnd(vcl::TList& list, void* item);
+
 // Install containers by reference; the list never frees them and refuses nil.
 class TInstallContainerList : public vcl::TList {
   VCL_CLASS(TInstallContainerList, vcl::TList)
 public:
   int Add(void* item) override;
+  int Remove(void* item) { return RemoveFromEnd(*this, item); }
   TInstallContainer* Get(int index) const { return static_cast<TInstallContainer*>(TList::Get(index)); }
 };
 
@@ -33,6 +38,7 @@ class TCustomInstallFileList : public vcl::TList {
   VCL_CLASS(TCustomInstallFileList, vcl::TList)
 public:
   int Add(void* item) override;
+  int Remove(void* item) { return RemoveFromEnd(*this, item); }
   TCustomInstallFile* Get(int index) const { return static_cast<TCustomInstallFile*>(TList::Get(index)); }
 };
 
