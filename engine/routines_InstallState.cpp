@@ -46,8 +46,7 @@ int TCustomInstallFileList::Add(void* item) {
 
 void StartInstallState() {
   NameClashCounter = 0;
-  UniqueIDTable.Initialized = false;
-  std::fill(std::begin(UniqueIDTable.Used), std::end(UniqueIDTable.Used), false);
+  UniqueIDTable = TUniqueIDTable{};
   RaiseActiveXErrors = true;
   FailedActiveX = TCustomInstallFileList::Create();
   InstallRecordKey.clear();

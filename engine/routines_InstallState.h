@@ -43,9 +43,15 @@ public:
 };
 
 // One flag per unique file id (0 to MaxID), set while an install file holds the id.
+// Beside them: the file each id belongs to among the files loaded or made outside
+// loading, which a file ending its loading looks its own id up in; how many such
+// files there are; and an id no lower one of which is free.
 struct TUniqueIDTable {
   bool Initialized;
   bool Used[archive::TVornCompress::MaxID + 1];
+  TCustomInstallFile* Holders[archive::TVornCompress::MaxID + 1];
+  int Placed;
+  int FirstFree;
 };
 
 extern TInstallContainerList* AllContainers;     // every live container, in creation order
