@@ -1,5 +1,7 @@
 #include "engine/cmp_TInstallContainer.h"
 
+#include <algorithm>
+
 #include "engine/cmp_TFileContainer.h"
 #include "engine/cmp_TInstall.h"
 #include "engine/cmp_TPathSpecifier.h"
@@ -15,6 +17,12 @@ namespace engine {
 
 VCL_CLASS_IMPLEMENT(TInstallContainer);
 VCL_CLASS_IMPLEMENT(TBaseTamberlyForm);
+
+namespace {
+
+uint64_t containersCreated = 0;  // the containers ever added to AllContainers
+
+}  // namespace
 
 void TInstallContainer::Construct(vcl::TComponent* owner) {
   if (owner && (owner->Is<vcl::TCustomForm>() || owner->Is<vcl::TDataModule>()) && StandardPathSpecifiers)
@@ -33,21 +41,53 @@ void TInstallContainer::Construct(vcl::TComponent* owner) {
   Order = -1;
   DestDirTypeAssigned = false;
   DefaultDestDirTypePending = false;
-  if (AllContainers) AllContainers->Add(this);
+  if (AllContainers) {
+    creation_ = ++containersCreated;
+    AllContainers->Add(this);
+  }
 }
 
 void TInstallContainer::Destroy() {
-  if (AllContainers) {
-    for (int i = AllContainers->Count() - 1; i >= 0; --i) {
-      if (i >= AllContainers->Count()) continue;  // a handler freed containers meanwhile
-      TInstallContainer* other = AllContainers->Get(i);
-      if (other != this) other->ContainerDestroying(this);
-    }
-  }
+  if (AllContainers) TellWatchers();
   helpers_.clear();
   HelpersChanged();
+  ForgetWatches();
   if (AllContainers) AllContainers->Remove(this);
   TComponent::Destroy();
+}
+
+// The containers a walk of AllContainers from its end would change, in its order: a
+// container that no reference of another watches would not change.
+void TInstallContainer::TellWatchers() {
+  std::vector<TInstallContainer*> told;
+  for (const auto& [watcher, references] : watchers_)
+    if (watcher->creation_) told.push_back(watcher);
+  std::sort(told.begin(), told.end(),
+            [](const TInstallContainer* a, const TInstallContainer* b) { return a->creation_ > b->creation_; });
+  // A watcher freed or no longer watching meanwhile is passed by.
+  for (TInstallContainer* watcher : told)
+    if (watchers_.contains(watcher)) watcher->ContainerDestroying(this);
+}
+
+void TInstallContainer::ForgetWatches() {
+  for (const auto& [watcher, references] : watchers_) watcher->watched_.erase(this);
+  for (const auto& [target, references] : watched_) target->watchers_.erase(this);
+  watchers_.clear();
+  watched_.clear();
+}
+
+void TInstallContainer::Watch(TInstallContainer* target) {
+  if (!target || target == this) return;
+  ++watched_[target];
+  ++target->watchers_[this];
+}
+
+void TInstallContainer::Unwatch(TInstallContainer* target) {
+  auto it = watched_.find(target);
+  if (it == watched_.end()) return;
+  if (--it->second == 0) watched_.erase(it);
+  auto watcher = target->watchers_.find(this);
+  if (--watcher->second == 0) target->watchers_.erase(watcher);
 }
 
 void TInstallContainer::Loaded() {
@@ -125,8 +165,9 @@ void TInstallContainer::AddHelper(TInstallContainer* helper) {
       }
     }
   }
-  helpers_.insert(helpers_.begin() + static_cast<std::ptrdiff_t>(position), helper);
+  helpers_.insert(position, helper);
   HelpersChanged();
+  Watch(helper);
 }
 
 void TInstallContainer::Process() {
@@ -166,12 +207,13 @@ void TInstallContainer::Retranslate() {}
 
 void TInstallContainer::RemoveHelper(vcl::TObject* helper) {
   if (!helper) return;
-  for (auto it = helpers_.begin(); it != helpers_.end(); ++it) {
-    if (*it == helper) {
-      helpers_.erase(it);
-      HelpersChanged();
-      return;
-    }
+  for (size_t i = 0; i < helpers_.size(); ++i) {
+    TInstallContainer* listed = helpers_[i];
+    if (listed != helper) continue;
+    helpers_.erase(i);
+    HelpersChanged();
+    Unwatch(listed);
+    return;
   }
 }
 
@@ -239,7 +281,8 @@ void TInstallContainer::Broadcast(TInstallContainer* sender, int code, vcl::TObj
 }
 
 void TInstallContainer::SetInstallType(TInstallType value) {
-  for (TInstallContainer* helper : std::vector<TInstallContainer*>(helpers_)) helper->SetInstallType(value);
+  for (TInstallContainer* helper : std::vector<TInstallContainer*>(helpers_.begin(), helpers_.end()))
+    helper->SetInstallType(value);
   CurrentInstallType = value;
 }
 

@@ -6,6 +6,7 @@
 // specifier. Each concrete class publishes the subset of properties it uses.
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/types_InstallEvents.h"
@@ -28,7 +29,8 @@ class TInstallContainer : public vcl::TComponent {
 public:
   // Makes sure a form owner holds the standard path specifiers, joins AllContainers.
   void Construct(vcl::TComponent* owner) override;
-  // Every container drops the dying one first; then it leaves AllContainers.
+  // Every container whose ContainerDestroying acts on this one is told first, in the
+  // reverse of their creation; then it leaves AllContainers.
   void Destroy() override;
   // A constructor's default DestDirType does not survive a definition without one.
   void Loaded() override;
@@ -39,7 +41,8 @@ public:
   virtual void SetDestDir(const AnsiString& value);
   // Validates the specifier for this object outside loading (IEPathSpecifier).
   virtual void SetDestDirType(TCustomPathSpecifier* value);
-  // Told of every container being destroyed: drops it from the helper list.
+  // Told of the destruction of every container it watches: drops it from the helper
+  // list.
   virtual void ContainerDestroying(TInstallContainer* dying);
   virtual void ShowStatusMessage(const AnsiString& text);  // evStatusPush
   virtual void DoInformationEventControl(TInstallContainer* sender, int code, vcl::TObject* po);
@@ -99,11 +102,37 @@ public:
 protected:
   // Stores the reference and asks to hear of the specifier's destruction.
   void StoreDestDirType(TCustomPathSpecifier* value);
+  // A reference to target that ContainerDestroying acts on when target is destroyed:
+  // Watch when it is set, Unwatch when it is dropped (once for each reference held).
+  void Watch(TInstallContainer* target);
+  void Unwatch(TInstallContainer* target);
   AnsiString destDir_;
 
 private:
+  // The helpers in their order, kept back to front: a helper joining or leaving moves
+  // only those before it, and a new helper goes in front of those of its rank (the
+  // files of a directory come and go at the front).
+  class HelperList {
+  public:
+    size_t size() const { return reversed_.size(); }
+    bool empty() const { return reversed_.empty(); }
+    TInstallContainer* operator[](size_t index) const { return reversed_[reversed_.size() - 1 - index]; }
+    void insert(size_t index, TInstallContainer* helper) {
+      reversed_.insert(reversed_.end() - static_cast<std::ptrdiff_t>(index), helper);
+    }
+    void erase(size_t index) { reversed_.erase(reversed_.end() - 1 - static_cast<std::ptrdiff_t>(index)); }
+    void clear() { reversed_.clear(); }
+    auto begin() const { return reversed_.rbegin(); }
+    auto end() const { return reversed_.rend(); }
+
+  private:
+    std::vector<TInstallContainer*> reversed_;
+  };
+
   void HelpersChanged() { ++helpersVersion_; }
-  std::vector<TInstallContainer*> helpers_;
+  void TellWatchers();
+  void ForgetWatches();
+  HelperList helpers_;
   uint64_t helpersVersion_;   // moves with every change of helpers_
   // The indexes of the helpers a broadcast reaches, and helpersVersion_ + 1 of the
   // list they were taken from (0: never taken).
@@ -111,6 +140,10 @@ private:
   uint64_t hearersOf_;
   TCustomPathSpecifier* destDirType_;
   TInstallTypeSet installTypes_;
+  uint64_t creation_;  // the place in AllContainers' order of creation; 0 when never listed
+  // The containers watching this one and those it watches, with the references counted.
+  std::unordered_map<TInstallContainer*, int> watchers_;
+  std::unordered_map<TInstallContainer*, int> watched_;
 };
 
 // The toolkit's translatable form: its translation settings, set by code (a dialog

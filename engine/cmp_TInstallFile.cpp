@@ -1,5 +1,6 @@
 #include "engine/cmp_TInstallFile.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -83,6 +84,21 @@ constexpr int kMaxID = archive::TVornCompress::MaxID;
 
 bool ValidID(int id) { return id >= 0 && id <= kMaxID; }
 
+// The lowest id whose flag is clear, its flag then set; -1 when every id is taken.
+int TakeFreeID() {
+  for (int& id = UniqueIDTable.FirstFree; id <= kMaxID; ++id)
+    if (!UniqueIDTable.Used[id]) {
+      UniqueIDTable.Used[id] = true;
+      return id++;
+    }
+  return -1;
+}
+
+void ReleaseID(int id) {
+  UniqueIDTable.Used[id] = false;
+  UniqueIDTable.FirstFree = std::min(UniqueIDTable.FirstFree, id);
+}
+
 AnsiString UpperExt(const AnsiString& fileName) { return rtl::AnsiUpperCase(vcl::ExtractFileExt(fileName)); }
 
 AnsiString JoinPath(const AnsiString& dir, const AnsiString& name) {
@@ -132,11 +148,12 @@ void TCustomInstallFile::Construct(vcl::TComponent* owner) {
   OverwriteMode = support::owAlways;
   if (AllInstallFiles) AllInstallFiles->Add(this);
   UniqueID = 0;
-  for (int id = 0; id <= kMaxID; ++id) {
-    if (UniqueIDTable.Used[id]) continue;
+  if (!TakesUniqueID()) return;
+  const int id = TakeFreeID();
+  if (id >= 0) {
     UniqueID = id;
-    UniqueIDTable.Used[id] = true;
     ownsID_ = true;
+    if (!Loading()) Place();
     return;
   }
   // A definition being read brings its own ids, checked when its loading ends; a
@@ -149,7 +166,8 @@ void TCustomInstallFile::Construct(vcl::TComponent* owner) {
 void TCustomInstallFile::Destroy() {
   if (FailedActiveX) FailedActiveX->Remove(this);
   if (AllInstallFiles) AllInstallFiles->Remove(this);
-  if (ownsID_ && ValidID(UniqueID)) UniqueIDTable.Used[UniqueID] = false;
+  if (ownsID_ && ValidID(UniqueID)) ReleaseID(UniqueID);
+  Unplace();
   TFileRelated::Destroy();
 }
 
@@ -164,6 +182,7 @@ void TCustomInstallFile::Loaded() {
   TFileRelated::Loaded();
   if (!UniqueIDTable.Initialized) {
     for (bool& used : UniqueIDTable.Used) used = false;
+    UniqueIDTable.FirstFree = 0;
     UniqueIDTable.Initialized = true;
   }
   ownsID_ = false;
@@ -176,18 +195,43 @@ void TCustomInstallFile::Loaded() {
 
 void TCustomInstallFile::CheckLoadedID() {
   if (!AllInstallFiles) return;
-  int loaded = 0;
-  for (int i = 0; i < AllInstallFiles->Count(); ++i) {
-    auto* other = static_cast<TCustomInstallFile*>(AllInstallFiles->Get(i));
-    if (other->Loading()) continue;  // checks itself when its own loading ends
-    ++loaded;
-    if (other != this && other->UniqueID == UniqueID)
-      throw IECustomInstallFile::CreateFmt("The install files %s and %s share the unique id %d",
-                                           {other->Name(), Name(), UniqueID});
-  }
-  if (loaded > kMaxID + 1)
+  TCustomInstallFile* holder = OtherHolderOf(UniqueID);
+  Place();
+  if (holder)
+    throw IECustomInstallFile::CreateFmt("The install files %s and %s share the unique id %d",
+                                         {holder->Name(), Name(), UniqueID});
+  if (UniqueIDTable.Placed > kMaxID + 1)
     throw IECustomInstallFile::CreateFmt("An installation holds at most %d files: %s is one too many",
                                          {kMaxID + 1, Name()});
+}
+
+void TCustomInstallFile::Place() {
+  if (!AllInstallFiles || placed_) return;
+  placed_ = true;
+  ++UniqueIDTable.Placed;
+  if (!ValidID(UniqueID) || OtherHolderOf(UniqueID)) return;
+  UniqueIDTable.Holders[UniqueID] = this;
+  heldID_ = UniqueID;
+}
+
+void TCustomInstallFile::Unplace() {
+  if (!placed_) return;
+  placed_ = false;
+  --UniqueIDTable.Placed;
+  if (ValidID(heldID_) && UniqueIDTable.Holders[heldID_] == this) UniqueIDTable.Holders[heldID_] = nullptr;
+}
+
+TCustomInstallFile* TCustomInstallFile::OtherHolderOf(int id) const {
+  if (ValidID(id)) {
+    TCustomInstallFile* holder = UniqueIDTable.Holders[id];
+    return holder && holder != this && holder->UniqueID == id ? holder : nullptr;
+  }
+  // An id the table has no place for is looked for among every file.
+  for (int i = 0; i < AllInstallFiles->Count(); ++i) {
+    TCustomInstallFile* other = AllInstallFiles->Get(i);
+    if (other != this && other->placed_ && other->UniqueID == id) return other;
+  }
+  return nullptr;
 }
 
 TCustomInstallFile* TCustomInstallFile::CreateFromFile(vcl::TClass cls, vcl::TComponent* owner,

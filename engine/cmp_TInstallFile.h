@@ -24,7 +24,7 @@ VCL_ENUM(TInstallFileState, ifsNone, ifsCompress, ifsInstall, ifsCopying)
 class TCustomInstallFile : public TFileRelated {
   VCL_CLASS(TCustomInstallFile, TFileRelated)
 public:
-  // Takes the lowest free unique id and joins AllInstallFiles.
+  // Joins AllInstallFiles and takes the lowest free unique id, when TakesUniqueID.
   void Construct(vcl::TComponent* owner) override;
   void Destroy() override;
   void DefineProperties(vcl::TFiler& filer) override;  // "UniqueID", always written
@@ -138,6 +138,9 @@ public:
   static constexpr size_t kVersionLength = 20;
 
 protected:
+  // False for a file that is no part of the product and keys its archive entry
+  // itself.
+  virtual bool TakesUniqueID() const { return true; }
   // The derivation behind every property writer outside loading.
   void ChangeProperties(TInstallContainer* container, const AnsiString& includeFromDir, const AnsiString& fileName,
                         const AnsiString& destDir, const AnsiString& destName, TCustomPathSpecifier* destDirType,
@@ -156,6 +159,12 @@ protected:
 
 private:
   void CheckLoadedID();
+  // Counts the file among those loaded or made outside loading, and makes it its
+  // id's holder; Unplace undoes both.
+  void Place();
+  void Unplace();
+  // The other placed file whose UniqueID is id; nullptr when there is none.
+  TCustomInstallFile* OtherHolderOf(int id) const;
   // The new copy, extracted under ReplacementName, replaces the old one at the next
   // restart: a WININIT.INI line on the 95 family, else a delayed move or, when the
   // system refuses it, a move batch run from RunOnce. A failure removes the new copy.
@@ -171,6 +180,8 @@ private:
   win::DWORD readOnlyAttributes_;  // the old copy's attributes while its flag is taken away
 
   bool ownsID_;  // the id's flag in UniqueIDTable was set for this file
+  bool placed_;  // counted in UniqueIDTable.Placed
+  int heldID_;   // the id whose holder it was made
   bool activeX_;
   AnsiString fileName_;
   AnsiString includeFromDir_;

@@ -15,7 +15,7 @@ void TInstallObject::Construct(vcl::TComponent* owner) {
   if (IsDesigning(this) && TheInstall) {
     DefaultContainerPending = true;
     TheInstall->AddHelper(this);
-    container_ = TheInstall;
+    StoreContainer(TheInstall);
     StoreDestDirType(StandardSpecifier<TpsContainerDestDir>());
     destDir_.clear();
     DefaultDestDirTypePending = true;
@@ -43,7 +43,7 @@ void TInstallObject::SetContainer(TInstallContainer* value) {
   if (value == container_) return;
   if (value) value->AddHelper(this);
   if (container_) container_->RemoveHelper(this);
-  container_ = value;
+  StoreContainer(value);
   if (ComponentState().Contains(vcl::csLoading)) return;
   if (value) {
     StoreDestDirType(StandardSpecifier<TpsContainerDestDir>());
@@ -51,6 +51,12 @@ void TInstallObject::SetContainer(TInstallContainer* value) {
   } else if (DestDirType() && DestDirType()->Is<TpsContainerDestDir>()) {
     StoreDestDirType(nullptr);
   }
+}
+
+void TInstallObject::StoreContainer(TInstallContainer* value) {
+  Unwatch(container_);
+  container_ = value;
+  Watch(value);
 }
 
 }  // namespace engine

@@ -25,6 +25,8 @@ public:
   bool DefaultContainerPending;
 
 private:
+  // Watches the container, whose destruction leaves the object without one.
+  void StoreContainer(TInstallContainer* value);
   TInstallContainer* container_;
 };
 

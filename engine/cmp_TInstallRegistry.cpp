@@ -159,6 +159,12 @@ void TCustomInstallRegistry::Destroy() {
 void TCustomInstallRegistry::Loaded() {
   TInstallObject::Loaded();
   entries_->SetOwners(this);
+  WatchDriver();
+}
+
+// A key derived from the product's information hears of the driver's destruction.
+void TCustomInstallRegistry::WatchDriver() {
+  if (IsDerivedKey(keySpecifierType_) && TheInstall) TheInstall->FreeNotification(this);
 }
 
 void TCustomInstallRegistry::Notification(vcl::TComponent* component, vcl::TOperation operation) {
@@ -192,6 +198,7 @@ void TCustomInstallRegistry::SetKeySpecifierType(TKeySpecifier value) {
     RootKey = support::hkLocalMachine;
   }
   keySpecifierType_ = value;
+  WatchDriver();
 }
 
 AnsiString TCustomInstallRegistry::GetKeyPath() {

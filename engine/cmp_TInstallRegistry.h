@@ -104,6 +104,7 @@ public:
   TBeforeWriteEntry OnBeforeWriteEntry;
 
 private:
+  void WatchDriver();
   TRegistryEntries* entries_;
   std::vector<bool> written_;  // by entry: the last Install wrote it
   AnsiString key_;

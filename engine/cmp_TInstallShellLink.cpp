@@ -237,11 +237,11 @@ void TCustomInstallShellLink::StoreObjectLocationType(TCustomPathSpecifier* valu
 
 void TCustomInstallShellLink::SetObjectLink(TInstallContainer* value) {
   if (Loading()) {
-    objectLink_ = value;
+    StoreObjectLink(value);
     return;
   }
   if (!value) {
-    objectLink_ = nullptr;
+    StoreObjectLink(nullptr);
     objectLocationType_ = nullptr;
     return;
   }
@@ -254,7 +254,13 @@ void TCustomInstallShellLink::SetObjectLink(TInstallContainer* value) {
   else
     linkName_ = value->Name() + ".lnk";
   if (!Container()) SetContainer(value);
+  StoreObjectLink(value);
+}
+
+void TCustomInstallShellLink::StoreObjectLink(TInstallContainer* value) {
+  Unwatch(objectLink_);
   objectLink_ = value;
+  Watch(value);
 }
 
 void TCustomInstallShellLink::SetObjectLocationType(TCustomPathSpecifier* value) {
@@ -289,7 +295,7 @@ void TCustomInstallShellLink::SetLinkName(const AnsiString& value) {
   AnsiString ext = UpperExt(value);
   if (ext == ".URL") {
     // An internet shortcut has no linked object, nor a location relative to one.
-    objectLink_ = nullptr;
+    StoreObjectLink(nullptr);
     if (objectLocationType_ && objectLocationType_->Is<TpsObjectLink>()) objectLocationType_ = nullptr;
   } else if (ext != ".LNK")
     linkName_ = vcl::ChangeFileExt(value, oldExt.empty() ? AnsiString(".LNK") : oldExt);

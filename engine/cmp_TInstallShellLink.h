@@ -93,6 +93,8 @@ public:
 
 private:
   void StoreObjectLocationType(TCustomPathSpecifier* value);
+  // Watches the target, whose destruction takes the shortcut with it.
+  void StoreObjectLink(TInstallContainer* value);
   // Makes the shortcut an item of the Program Manager group of that name.
   void AddProgramManagerItem(const AnsiString& group);
   bool Loading() const { return ComponentState().Contains(vcl::csLoading); }

@@ -59,9 +59,22 @@ void MoveFolderContents(const AnsiString& from, const AnsiString& to) {
   }
 }
 
-// Compresses one file into setup.1 through a temporary install file of no owner.
-void CompressSetupEntry(const AnsiString& path, const AnsiString& setup1, archive::TlzhCommand command, bool net) {
-  vcl::Owned<TInstallFile> file(TInstallFile::Create(nullptr));
+// A temporary install file of no owner that packs one entry of setup.1. It is no file
+// of the product: it takes none of the product's unique ids, its key being its place
+// in setup.1.
+class TSetupArchiveEntry : public TInstallFile {
+  VCL_CLASS(TSetupArchiveEntry, TInstallFile)
+protected:
+  bool TakesUniqueID() const override { return false; }
+};
+
+VCL_CLASS_IMPLEMENT(TSetupArchiveEntry);
+
+// Compresses one file into setup.1 as the entry of that key.
+void CompressSetupEntry(const AnsiString& path, const AnsiString& setup1, archive::TlzhCommand command, bool net,
+                        int key) {
+  vcl::Owned<TSetupArchiveEntry> file(TSetupArchiveEntry::Create(nullptr));
+  file->UniqueID = key;
   file->SetNet(net);
   file->SetFileName(vcl::ExtractFileName(path));
   file->SetIncludeFromDir(support::RemoveTrailingBackslash(vcl::ExtractFilePath(path)));
@@ -178,7 +191,7 @@ void TCustomInstall::WriteDistribution(const AnsiString& exeName, const AnsiStri
   if (useLoadingProgram_ && !downloads.empty()) {
     const AnsiString list = prefix + kDigestListName;
     WriteDigestList(list, downloads);
-    CompressSetupEntry(list, setup1, archive::lzcOnlyAdd, false);
+    CompressSetupEntry(list, setup1, archive::lzcOnlyAdd, false, presetupFiles_->Count() + 1);
   }
   if (makeSelfExtractor) BuildSelfExtractor(setupExe, setup1, files1);
 }
@@ -223,9 +236,10 @@ void TCustomInstall::BuildSetupArchive(const AnsiString& buildDir, const AnsiStr
   if (OnBeforeBuildSetupArchive) OnBeforeBuildSetupArchive(this);
   if (!vcl::FileExists(exeName)) throw IEInstall::CreateFmt("TInstall: Cannot find the executable file %s", {exeName});
   const AnsiString setup1 = BuildPrefix(buildDir) + kSetupArchiveName;
-  CompressSetupEntry(exeName, setup1, archive::lzcOverwrite, true);
+  // The program is entry 0, the presetup files follow it, then the digest list.
+  CompressSetupEntry(exeName, setup1, archive::lzcOverwrite, true, 0);
   for (int i = 0; i < presetupFiles_->Count(); ++i)
-    CompressSetupEntry(presetupFiles_->Get(i), setup1, archive::lzcOnlyAdd, false);
+    CompressSetupEntry(presetupFiles_->Get(i), setup1, archive::lzcOnlyAdd, false, i + 1);
   if (OnAfterBuildSetupArchive) OnAfterBuildSetupArchive(this);
 }
 

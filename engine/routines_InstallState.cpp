@@ -24,6 +24,15 @@ AnsiString InstallRecordKey;
 int NameClashCounter = 0;
 AnsiString NetRootDirectories[2];
 
+int RemoveFromEnd(vcl::TList& list, void* item) {
+  for (int i = list.Count() - 1; i >= 0; --i)
+    if (list.Get(i) == item) {
+      list.Delete(i);
+      return i;
+    }
+  return -1;
+}
+
 int TInstallContainerList::Add(void* item) {
   if (!item) throw IEContainerList::Create("Cannot add a blank entry to the TInstallContainerList object");
   return TList::Add(item);
@@ -37,8 +46,7 @@ int TCustomInstallFileList::Add(void* item) {
 
 void StartInstallState() {
   NameClashCounter = 0;
-  UniqueIDTable.Initialized = false;
-  std::fill(std::begin(UniqueIDTable.Used), std::end(UniqueIDTable.Used), false);
+  UniqueIDTable = TUniqueIDTable{};
   RaiseActiveXErrors = true;
   FailedActiveX = TCustomInstallFileList::Create();
   InstallRecordKey.clear();

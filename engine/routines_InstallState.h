@@ -20,11 +20,16 @@ TRANSLATOR_DECLARE_IEXCEPTION(IEContainerList, translator::IException);
 TRANSLATOR_DECLARE_IEXCEPTION(IECustomInstallFileList, translator::IException);
 TRANSLATOR_DECLARE_IEXCEPTION(IENoTamberlyPath, translator::IException);
 
+// Removes item, searched for from the end, where the objects freed first were added
+// last; the index it had, or -1.
+int RemoveFromEnd(vcl::TList& list, void* item);
+
 // Install containers by reference; the list never frees them and refuses nil.
 class TInstallContainerList : public vcl::TList {
   VCL_CLASS(TInstallContainerList, vcl::TList)
 public:
   int Add(void* item) override;
+  int Remove(void* item) { return RemoveFromEnd(*this, item); }
   TInstallContainer* Get(int index) const { return static_cast<TInstallContainer*>(TList::Get(index)); }
 };
 
@@ -33,13 +38,20 @@ class TCustomInstallFileList : public vcl::TList {
   VCL_CLASS(TCustomInstallFileList, vcl::TList)
 public:
   int Add(void* item) override;
+  int Remove(void* item) { return RemoveFromEnd(*this, item); }
   TCustomInstallFile* Get(int index) const { return static_cast<TCustomInstallFile*>(TList::Get(index)); }
 };
 
 // One flag per unique file id (0 to MaxID), set while an install file holds the id.
+// Beside them: the file each id belongs to among the files loaded or made outside
+// loading, which a file ending its loading looks its own id up in; how many such
+// files there are; and an id no lower one of which is free.
 struct TUniqueIDTable {
   bool Initialized;
   bool Used[archive::TVornCompress::MaxID + 1];
+  TCustomInstallFile* Holders[archive::TVornCompress::MaxID + 1];
+  int Placed;
+  int FirstFree;
 };
 
 extern TInstallContainerList* AllContainers;     // every live container, in creation order

@@ -192,7 +192,13 @@ void TCustomBaseInstallDlg::Construct(vcl::TComponent* owner) {
 void TCustomBaseInstallDlg::JoinRegistration(bool progress, TManagerType type) {
   progressEntry_ = progress;
   entry_ = progress ? RegisterDCF(FormClass(), this) : RegisterBIF(FormClass(), this);
-  dialogManager_ = FindDialogManager(type);
+  StoreDialogManager(FindDialogManager(type));
+}
+
+void TCustomBaseInstallDlg::StoreDialogManager(TDialogManager* value) {
+  Unwatch(dialogManager_);
+  dialogManager_ = value;
+  Watch(value);
 }
 
 void TCustomBaseInstallDlg::Destroy() {
@@ -205,7 +211,7 @@ void TCustomBaseInstallDlg::Destroy() {
 
 void TCustomBaseInstallDlg::ContainerDestroying(engine::TInstallContainer* dying) {
   engine::TInstallObject::ContainerDestroying(dying);
-  if (dying == dialogManager_) dialogManager_ = nullptr;
+  if (dying == dialogManager_) StoreDialogManager(nullptr);
 }
 
 void TCustomBaseInstallDlg::Notification(vcl::TComponent* component, vcl::TOperation operation) {
@@ -224,7 +230,7 @@ void TCustomBaseInstallDlg::SetDialogManager(TDialogManager* value) {
   if (value == dialogManager_) return;
   if (value) value->AddDialog(this);
   if (dialogManager_) dialogManager_->RemoveDialog(this);
-  dialogManager_ = value;
+  StoreDialogManager(value);
 }
 
 void TCustomBaseInstallDlg::SetThemeBitmap(vcl::TPicture* value) { themeBitmap_->Assign(value); }
@@ -455,10 +461,12 @@ void TDialogManager::AddDialog(TCustomBaseInstallDlg* dialog) {
   if (!dialog)
     throw rtl::Exception(rtl::Format(TranslateString("Cannot add a NIL Dialog to the Dialog Manager %s"), {Name()}));
   dialogs_.push_back(dialog);
+  Watch(dialog);
 }
 
 void TDialogManager::RemoveDialog(TCustomBaseInstallDlg* dialog) {
-  if (dialog) std::erase(dialogs_, dialog);
+  if (!dialog) return;
+  for (size_t removed = std::erase(dialogs_, dialog); removed > 0; --removed) Unwatch(dialog);
 }
 
 void TDialogManager::HandleEvent(engine::TInstallContainer* sender, int code, vcl::TObject* po) {

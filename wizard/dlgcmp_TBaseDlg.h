@@ -137,6 +137,8 @@ protected:
   void AssignPageButtons(std::initializer_list<const char*> okButtons);
 
 private:
+  // Watches the manager, whose destruction leaves the component without one.
+  void StoreDialogManager(TDialogManager* value);
   TDialogManager* dialogManager_;
   vcl::TPicture* themeBitmap_;
   vcl::TForm* form_;

@@ -32,9 +32,7 @@ void TComponent::BeforeDestruction() {
 void TComponent::Destroy() {
   Destroying();
   detail::ForgetLoadedComponent(this);
-  while (!freeNotifies_.empty()) {
-    TComponent* subscriber = freeNotifies_.back();
-    freeNotifies_.pop_back();
+  while (TComponent* subscriber = freeNotifies_.TakeLast()) {
     subscriber->RemoveNotification(this);
     subscriber->Notification(this, opRemove);
   }
@@ -58,9 +56,8 @@ int TComponent::ComponentIndex() const {
 
 TComponent* TComponent::FindComponent(const AnsiString& name) const {
   if (name.empty()) return nullptr;
-  for (TComponent* c : components_)
-    if (rtl::CompareText(c->name_, name) == 0) return c;
-  return nullptr;
+  auto it = byName_.find(rtl::UpperCase(name));
+  return it == byName_.end() ? nullptr : it->second;
 }
 
 void TComponent::SetName(const AnsiString& newName) {
@@ -72,7 +69,12 @@ void TComponent::SetName(const AnsiString& newName) {
   else
     ValidateRename(nullptr, name_, newName);
   SetReference(false);
+  const AnsiString oldName = name_;
   ChangeName(newName);
+  if (owner_) {
+    owner_->UnindexName(this, oldName);
+    owner_->IndexName(this);
+  }
   SetReference(true);
 }
 
@@ -103,12 +105,24 @@ void TComponent::SetDesigning(bool designing, bool setChildren) {
 void TComponent::Insert(TComponent* component) {
   components_.push_back(component);
   component->owner_ = this;
+  IndexName(component);
 }
 
 void TComponent::Remove(TComponent* component) {
-  auto it = std::find(components_.begin(), components_.end(), component);
-  if (it != components_.end()) components_.erase(it);
+  // From the end: an owner frees its components last first.
+  auto it = std::find(components_.rbegin(), components_.rend(), component);
+  if (it != components_.rend()) components_.erase(std::next(it).base());
+  UnindexName(component, component->name_);
   component->owner_ = nullptr;
+}
+
+void TComponent::IndexName(TComponent* component) {
+  if (!component->name_.empty()) byName_[rtl::UpperCase(component->name_)] = component;
+}
+
+void TComponent::UnindexName(TComponent* component, const AnsiString& name) {
+  auto it = byName_.find(rtl::UpperCase(name));
+  if (it != byName_.end() && it->second == component) byName_.erase(it);
 }
 
 void TComponent::InsertComponent(TComponent* component) {
@@ -144,19 +158,11 @@ void TComponent::Destroying() {
 }
 
 void TComponent::FreeNotification(TComponent* component) {
-  if (!owner_ || component->owner_ != owner_) {
-    if (std::find(freeNotifies_.begin(), freeNotifies_.end(), component) == freeNotifies_.end()) {
-      freeNotifies_.push_back(component);
-      component->FreeNotification(this);
-    }
-  }
+  if (freeNotifies_.Add(component)) component->FreeNotification(this);
   state_.Include(csFreeNotification);
 }
 
-void TComponent::RemoveNotification(TComponent* component) {
-  auto it = std::find(freeNotifies_.begin(), freeNotifies_.end(), component);
-  if (it != freeNotifies_.end()) freeNotifies_.erase(it);
-}
+void TComponent::RemoveNotification(TComponent* component) { freeNotifies_.Remove(component); }
 
 void TComponent::RemoveFreeNotification(TComponent* component) {
   RemoveNotification(component);
@@ -165,13 +171,6 @@ void TComponent::RemoveFreeNotification(TComponent* component) {
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
   if (operation == opRemove && component) RemoveFreeNotification(component);
-  // A handler may free components of this owner: re-clamp after every call.
-  int i = ComponentCount() - 1;
-  while (i >= 0) {
-    components_[i]->Notification(component, operation);
-    --i;
-    if (i >= ComponentCount()) i = ComponentCount() - 1;
-  }
 }
 
 void TComponent::Loaded() { state_.Exclude(csLoading); }

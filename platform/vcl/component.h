@@ -1,14 +1,18 @@
 // TComponent: ownership, names, component state and free notification.
 //
-// An owner keeps its components in creation order and frees them last first when it
-// is destroyed. A component being freed notifies (opRemove) every component that asked
-// for its FreeNotification; its owner forwards the removal to all the owner's
-// components. While an owner destroys its components, one nobody asked FreeNotification
-// of is removed silently. Notification handlers clear their reference fields directly.
+// An owner keeps its components in creation order, finds them by name through an
+// index, and frees them last first when it is destroyed. A component being freed
+// notifies (opRemove) every component that asked for its FreeNotification, whatever
+// their owners; its owner hears of it too. So a component holding a reference to
+// another asks for its FreeNotification when the reference is set. While an owner
+// destroys its components, one nobody asked FreeNotification of is removed silently.
+// Notification handlers clear their reference fields directly.
 #pragma once
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
+#include "vcl/free_notify_list.h"
 #include "vcl/persistent.h"
 
 namespace vcl {
@@ -55,6 +59,8 @@ public:
   // Asks to be told (Notification opRemove) when component is freed; mutual.
   void FreeNotification(TComponent* component);
   void RemoveFreeNotification(TComponent* component);
+  // Told of a component's insertion into or removal from this owner, and of the
+  // destruction of one it asked FreeNotification of.
   virtual void Notification(TComponent* component, TOperation operation);
   virtual void Loaded();  // clears csLoading
 
@@ -81,10 +87,14 @@ private:
   void Remove(TComponent* component);
   void RemoveNotification(TComponent* component);
   void SetReference(bool enable);
+  // Keep byName_ in step with the names of the components.
+  void IndexName(TComponent* component);
+  void UnindexName(TComponent* component, const AnsiString& name);
 
   TComponent* owner_;
   std::vector<TComponent*> components_;
-  std::vector<TComponent*> freeNotifies_;
+  std::unordered_map<AnsiString, TComponent*> byName_;  // the named components, by upper-case name
+  TFreeNotifyList freeNotifies_;
   AnsiString name_;
   int tag_;
   TComponentState state_;

@@ -235,16 +235,21 @@ LoadSession::~LoadSession() {
 }
 
 void LoadSession::Add(TComponent* component) {
-  if (std::find(loaded_.begin(), loaded_.end(), component) == loaded_.end()) loaded_.push_back(component);
+  if (places_.emplace(component, loaded_.size()).second) loaded_.push_back(component);
 }
 
-void LoadSession::Forget(TComponent* component) { std::replace(loaded_.begin(), loaded_.end(), component, static_cast<TComponent*>(nullptr)); }
+void LoadSession::Forget(TComponent* component) {
+  auto it = places_.find(component);
+  if (it == places_.end()) return;
+  loaded_[it->second] = nullptr;
+  places_.erase(it);
+}
 
 void LoadSession::Finish() {
   for (size_t i = 0; i < loaded_.size(); ++i) {
     TComponent* c = loaded_[i];
     if (!c) continue;
-    loaded_[i] = nullptr;
+    Forget(c);
     c->Loaded();
   }
   loaded_.clear();
@@ -257,6 +262,7 @@ void LoadSession::Abandon() {
       c->ExcludeState(csReading);
     }
   loaded_.clear();
+  places_.clear();
 }
 
 void LoadSession::ForgetEverywhere(TComponent* component) {

@@ -19,6 +19,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "vcl/component.h"
@@ -113,7 +114,8 @@ public:
   static void ForgetEverywhere(TComponent* component);  // every session in progress
 
 private:
-  std::vector<TComponent*> loaded_;
+  std::vector<TComponent*> loaded_;  // nullptr where one was freed or has had its Loaded
+  std::unordered_map<TComponent*, size_t> places_;  // each one waiting for Loaded: its place in loaded_
   LoadSession* next_;  // the session started before this one
 };
 

@@ -25,6 +25,17 @@ public:
 };
 VCL_CLASS_IMPLEMENT(TRecorder);
 
+// Records the containers it is told are being destroyed.
+class TWatchingProbe : public TProbe {
+  VCL_CLASS(TWatchingProbe, TProbe)
+public:
+  void ContainerDestroying(TInstallContainer* dying) override {
+    Log->push_back(Name() + " hears " + dying->Name());
+    TProbe::ContainerDestroying(dying);
+  }
+};
+VCL_CLASS_IMPLEMENT(TWatchingProbe);
+
 TEST_F(EngineTest, HelpersRankByRegisteredTypeNewestFirstWithinOne) {
   TProbe* root = Probe("Root", rtFileContainer);
   Probe("FileA", rtFile, root);
@@ -281,6 +292,30 @@ TEST_F(EngineTest, FreeHelpersOfClassAndDestroyedHelpersLeaveTheList) {
   EXPECT_EQ(HelperNames(root), (Strings{"C", "A"}));
   root->FreeHelpersOfClass(TProbe::StaticClass());
   EXPECT_EQ(root->HelperCount(), 0);
+}
+
+TEST_F(EngineTest, ADyingContainerTellsTheContainersItChangesTheLastCreatedFirst) {
+  auto make = [&](const char* name, int rank, TInstallContainer* container) {
+    TWatchingProbe* probe = TWatchingProbe::Create(Form);
+    probe->SetName(name);
+    probe->Rank = rank;
+    probe->Log = &Log;
+    if (container) probe->SetContainer(container);
+    return probe;
+  };
+  TWatchingProbe* outer = make("Outer", rtFileContainer, nullptr);
+  TWatchingProbe* early = make("Early", rtFile, nullptr);
+  TWatchingProbe* dying = make("Dying", rtFileContainer, outer);
+  make("Unrelated", rtFile, outer);
+  early->SetContainer(dying);
+  TWatchingProbe* moved = make("Moved", rtFile, dying);
+  make("Late", rtFile, dying);
+  moved->SetContainer(outer);
+  dying->Free();
+  // Those it was in and those in it; not the one that moved away nor an unrelated one.
+  EXPECT_EQ(Log, (Strings{"Late hears Dying", "Early hears Dying", "Outer hears Dying"}));
+  EXPECT_EQ(HelperNames(outer), (Strings{"Moved", "Unrelated"}));
+  EXPECT_EQ(early->Container(), nullptr);
 }
 
 TEST(InstallEngineFunctions, WithoutDriver) {

@@ -298,6 +298,8 @@ TEST_F(BuildModeTest, AWebBuildListsItsFilesAndTheInstallationRefusesAChangedArc
   std::vector<Entry> setup = ReadArchive(HostText(Host("C:\\Dist\\setup.1")));
   ASSERT_EQ(setup.size(), 4u);
   EXPECT_EQ(BaseName(setup[3].fileName), "digests.lst");
+  // Each entry of setup.1 has a key of its own, none of them a product file's id.
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(setup[static_cast<size_t>(i)].id, i) << setup[static_cast<size_t>(i)].fileName;
   EXPECT_EQ(setup[3].data, HostSha256(net + "/Install1.1") + " Install1.1\r\n" + HostSha256(net + "/filelist.lst") +
                                " filelist.lst\r\n");
   const std::string trailer = HostText(Host("C:\\Dist\\setup.exe")).substr(fs::file_size(Host("C:\\Dist\\setup.exe")) - 56);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,9 +56,20 @@ TEST_F(Components, OwnerKeepsOrderFindsWithoutCaseAndFreesLastFirst) {
   EXPECT_EQ(owner->FindComponent("ALPHA"), a);
   EXPECT_EQ(owner->FindComponent("Delta"), nullptr);
   EXPECT_THROW(owner->Components(3), rtl::EListError);
+  // A renamed component is found by its new name only; one that left is not found,
+  // and its name is free again.
+  a->SetName("Delta");
+  EXPECT_EQ(owner->FindComponent("alpha"), nullptr);
+  EXPECT_EQ(owner->FindComponent("DELTA"), a);
+  owner->RemoveComponent(b);
+  EXPECT_EQ(owner->FindComponent("Beta"), nullptr);
+  TWatcher* again = MakeWatcher(owner, "Beta");
+  EXPECT_EQ(owner->FindComponent("beta"), again);
+  b->Free();
+  events.clear();
   owner->Free();
   // Nobody asked for free notification: removed silently, the last first.
-  EXPECT_EQ(events, (std::vector<std::string>{"free Gamma", "free Beta", "free Alpha"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"free Beta", "free Gamma", "free Delta"}));
 }
 
 TEST_F(Components, OwnerTakesTheCurrentLastComponentOnEveryRound) {
@@ -66,11 +78,10 @@ TEST_F(Components, OwnerTakesTheCurrentLastComponentOnEveryRound) {
   TWatcher* b = MakeWatcher(owner, "B");
   MakeWatcher(owner, "C");
   TWatcher* d = MakeWatcher(owner, "D");
-  d->FreeOnDestroy = b;  // freeing D frees B as well, through the owner's notification
+  d->FreeOnDestroy = b;  // freeing D frees B as well, which leaves the owner
   (void)a;
   owner->Free();
-  EXPECT_EQ(events, (std::vector<std::string>{"free D", "free B", "C hears B", "B hears B", "A hears B",
-                                              "free C", "free A"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"free D", "free B", "free C", "free A"}));
 }
 
 TEST_F(Components, FreeingAComponentClearsEveryReferenceToIt) {
@@ -79,12 +90,17 @@ TEST_F(Components, FreeingAComponentClearsEveryReferenceToIt) {
   TWatcher* target = MakeWatcher(form, "Target");
   TWatcher* sibling = MakeWatcher(form, "Sibling");
   TWatcher* outsider = MakeWatcher(other, "Outsider");
+  TWatcher* unasked = MakeWatcher(form, "Unasked");
   sibling->Ref = target;
   outsider->Ref = target;
-  target->FreeNotification(outsider);  // another owner: must ask
+  // Of the same owner or of another, a holder of a reference asks.
+  target->FreeNotification(sibling);
+  target->FreeNotification(outsider);
   target->Free();
-  EXPECT_EQ(sibling->Ref, nullptr);   // told by the shared owner
-  EXPECT_EQ(outsider->Ref, nullptr);  // told as a subscriber
+  EXPECT_EQ(sibling->Ref, nullptr);
+  EXPECT_EQ(outsider->Ref, nullptr);
+  EXPECT_EQ(events, (std::vector<std::string>{"free Target", "Outsider hears Target", "Sibling hears Target"}));
+  (void)unasked;
   other->Free();
   form->Free();
 }
@@ -99,16 +115,49 @@ TEST_F(Components, OwnerDestructionNotifiesOnlyAboutSubscribedComponents) {
   watched->FreeNotification(outsider);
   outsider->Ref = watched;
   form->Free();
-  // Last and Quiet go silently; Watched is announced to the form's components
-  // (itself included) and to its subscriber.
-  EXPECT_EQ(events, (std::vector<std::string>{"free Last", "Watched hears Watched", "Quiet hears Watched",
-                                              "free Watched", "Outsider hears Watched", "free Quiet"}));
+  // Last and Quiet go silently; Watched is announced to its subscriber.
+  EXPECT_EQ(events, (std::vector<std::string>{"free Last", "free Watched", "Outsider hears Watched", "free Quiet"}));
   EXPECT_EQ(outsider->Ref, nullptr);
   (void)last;
   events.clear();
   other->Free();
-  // No stale subscription to Watched; Outsider itself asked for notifications.
-  EXPECT_EQ(events, (std::vector<std::string>{"Outsider hears Outsider", "free Outsider"}));
+  // No stale subscription to Watched.
+  EXPECT_EQ(events, (std::vector<std::string>{"free Outsider"}));
+}
+
+TEST_F(Components, SubscribersThatLeaveInAnyOrderAreNotToldTheLastAskedIsToldFirst) {
+  // Subscribers freed from the first asked on, from the last, or every other one,
+  // before the component they asked about.
+  struct Case {
+    const char* name;
+    std::function<bool(int)> leaves;
+  } cases[] = {
+      {"most from the first", [](int i) { return i < 250; }},
+      {"most from the last", [](int i) { return i >= 50; }},
+      {"every other", [](int i) { return i % 2 == 1; }},
+  };
+  constexpr int kSubscribers = 300;
+  for (const Case& c : cases) {
+    events.clear();
+    TComponent* form = TComponent::Create(nullptr);
+    TWatcher* target = MakeWatcher(form, "Target");
+    std::vector<TWatcher*> subscribers;
+    for (int i = 0; i < kSubscribers; ++i) {
+      subscribers.push_back(MakeWatcher(nullptr, ("S" + std::to_string(i)).c_str()));
+      target->FreeNotification(subscribers.back());
+    }
+    std::vector<std::string> expected{"free Target"};
+    for (int i = 0; i < kSubscribers; ++i)
+      if (c.leaves(i)) subscribers[static_cast<size_t>(i)]->Free();
+    for (int i = kSubscribers - 1; i >= 0; --i)
+      if (!c.leaves(i)) expected.push_back("S" + std::to_string(i) + " hears Target");
+    events.clear();
+    target->Free();
+    EXPECT_EQ(events, expected) << c.name;
+    for (int i = 0; i < kSubscribers; ++i)
+      if (!c.leaves(i)) subscribers[static_cast<size_t>(i)]->Free();
+    form->Free();
+  }
 }
 
 TEST_F(Components, BadOrDuplicateNamesRaiseAndKeepTheOldName) {
