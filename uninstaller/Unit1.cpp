@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "rtl/codepage.h"
@@ -15,6 +16,7 @@
 #include "support/routines_Registry.h"
 #include "uninstaller/routines_FileRegistrations.h"
 #include "uninstaller/routines_INIFiles.h"
+#include "uninstaller/routines_PendingOperations.h"
 #include "uninstaller/routines_Registry.h"
 #include "vcl/application.h"
 #include "vcl/bde.h"
@@ -272,6 +274,12 @@ void TForm1::StartBtnClick(TObject*) {
   FindComponent("StartBtn")->As<TButton>()->SetEnabled(false);
   if (!NewRegistry()->KeyExistsReadOnly(FUninstallKey))
     throw rtl::Exception(rtl::Format("There is no uninstall information for %s: nothing was removed", {FUninstallName}));
+  // Removed now, a file that the restart moves would come back, and the installation
+  // that the restart finishes would run for a product that is gone.
+  if (RenamedAtRestart())
+    throw rtl::Exception(rtl::Format("Windows must be restarted before %s can be removed: an installation of it "
+                                     "is finished when Windows starts. Nothing was removed",
+                                     {FUninstallName}));
   RunStep("AliasesCB", [this]() { RemoveAliases(); });
   // The ActiveX and Files steps keep their parts of the record (deleted below, once
   // the directories are gone), and note a shared count in its listing before they
@@ -317,6 +325,33 @@ void TForm1::StartBtnClick(TObject*) {
     ShowMessage(ClosingMessage("Program dezinstalacyjny zostanie usuni\xEAty po ponownym uruchomieniu komputera."));
   if (keysRemoved) vcl::ExitCode = 0;
   Application->Terminate();
+}
+
+bool TForm1::RenamedAtRestart() const {
+  const std::vector<AnsiString> pending = PendingRenamePaths();
+  if (pending.empty()) return false;
+  std::set<AnsiString> listed;  // upper-cased, in their long and short forms
+  const auto list = [&listed](const AnsiString& path) {
+    listed.insert(rtl::AnsiUpperCase(path));
+    listed.insert(rtl::AnsiUpperCase(support::ShortPathOf(path)));
+  };
+  list(ParamStr(0));
+  const auto listKey = [&](const AnsiString& key, bool withKind) {
+    auto record = NewRegistry();
+    if (!record->OpenKeyReadOnly(key)) return;
+    for (const TKeyValue& value : KeyValues(record.get())) {
+      AnsiString path;
+      if (value.IsText && NormalRecordedPath(withKind ? value.Text.substr(0, value.Text.find(';')) : value.Text, path))
+        list(path);
+    }
+  };
+  listKey(FUninstallKey + "\\ActiveX", true);
+  for (int n = 0; NewRegistry()->KeyExistsReadOnly(FilesKey(FUninstallKey, n)); ++n)
+    listKey(FilesKey(FUninstallKey, n), false);
+  for (const AnsiString& path : pending)
+    if (listed.count(rtl::AnsiUpperCase(path)) || listed.count(rtl::AnsiUpperCase(support::ShortPathOf(path))))
+      return true;
+  return false;
 }
 
 bool TForm1::ConfirmSharedFileDelete(const AnsiString& path) {

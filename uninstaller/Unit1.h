@@ -63,6 +63,9 @@ private:
   // The recorded path to work on, normalized (a blank one as it is); false for one that
   // could name anything, which is noted for the closing message and left alone.
   bool AcceptRecordedPath(const AnsiString& recorded, AnsiString& path);
+  // Whether a rename at the next start of Windows has as its source or target a file
+  // that the record lists, or the program's own, by long or short path.
+  bool RenamedAtRestart() const;
   // Whether the path's drive is there; a drive found is not looked at again.
   bool OnPresentDrive(const AnsiString& path);
   // The closing message's text, followed by the recorded paths that were left alone.

@@ -4,6 +4,7 @@
 #include "rtl/strings.h"
 #include "support/routines_API.h"
 #include "support/routines_Strings.h"
+#include "uninstaller/routines_PendingOperations.h"
 #include "vcl/file_stream.h"
 #include "vcl/owned.h"
 #include "vcl/string_list.h"
@@ -15,7 +16,8 @@ namespace uninstaller {
 namespace {
 
 // Adds "Nul=" and the short path to WININIT.INI's [RENAME] section, directly below
-// its header or at its end; false when the file cannot be saved.
+// its header or at its end, unless the section holds it (a killed run's line: a second
+// would fail at the restart); false when the file cannot be saved.
 bool AddWininitDeletion(const AnsiString& path, bool atSectionEnd) {
   AnsiString fileName = support::AddTrailingBackslash(support::GetWindowsDir()) + "WININIT.INI";
   vcl::Owned<vcl::TStringList> lines(vcl::TStringList::Create());
@@ -27,17 +29,27 @@ bool AddWininitDeletion(const AnsiString& path, bool atSectionEnd) {
   for (int i = 0; i < lines->Count() && header < 0; ++i)
     if (rtl::AnsiCompareText(lines->Strings(i), "[RENAME]") == 0) header = i;
   if (header < 0) header = lines->Add("[RENAME]");
-  int at = header + 1;
-  if (atSectionEnd)
-    while (at < lines->Count() && rtl::Trim(lines->Strings(at)).rfind('[', 0) != 0) ++at;
-  lines->Insert(at, "Nul=" + support::ShortPathOf(path));
+  const AnsiString line = "Nul=" + support::ShortPathOf(path);
+  int end = header + 1;
+  for (; end < lines->Count() && rtl::Trim(lines->Strings(end)).rfind('[', 0) != 0; ++end)
+    if (rtl::AnsiCompareText(rtl::Trim(lines->Strings(end)), line) == 0) return true;
+  lines->Insert(atSectionEnd ? end : header + 1, line);
   // Other programs' pending lines are in the file: it is replaced whole or not at all.
   return win::ReplaceFileText(fileName.c_str(), lines->Text());
 }
 
+// Whether the deletion of path at the restart is recorded (a killed run's: a second
+// would fail at the restart).
+bool DeletionPending(const AnsiString& path) {
+  for (const TPendingOperation& operation : PendingFileOperations())
+    if (operation.Target.empty() && rtl::AnsiCompareText(operation.Source, path) == 0) return true;
+  return false;
+}
+
 bool ScheduleDeletion(const AnsiString& path, bool atSectionEnd) {
   if (support::GetWindowsKind() != 1)
-    return win::MoveFileEx(path.c_str(), nullptr, win::MOVEFILE_DELAY_UNTIL_REBOOT | win::MOVEFILE_REPLACE_EXISTING);
+    return DeletionPending(path) ||
+           win::MoveFileEx(path.c_str(), nullptr, win::MOVEFILE_DELAY_UNTIL_REBOOT | win::MOVEFILE_REPLACE_EXISTING);
   return AddWininitDeletion(path, atSectionEnd);
 }
 

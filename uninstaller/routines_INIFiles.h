@@ -10,8 +10,9 @@ namespace uninstaller {
 using rtl::AnsiString;
 
 // On the Windows 95 family a "Nul=" line with the file's short path directly below
-// the [RENAME] header of WININIT.INI (made when missing), the file replaced whole;
-// elsewhere MoveFileEx with delay-until-reboot. False when WININIT.INI cannot be
+// the [RENAME] header of WININIT.INI (made when missing), the file replaced whole,
+// unless the section holds that line already; elsewhere MoveFileEx with
+// delay-until-reboot, unless that deletion is recorded already. False when WININIT.INI cannot be
 // saved (it stays as it was) or MoveFileEx fails.
 bool DeleteFileAtReboot(const AnsiString& path);
 // The same for an empty directory, scheduled after every deletion scheduled before it:

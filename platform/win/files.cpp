@@ -13,6 +13,7 @@
 
 #include "rtl/codepage.h"
 #include "rtl/settings.h"
+#include "rtl/strings.h"
 #include "win/disk_space.h"
 #include "win/file_entries.h"
 #include "win/handles.h"
@@ -778,23 +779,35 @@ bool CreateDirectories(const std::string& path) {
   return CreateDirectory(p.full.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+namespace {
+
+// The rewrite's own file beside its target: the extension turned into "~" and its first
+// two characters (WININIT.INI: WININIT.~IN), so that a rewrite killed before its rename
+// leaves one file, which the next rewrite of the target takes over.
+std::string RewriteFileName(const std::string& name) {
+  const size_t folder = name.find_last_of("\\:") + 1, dot = name.rfind('.');
+  if (dot == std::string::npos || dot < folder) return name + ".~";
+  return name.substr(0, dot) + ".~" + name.substr(dot + 1, 2);
+}
+
+}  // namespace
+
 BOOL ReplaceFileText(const char* fileName, const std::string& text) {
-  std::string name = fileName ? fileName : "";
-  size_t slash = name.find_last_of('\\');
-  std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-  char temporary[MAX_PATH];
-  if (!GetTempFileName(folder.c_str(), "~in", 0, temporary)) return FALSE;
-  HANDLE h = CreateFile(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr);
+  const std::string name = fileName ? fileName : "";
+  const std::string rewrite = RewriteFileName(name);
+  if (rtl::SameText(rewrite, name)) return Fail(ERROR_INVALID_NAME);
+  // Held with no sharing but deletion while it is written and renamed, so that no other
+  // rewrite of the target writes into it meanwhile.
+  HANDLE h = CreateFile(rewrite.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return FALSE;
   DWORD written = 0;
-  bool ok = h != INVALID_HANDLE_VALUE &&
-            WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-            (written == text.size() || Fail(ERROR_DISK_FULL)) && FlushFileBuffers(h);
+  bool ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+            (written == text.size() || Fail(ERROR_DISK_FULL)) && FlushFileBuffers(h) &&
+            MoveFileEx(rewrite.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING);
   DWORD error = GetLastError();
-  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  if (ok && MoveFileEx(temporary, name.c_str(), MOVEFILE_REPLACE_EXISTING)) return TRUE;
-  if (ok) error = GetLastError();
-  DeleteFile(temporary);
-  return Fail(error);
+  if (!ok) DeleteFile(rewrite.c_str());
+  CloseHandle(h);
+  return ok ? TRUE : Fail(error);
 }
 
 bool HostPathOf(const std::string& path, std::string& hostPath) {

@@ -73,10 +73,12 @@ BOOL NameUnnamedFile(HANDLE file, const char* fileName);
 
 // The directory and its missing parents; true when it exists afterwards.
 bool CreateDirectories(const std::string& path);
-// Makes text the whole content of the file: written to a new file of the same folder,
-// which then takes the file's place in one rename, so that a failure or a kill at any
-// moment leaves the old file whole. FALSE with the last error when the new file cannot
-// be made, written in full or renamed (it is removed again).
+// Makes text the whole content of the file: written to a file of the same folder named
+// after it (WININIT.INI: WININIT.~IN), which then takes the file's place in one rename,
+// so that a failure or a kill at any moment leaves the old file whole, and what a
+// killed rewrite left is taken over by the next. FALSE with the last error when that
+// file cannot be made (ERROR_SHARING_VIOLATION while another rewrite holds it), written
+// in full or renamed (it is removed again).
 BOOL ReplaceFileText(const char* fileName, const std::string& text);
 // The host path a Windows path maps to (missing components as given); false with the
 // last error set when it maps nowhere or to a link out of its drive.

@@ -34,10 +34,10 @@ void UseMachine(const std::string& root) {
   win::CurrentMachine();
 }
 
-void MakeMachine(const std::string& root) {
+void MakeMachine(const std::string& root, const std::string& profile) {
   fs::create_directories(root);
   win::IniText ini;
-  ini.Parse(win::BuiltInProfileText("nt4"));
+  ini.Parse(win::BuiltInProfileText(profile));
   std::ofstream(root + "/machine.ini", std::ios::binary) << ini.Text();
   UseMachine(root);
   win::WriteProfileRegistry();

@@ -20,8 +20,8 @@ namespace tests {
 
 // Opens the machine at root as the current one.
 void UseMachine(const std::string& root);
-// A new NT machine at root, opened as the current one.
-void MakeMachine(const std::string& root);
+// A new machine of the built-in profile at root, opened as the current one.
+void MakeMachine(const std::string& root, const std::string& profile = "nt4");
 std::string HostOf(const std::string& windowsPath);
 // A copy of a machine root: large files (archives, programs), which no run writes
 // in place, are linked, the rest copied.

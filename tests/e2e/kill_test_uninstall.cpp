@@ -2,18 +2,23 @@
 // kill, what was there before the product (the user's files and values, a second
 // product's files and values, its count of a shared file) is intact and the registry
 // passes SQLite's integrity check; a rerun, from the Add/Remove entry or, without a
-// record, from the product's folder, then the restart, leave nothing of the product
-// and the shared count lowered once.
+// record, from the product's folder, then the restart, leave nothing of the product,
+// nothing new in the machine's Windows and TEMP folders, and the shared count lowered
+// once. On an NT machine and on one of the 95 family, which schedule the restart's
+// deletions in the registry and in WININIT.INI.
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "support/routines_API.h"
 #include "support/routines_Registry.h"
 #include "tests/common/registry_checks.h"
 #include "tests/e2e/kill_test_run.h"
 #include "vcl/sysutils_files.h"
+#include "win/files.h"
 #include "win/machine.h"
 #include "win/restart.h"
 
@@ -45,7 +50,7 @@ std::string Numbered(const char* stem, int i) {
   return name;
 }
 
-class UninstallKillTest : public tests::KillTestBase {
+class UninstallKillTest : public tests::KillTestBase, public ::testing::WithParamInterface<const char*> {
 protected:
   void SetUp() override {
     KillTestBase::SetUp();
@@ -61,7 +66,7 @@ protected:
   // product with its file, record and setting, and a shared file that it counts
   // once; the setup program with its archive and the product's sources.
   void MakeBeforeMachine() {
-    tests::MakeMachine(Root("before").string());
+    tests::MakeMachine(Root("before").string(), GetParam());
     for (const std::string& dir : {kSourceDir, kSetupDir, std::string("C:\\Mine"), vcl::ExtractFileDir(kOtherFile),
                                    vcl::ExtractFileDir(kSharedFile)})
       ASSERT_TRUE(vcl::ForceDirectories(dir)) << dir;
@@ -103,7 +108,32 @@ protected:
     ASSERT_EQ(SharedCount(kOwnCountedFile), 1);
     ASSERT_NE(support::RegReadString(support::hkCurrentUser, kSettings, "iDir", ""), "");
     std::ofstream(HostOf(kProductDir + "\\data") + "/~vc1A2B.TMP", std::ios::binary) << "half an extraction";
+    machineFolders_ = MachineFolderEntries();
     win::CloseMachine();
+  }
+
+  // What the current machine's Windows and TEMP folders hold, below them too, as paths
+  // relative to drive C.
+  std::set<std::string> MachineFolderEntries() const {
+    char temp[win::MAX_PATH];
+    const std::string tempDir(temp, win::GetTempPath(sizeof temp, temp));
+    const fs::path drive = HostOf("C:\\");
+    std::set<std::string> entries;
+    for (const std::string& folder : {support::GetWindowsDir(), tempDir}) {
+      const fs::path host = HostOf(folder);
+      if (!fs::is_directory(host)) continue;
+      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(host))
+        entries.insert(fs::relative(entry.path(), drive).string());
+    }
+    return entries;
+  }
+
+  // Nothing in those folders that was not there once the product was installed, but
+  // the WININIT.BAK that the restart makes of WININIT.INI.
+  void ExpectNothingNewInMachineFolders(const std::string& when) const {
+    const std::string wininitCopy = fs::relative(HostOf(support::GetWindowsDir() + "\\WININIT.BAK"), HostOf("C:\\"));
+    for (const std::string& entry : MachineFolderEntries())
+      EXPECT_TRUE(machineFolders_.count(entry) || entry == wininitCopy) << entry << " is new " << when;
   }
 
   std::string UninstallCommand() const {
@@ -169,15 +199,17 @@ protected:
     }
     tests::UseMachine(root.string());
     std::ostringstream boot;
-    win::BootMachine(boot);
+    EXPECT_TRUE(win::BootMachine(boot)) << "the restart failed at a file operation " << when << ": " << boot.str();
     tests::UseMachine(root.string());
     ExpectGone(root, when + " and run again (restart: " + boot.str() + ")");
+    ExpectNothingNewInMachineFolders(when + " and run again");
   }
 
   tests::DriveSnapshot before_;
+  std::set<std::string> machineFolders_;  // once the product was installed
 };
 
-TEST_F(UninstallKillTest, AKilledUninstallationLosesNothingAndARerunRemovesTheProduct) {
+TEST_P(UninstallKillTest, AKilledUninstallationLosesNothingAndARerunRemovesTheProduct) {
   // One whole uninstallation: how long a run takes.
   tests::CopyMachine(Root("installed"), Root("whole"));
   tests::UseMachine(Root("whole").string());
@@ -206,5 +238,8 @@ TEST_F(UninstallKillTest, AKilledUninstallationLosesNothingAndARerunRemovesThePr
     fs::remove_all(root);
   });
 }
+
+INSTANTIATE_TEST_SUITE_P(Profiles, UninstallKillTest, ::testing::Values("nt4", "win98"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tests/e2e/maker_machine.h"
 #include "win/files.h"
 #include "win/handles.h"
+#include "win/restart.h"
 
 namespace tests {
 
@@ -44,6 +45,18 @@ protected:
     for (std::string line; std::getline(log, line);)
       if (line.find("KelboProj.exe") != std::string::npos) last = line.substr(line.find('\t') + 1);
     return last.substr(0, last.find('\t'));
+  }
+  // setup.exe through the machine with the script, up to the restart that the
+  // installation program asks for; true once that program has ended.
+  bool InstallUntilRestart(const std::string& script) {
+    return Start(script) &&
+           WaitFor(
+               [&] {
+                 win::CloseMachine();
+                 return win::RebootRequested();
+               },
+               kRunDeadline) &&
+           WaitFor([&] { return !Running(LastProgramStarted()); }, kRunDeadline);
   }
   // A running program's own file is in use.
   bool Running(const std::string& program) {

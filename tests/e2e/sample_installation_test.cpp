@@ -24,7 +24,6 @@
 #include "win/files.h"
 #include "win/handles.h"
 #include "win/machine.h"
-#include "win/restart.h"
 
 namespace {
 
@@ -274,16 +273,9 @@ TEST_F(SampleInstallation, AProgramFileInUseIsReplacedWhenTheMachineBootsAndTheR
   // The product's program runs while the same version is installed again.
   win::HANDLE running = win::CreateFile(program.c_str(), win::GENERIC_READ, 0, nullptr, win::OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(running, win::INVALID_HANDLE_VALUE);
-  ASSERT_TRUE(Start("click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\nclick SelectDestinationForm.ProceedBtn\n"
-                    "click SelectFolderForm.ProceedBtn\n"));
-  ASSERT_TRUE(tests::WaitFor(
-      [&] {
-        win::CloseMachine();
-        return win::RebootRequested();
-      },
-      kRunDeadline))
+  ASSERT_TRUE(InstallUntilRestart("click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\n"
+                                  "click SelectDestinationForm.ProceedBtn\nclick SelectFolderForm.ProceedBtn\n"))
       << Messages();
-  ASSERT_TRUE(tests::WaitFor([&] { return !Running(LastProgramStarted()); }, kRunDeadline));
   win::CloseHandle(running);
   EXPECT_EQ(HostText(Host(program)), "an older copy");
   EXPECT_TRUE(InstallRecordExists()) << "kept for the run after the reboot";

@@ -3,6 +3,7 @@
 #include "tests/uninstaller/fixture.h"
 #include "win/files.h"
 #include "win/handles.h"
+#include "uninstaller/routines_PendingOperations.h"
 
 using tests::kRecord;
 using tests::kSharedDLLs;
@@ -89,6 +90,28 @@ TEST_F(Rerun, FoldersGoWhenTheRunStoppedBeforeThem) {
   form_->StartBtnClick(nullptr);
   EXPECT_FALSE(vcl::DirectoryExists("C:\\Prod\\data"));
 }
+
+// A run killed after it scheduled its own deletion for the restart, before the record
+// went: the rerun does not schedule it again, which would fail at the restart.
+class RerunOnProfiles : public tests::UninstallerTest, public testing::WithParamInterface<const char*> {
+protected:
+  RerunOnProfiles() : UninstallerTest(GetParam()) {}
+  static size_t Scheduled() {
+    return uninstaller::WininitOperations().size() + uninstaller::PendingFileOperations().size();
+  }
+};
+
+TEST_P(RerunOnProfiles, ARerunSchedulesNothingTwiceForTheRestart) {
+  support::RegWriteString(support::hkLocalMachine, kRecord + "\\Files", "File1", MakeFile("C:\\Prod\\a.txt"));
+  form_->StartBtnClick(nullptr);
+  ASSERT_EQ(Scheduled(), 1u) << "the program's own deletion";
+  support::RegWriteString(support::hkLocalMachine, kRecord, "DisplayName", "Prod");  // as the killed run left it
+  StartForm("C:\\Prod\\uninstall.exe Prod");
+  form_->StartBtnClick(nullptr);
+  EXPECT_EQ(Scheduled(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, RerunOnProfiles, testing::Values("win98", "nt4"));
 
 // The program's own deletion is scheduled before the record goes: a run that stops
 // while scheduling it keeps the record, and with it the way to run it again.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -686,6 +687,45 @@ TEST(Files, TemporaryNames) {
   ASSERT_EQ(GetTempFileName(temp, "bat", 0x1A2B, name), 0x1A2Bu);
   EXPECT_STREQ(name, "C:\\WINDOWS\\TEMP\\bat1A2B.TMP");
   EXPECT_EQ(GetFileAttributes(name), INVALID_FILE_ATTRIBUTES);  // a given number creates nothing
+}
+
+// A rewrite writes beside its target under a name made from the target's, so that
+// what a killed rewrite left is taken over by the next and nothing else stays; while
+// another rewrite holds that file, the target is left as it is.
+TEST(Files, ARewriteTakesOverWhatAKilledOneLeft) {
+  TempMachine machine;
+  ASSERT_TRUE(CreateDirectories("C:\\My.Dir"));
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\WINDOWS\\WININIT.INI", "C:\\WINDOWS\\WININIT.~IN"},
+      {"C:\\My.Dir\\README", "C:\\My.Dir\\README.~"},
+      {"C:\\My.Dir\\A.B", "C:\\My.Dir\\A.~B"},
+  };
+  for (const auto& [target, left] : cases) {
+    SCOPED_TRACE(target);
+    const std::string folder = machine.Host(target.substr(0, target.rfind('\\')));
+    MakeFile(target, "old");
+    MakeFile(left, "half a killed rewrite");
+    const auto entries = [&] {
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    const std::vector<std::string> before = entries();
+    ASSERT_TRUE(ReplaceFileText(target.c_str(), "new")) << GetLastError();
+    EXPECT_EQ(ReadAll(target), "new");
+    std::vector<std::string> after = entries();
+    after.push_back(left.substr(left.rfind('\\') + 1));
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before) << "only the killed rewrite's file went";
+
+    HANDLE other = Open(left, GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_ALWAYS);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(ReplaceFileText(target.c_str(), "newer"));
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    CloseHandle(other);
+    EXPECT_EQ(ReadAll(target), "new");
+  }
 }
 
 }  // namespace
