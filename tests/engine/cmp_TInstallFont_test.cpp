@@ -103,6 +103,7 @@ TEST_F(InstallFontTest, AReinstallOfTheSameFontKeepsTheRecordedCopy) {
     font->WriteUninstallInfo(record);
     ASSERT_EQ(font->DestName(), "SYMBOL1.TTF");
     if (!same) Put(fonts + "SYMBOL1.TTF", "another font");
+    StartUninstallRecordRun();  // the reinstall
     font->SetDestName("SYMBOL.TTF");
     font->Install();
     EXPECT_EQ(font->DestName(), same ? "SYMBOL1.TTF" : "SYMBOL2.TTF");
@@ -153,6 +154,37 @@ TEST_F(InstallFontTest, SkippedFontWithoutAFileCannotBeRegistered) {
     EXPECT_EQ(e.Message(), "Could not install the font Symbol (TrueType). Component: Font1");
   }
   EXPECT_EQ(FontsValue("Symbol (TrueType)"), "<none>");
+}
+
+// An earlier copy counts only when the record listed it before this run and no other
+// file of the definition goes there: the font's own copy of an earlier run. Another
+// file of the font's name, in this run or an earlier one, leaves the font its own copy.
+TEST_F(InstallFontTest, OnlyTheFontsOwnEarlierCopyIsKept) {
+  const AnsiString record = UninstallRecordKey();
+  struct Case {
+    bool earlierRun, fileStaysInDefinition, kept;
+  };
+  for (const Case c : {Case{false, true, false}, Case{false, false, false}, Case{true, true, false},
+                       Case{true, false, true}}) {
+    SCOPED_TRACE(std::to_string(c.earlierRun) + std::to_string(c.fileStaysInDefinition));
+    support::RegDeleteKeyTree(support::hkLocalMachine, record);
+    for (const char* name : {"SYMBOL.TTF", "SYMBOL1.TTF"}) vcl::DeleteFile(AnsiString("C:\\Prod\\") + name);
+    StartUninstallRecordRun();
+    TCustomInstallFile* file = Archived(TInstallFile::StaticClass(), "PLAIN.TTF", kTrueType, "C:\\Prod");
+    file->SetDestName("SYMBOL.TTF");
+    file->Process();
+    ASSERT_EQ(UninstallFiles(record), std::vector<AnsiString>{"C:\\Prod\\SYMBOL.TTF"});
+    if (c.earlierRun) StartUninstallRecordRun();
+    if (!c.fileStaysInDefinition) vcl::Free(file);
+    TInstallFont* font = Font("C:\\Prod");
+    font->Process();
+    const AnsiString own = c.kept ? "C:\\Prod\\SYMBOL.TTF" : "C:\\Prod\\SYMBOL1.TTF";
+    EXPECT_EQ(FontsValue("Symbol (TrueType)"), own);
+    EXPECT_EQ(UninstallFiles(record), (std::vector<AnsiString>{"C:\\Prod\\SYMBOL.TTF", own}));
+    EXPECT_EQ(vcl::FileExists("C:\\Prod\\SYMBOL1.TTF"), !c.kept);
+    vcl::Free(font);
+    if (c.fileStaysInDefinition) vcl::Free(file);
+  }
 }
 
 // While each file is written, the record already names it: the plain files ahead of
