@@ -6,6 +6,7 @@
 #include "engine/cmp_TInstall.h"
 #include "engine/cmp_TPathSpecifier.h"
 #include "engine/routines_InstallState.h"
+#include "engine/routines_UninstallRecord.h"
 #include "rtl/strings.h"
 #include "support/routines_Strings.h"
 #include "vcl/application.h"
@@ -179,8 +180,7 @@ void TInstallContainer::Process() {
     if (CurrentInstallType != itCustom && !installTypes_.Contains(CurrentInstallType)) return;
     Install();
     Processed = true;
-    if (TheInstall && Uninstall)
-      WriteUninstallInfo(kUninstallKey + rtl::Trim(TheInstall->Information()->ProductName));
+    if (TheInstall && Uninstall) WriteUninstallInfo(UninstallRecordKey());
     if (OnAfterProcess) OnAfterProcess(this);
     Broadcast(this, evAfterProcess, nullptr);
   } catch (const rtl::EAbort&) {

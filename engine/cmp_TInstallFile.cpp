@@ -30,6 +30,7 @@
 #include "win/files.h"
 #include "win/last_error.h"
 #include "win/libraries.h"
+#include "win/machine_db.h"
 #include "win/ole.h"
 #include "win/processes.h"
 #include "win/profile_api.h"
@@ -601,6 +602,27 @@ void TCustomInstallFile::ReadInfoFromArchive() {
 
 // --- the install side ---
 
+namespace {
+
+// Files the record lists in one transaction, ahead of their extraction: the most a
+// killed run leaves named without having written them.
+constexpr size_t kListedAhead = 100;
+
+[[noreturn]] void RaiseNotRecorded(const AnsiString& path, const AnsiString& name) {
+  throw IECustomInstallFile::CreateFmt("Could not record the file %s in the uninstall record. File component %s",
+                                       {path, name});
+}
+
+}  // namespace
+
+void TCustomInstallFile::Process() {
+  TFileRelated::Process();
+  if (listing_ && !listingConfirmed_) {
+    RemoveUninstallFile(*listing_);
+    listing_.reset();
+  }
+}
+
 void TCustomInstallFile::Install() {
   // A cancel taken between two files stops the run before the next one.
   if (archive::NetDownloadAborted) throw support::EAIUserAbort();
@@ -608,6 +630,9 @@ void TCustomInstallFile::Install() {
   readOnlyAttributes_ = 0;
   replacementName_.clear();
   unrecorded_ = false;
+  countRaised_ = false;
+  activeXListedUnder_.clear();
+  if (listing_ && listingConfirmed_) listing_.reset();  // an earlier step's
   try {
     NotifyContainer(icBeforeFileInstall);
     if (OnBeforeInstall) OnBeforeInstall(this);
@@ -724,9 +749,15 @@ void TCustomInstallFile::DoInstall(archive::TVornCompress* compressor) {
     };
     compressor->FilesToProcess()->Clear();
     compressor->FilesToProcess()->Add(GetSourcePath());
-    compressor->ExtractFiles();
-    readOnlyAttributes_ = 0;  // the old copy is gone, or stays until the restart
-    if (InUse) ScheduleReplacement();
+    ListBeforeWriting();
+    try {
+      compressor->ExtractFiles();
+      readOnlyAttributes_ = 0;  // the old copy is gone, or stays until the restart
+      if (InUse) ScheduleReplacement();
+    } catch (...) {
+      Unlist();  // nothing new was left: what stands there is not the product's
+      throw;
+    }
     AfterInstall();
     if (OnAfterInstall) OnAfterInstall(this);
     NotifyContainer(icFileInstalled);
@@ -740,8 +771,7 @@ void TCustomInstallFile::DoInstall(archive::TVornCompress* compressor) {
 
 void TCustomInstallFile::AfterInstall() {
   if (RegisterAsHelp) RegisterHelpFile();
-  if (UpdateDLLCounter && !IncrementSharedDLLCount())
-    throw IECustomInstallFile::CreateFmt("Cannot update the DLL count for the following file :%s:", {fileName_});
+  if (UpdateDLLCounter && !countRaised_) RaiseCountAndList();
   if (InUse && TheInstall) {
     TheInstall->AddUnfinished(Name(), 0);
   } else if (activeX_) {
@@ -752,6 +782,80 @@ void TCustomInstallFile::AfterInstall() {
       FailedActiveX->Add(this);
     }
   }
+}
+
+void TCustomInstallFile::ListBeforeWriting() {
+  if (!TheInstall || !Uninstall || !ListedByPath()) return;
+  if (UpdateDLLCounter)
+    RaiseCountAndList();
+  else if (!activeX_)
+    ListWithFilesAhead(UninstallRecordKey());  // a server is listed once registered
+}
+
+void TCustomInstallFile::RaiseCountAndList() {
+  // Count and entry go together: a kill leaves both or neither, so that the
+  // uninstaller lowers the count once for each raise.
+  const bool listed = TheInstall && Uninstall && !unrecorded_ && ListedByPath();
+  const AnsiString recordKey = listed ? UninstallRecordKey() : AnsiString();
+  std::vector<UninstallFilesEntry> entry;
+  win::DbTransaction together;
+  if (!IncrementSharedDLLCount())
+    throw IECustomInstallFile::CreateFmt("Cannot update the DLL count for the following file :%s:", {fileName_});
+  if (listed && activeX_) {
+    WriteActiveXEntry(recordKey);
+  } else if (listed) {
+    entry.push_back({recordKey, GetFullDestPath()});
+    if (!AddToUninstallFiles(entry)) RaiseNotRecorded(GetFullDestPath(), Name());
+  }
+  together.Commit();
+  countRaised_ = true;
+  if (listed && activeX_) activeXListedUnder_ = recordKey;
+  if (!entry.empty()) {
+    listing_ = entry.front();
+    listingConfirmed_ = true;
+  }
+}
+
+void TCustomInstallFile::ListWithFilesAhead(const AnsiString& recordKey) {
+  const AnsiString path = GetFullDestPath();
+  if (listing_ && listing_->recordKey == recordKey) {
+    if (listing_->path != path) {  // renamed since it was listed
+      listing_->path = path;
+      RewriteUninstallFile(*listing_);
+    }
+    listingConfirmed_ = true;
+    return;
+  }
+  std::vector<TCustomInstallFile*> group{this};
+  std::vector<UninstallFilesEntry> entries{{recordKey, path}};
+  if (TInstallContainer* container = Container()) {
+    const int count = container->HelperCount();
+    int i = 0;
+    while (i < count && container->Helpers(i) != this) ++i;
+    for (++i; i < count && group.size() < kListedAhead; ++i) {
+      TInstallContainer* helper = container->Helpers(i);
+      if (!helper->Is<TInstallFile>() || !static_cast<TCustomInstallFile*>(helper)->ListableAhead()) continue;
+      group.push_back(static_cast<TCustomInstallFile*>(helper));
+      entries.push_back({recordKey, group.back()->GetFullDestPath()});
+    }
+  }
+  if (!AddToUninstallFiles(entries)) RaiseNotRecorded(path, Name());
+  for (size_t k = 0; k < group.size(); ++k) {
+    group[k]->listing_ = entries[k];
+    group[k]->listingConfirmed_ = k == 0;
+  }
+}
+
+void TCustomInstallFile::Unlist() {
+  // A count raised with its entry stays with it: the uninstaller lowers it again.
+  if (!listing_ || !listingConfirmed_ || countRaised_) return;
+  RemoveUninstallFile(*listing_);
+  listing_.reset();
+}
+
+bool TCustomInstallFile::ListableAhead() {
+  return ProcessedByContainer && !Processed && IsSelected() && Uninstall && !activeX_ && !UpdateDLLCounter &&
+         !listing_ && !rtl::Trim(GetFullDestDir()).empty() && !vcl::FileExists(GetFullDestPath());
 }
 
 void TCustomInstallFile::RegisterHelpFile() {
@@ -843,20 +947,33 @@ void TCustomInstallFile::RegisterEXEServer() {
         {path, path, Name(), static_cast<int>(win::GetLastError())});
 }
 
+void TCustomInstallFile::WriteActiveXEntry(const AnsiString& recordKey) {
+  AnsiString sub = support::AddTrailingBackslash(recordKey) + "ActiveX";
+  int n = rtl::StrToInt(support::RegReadString(support::hkLocalMachine, sub, "Entries", "0")) + 1;
+  AnsiString kind = UpperExt(fileName_) == ".EXE" ? "1" : "0";
+  support::RegWriteString(support::hkLocalMachine, sub, "File" + rtl::IntToStr(n), GetFullDestPath() + ";" + kind);
+  support::RegWriteString(support::hkLocalMachine, sub, "Entries", rtl::IntToStr(n));
+}
+
 void TCustomInstallFile::WriteUninstallInfo(const AnsiString& recordKey) {
   if (unrecorded_) return;
-  AnsiString base = support::AddTrailingBackslash(recordKey);
-  if (activeX_) {
-    AnsiString sub = base + "ActiveX";
-    int n = rtl::StrToInt(support::RegReadString(support::hkLocalMachine, sub, "Entries", "0")) + 1;
-    AnsiString kind = UpperExt(fileName_) == ".EXE" ? "1" : "0";
-    support::RegWriteString(support::hkLocalMachine, sub, "File" + rtl::IntToStr(n), GetFullDestPath() + ";" + kind);
-    support::RegWriteString(support::hkLocalMachine, sub, "Entries", rtl::IntToStr(n));
+  // An entry this step wrote before the file: only a new name is written again.
+  if (activeXListedUnder_ == recordKey) {
+    activeXListedUnder_.clear();
     return;
   }
-  if (AddToUninstallFiles(recordKey, GetFullDestPath())) return;
-  throw IECustomInstallFile::CreateFmt("Could not record the file %s in the uninstall record. File component %s",
-                                       {GetFullDestPath(), Name()});
+  if (listing_ && listingConfirmed_ && listing_->recordKey == recordKey) {
+    if (listing_->path != GetFullDestPath()) {
+      listing_->path = GetFullDestPath();
+      RewriteUninstallFile(*listing_);
+    }
+    listing_.reset();
+    return;
+  }
+  if (activeX_)
+    WriteActiveXEntry(recordKey);
+  else if (!AddToUninstallFiles(recordKey, GetFullDestPath()))
+    RaiseNotRecorded(GetFullDestPath(), Name());
 }
 
 void TCustomInstallFile::AnnounceReplacing() {

@@ -10,7 +10,10 @@
 #pragma once
 #include <functional>
 
+#include <optional>
+
 #include "engine/cmp_TFileRelated.h"
+#include "engine/routines_UninstallRecord.h"
 #include "support/types_Tamberly.h"
 #include "vcl/streams.h"
 
@@ -45,6 +48,9 @@ public:
   static TCustomInstallFile* CreateInContainer(vcl::TClass cls, vcl::TComponent* owner, const AnsiString& fullPath,
                                                TInstallContainer* container);
 
+  // An entry the record took for the file ahead of its turn goes again when the file
+  // wrote nothing.
+  void Process() override;
   // The overwrite decision, PrepareDestination, the choice of archive component and
   // DoInstall; a file that stays gets AfterInstall and its events all the same.
   void Install() override;
@@ -75,6 +81,8 @@ public:
   // Lists the file in the uninstall record: a server under "ActiveX", any other file
   // in the "Files" sequence.
   void WriteUninstallInfo(const AnsiString& recordKey) override;
+  // Whether the file's part of the record is an entry of its path.
+  virtual bool ListedByPath() const { return true; }
   virtual void SetActiveX(bool value);
   virtual void SetDestName(const AnsiString& value);
   virtual void SetFileName(const AnsiString& value);
@@ -165,6 +173,19 @@ private:
   void Unplace();
   // The other placed file whose UniqueID is id; nullptr when there is none.
   TCustomInstallFile* OtherHolderOf(int id) const;
+  // Before the file is written, the record names it: a shared file with its count
+  // raised in the same transaction, any other file with the plain files after it in
+  // its container that nothing stands in the way of, as one group.
+  void ListBeforeWriting();
+  // Raises the shared count and, when the file is recorded, writes its entry, both in
+  // one transaction.
+  void RaiseCountAndList();
+  void ListWithFilesAhead(const AnsiString& recordKey);
+  // Whether the file, not yet processed, will write a plain record entry under the
+  // path it names now: it is selected, recorded, and no file stands in its place.
+  bool ListableAhead();
+  void WriteActiveXEntry(const AnsiString& recordKey);
+  void Unlist();  // takes this step's entry out of the record again
   // The new copy, extracted under ReplacementName, replaces the old one at the next
   // restart: a WININIT.INI line on the 95 family, else a delayed move or, when the
   // system refuses it, a move batch run from RunOnce. A failure removes the new copy.
@@ -177,6 +198,12 @@ private:
 
   AnsiString replacementName_;
   bool unrecorded_;  // the last install step left nothing of this run's to remove
+  bool countRaised_;  // this install step raised the shared count
+  // The file's entry in the record's "Files": taken ahead of its turn (not confirmed
+  // until the file is written) or written in this install step.
+  std::optional<UninstallFilesEntry> listing_;
+  bool listingConfirmed_;
+  AnsiString activeXListedUnder_;  // the record whose "ActiveX" took this step's entry
   win::DWORD readOnlyAttributes_;  // the old copy's attributes while its flag is taken away
 
   bool ownsID_;  // the id's flag in UniqueIDTable was set for this file

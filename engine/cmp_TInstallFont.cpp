@@ -2,6 +2,7 @@
 
 #include "engine/cmp_TInstall.h"
 #include "engine/cmp_TPathSpecifier.h"
+#include "engine/routines_InstallState.h"
 #include "engine/routines_UninstallRecord.h"
 #include "rtl/strings.h"
 #include "support/routines_ExpandPaths.h"
@@ -76,13 +77,23 @@ void TInstallFont::PrepareDestination() {
   freshName_ = destName_;
 }
 
+bool TInstallFont::AnotherFileGoesTo(const AnsiString& path) {
+  for (int i = 0; AllInstallFiles && i < AllInstallFiles->Count(); ++i) {
+    TCustomInstallFile* file = AllInstallFiles->Get(i);
+    if (file != this && rtl::AnsiSameText(file->GetFullDestPath(), path)) return true;
+  }
+  return false;
+}
+
 void TInstallFont::KeepEarlierCopy() {
   const AnsiString dir = support::AddTrailingBackslash(GetFullDestDir()), fresh = dir + destName_;
   if (!TheInstall || !vcl::FileExists(fresh)) return;
   const AnsiString written = vcl::ReadWholeFile(fresh);
-  for (const AnsiString& earlier : UninstallFiles(kUninstallKey + rtl::Trim(TheInstall->Information()->ProductName))) {
+  // Only a copy this product's earlier runs installed as this font: a copy this run
+  // listed, or the file of another install file, is no reinstall of it.
+  for (const AnsiString& earlier : UninstallFilesOfEarlierRuns(UninstallRecordKey())) {
     if (!rtl::AnsiSameText(vcl::ExtractFilePath(earlier), dir) || rtl::AnsiSameText(earlier, fresh) ||
-        !vcl::FileExists(earlier) || vcl::ReadWholeFile(earlier) != written)
+        !vcl::FileExists(earlier) || AnotherFileGoesTo(earlier) || vcl::ReadWholeFile(earlier) != written)
       continue;
     if (vcl::DeleteFile(fresh)) destName_ = vcl::ExtractFileName(earlier);
     return;

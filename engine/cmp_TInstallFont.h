@@ -24,9 +24,11 @@ public:
   AnsiString FontName;
 
 private:
-  // Goes back to the product's earlier copy of the font, when its record names one in
-  // the same folder that is byte for byte the copy just written, which goes again.
+  // Goes back to the product's earlier copy of the font, when the record named one
+  // before this run in the same folder that is byte for byte the copy just written,
+  // which goes again.
   void KeepEarlierCopy();
+  bool AnotherFileGoesTo(const AnsiString& path);  // another install file's destination
 
   AnsiString freshName_;  // the name the last install step chose and wrote the font under
 };

@@ -5,6 +5,7 @@
 #include "archive/routines_ArchiveFiles.h"
 #include "engine/cmp_TInstallFile.h"
 #include "engine/routines_InstallState.h"
+#include "engine/routines_UninstallRecord.h"
 #include "rtl/datetime.h"
 #include "rtl/strings.h"
 #include "support/exceptions_Tamberly.h"
@@ -70,6 +71,7 @@ void TCustomInstall::Process() {
         "The product name <%s> cannot name the uninstall record: it must not be blank or contain a backslash",
         {information_->ProductName});
   InstallRecordKey = FindInstallRecord(true);
+  StartUninstallRecordRun();
   ClearUnfinished();
   if (Switches.Contains(swSelfExtractor)) UseExtractionOffset();
   ReadArchiveInfo();

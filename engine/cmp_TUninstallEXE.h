@@ -22,6 +22,7 @@ public:
   // "DisplayName" and "UninstallString" at the record key; IEUninstallEXE without
   // an install driver.
   void WriteUninstallInfo(const AnsiString& recordKey) override;
+  bool ListedByPath() const override { return false; }
 };
 
 }  // namespace engine

@@ -1,8 +1,14 @@
 #include "engine/routines_UninstallRecord.h"
 
+#include <functional>
+#include <set>
+#include <tuple>
+
+#include "engine/cmp_TInstall.h"
 #include "rtl/strings.h"
 #include "support/routines_Registry.h"
 #include "support/routines_Strings.h"
+#include "win/machine_db.h"
 
 namespace engine {
 
@@ -22,33 +28,37 @@ struct KeptCount {
   int subkey = -1, entries = 0;
   support::KeptReadStamp stamp;
 };
+thread_local KeptCount kept;
 
-}  // namespace
+// The values this process added since the current install run began.
+thread_local std::set<std::tuple<AnsiString, int, int>> addedInRun;
 
-bool AddToUninstallFiles(const AnsiString& recordKey, const AnsiString& path) {
-  thread_local KeptCount kept;
+bool AddOne(UninstallFilesEntry& entry) {
   const support::KeptReadStamp stamp = support::KeptReadStampOf("Entries");
-  const bool known = stamp.run != 0 && kept.stamp == stamp && kept.recordKey == recordKey;
+  const bool known = stamp.run != 0 && kept.stamp == stamp && kept.recordKey == entry.recordKey;
   for (int i = 0; i < kFilesSubkeyTries; ++i) {
-    AnsiString sub = FilesSubkey(recordKey, i);
+    AnsiString sub = FilesSubkey(entry.recordKey, i);
     int n = 0;
     try {
       n = known && i == kept.subkey
               ? kept.entries + 1
               : rtl::StrToInt(support::RegReadString(support::hkLocalMachine, sub, "Entries", "0")) + 1;
       support::RegWriteStrings(support::hkLocalMachine, sub,
-                               {{"File" + rtl::IntToStr(n), path}, {"Entries", rtl::IntToStr(n)}});
+                               {{"File" + rtl::IntToStr(n), entry.path}, {"Entries", rtl::IntToStr(n)}});
     } catch (const rtl::Exception&) {
       continue;  // the next subkey of the sequence takes the path
     }
-    kept = {recordKey, i, n, support::KeptReadStampOf("Entries")};
+    kept = {entry.recordKey, i, n, support::KeptReadStampOf("Entries")};
+    entry.subkey = i;
+    entry.number = n;
+    addedInRun.insert({entry.recordKey, i, n});
     return true;
   }
   return false;
 }
 
-std::vector<AnsiString> UninstallFiles(const AnsiString& recordKey) {
-  std::vector<AnsiString> paths;
+// Calls visit for each value the sequence lists, with its place.
+void VisitUninstallFiles(const AnsiString& recordKey, const std::function<void(const UninstallFilesEntry&)>& visit) {
   for (int i = 0; i < kFilesSubkeyTries; ++i) {
     const AnsiString sub = FilesSubkey(recordKey, i);
     int count = 0;
@@ -58,11 +68,66 @@ std::vector<AnsiString> UninstallFiles(const AnsiString& recordKey) {
       if (!rtl::TryStrToInt(entries, count)) continue;  // the writers went on to the next subkey
       for (int n = 1; n <= count; ++n) {
         AnsiString path = support::RegReadString(support::hkLocalMachine, sub, "File" + rtl::IntToStr(n), "");
-        if (!path.empty()) paths.push_back(path);
+        if (!path.empty()) visit({recordKey, path, i, n});
       }
     } catch (const rtl::Exception&) {  // a value that is not text lists nothing
     }
   }
+}
+
+}  // namespace
+
+bool AddToUninstallFiles(const AnsiString& recordKey, const AnsiString& path) {
+  UninstallFilesEntry entry{recordKey, path};
+  return AddOne(entry);
+}
+
+bool AddToUninstallFiles(std::vector<UninstallFilesEntry>& entries) {
+  const auto addedBefore = addedInRun;
+  try {
+    win::DbTransaction together;
+    for (UninstallFilesEntry& entry : entries)
+      if (!AddOne(entry)) throw rtl::Exception("not recorded");
+    together.Commit();
+    return true;
+  } catch (const rtl::Exception&) {
+    // Rolled back: the count kept and the values taken are as they were.
+    kept = {};
+    addedInRun = addedBefore;
+    return false;
+  }
+}
+
+void RewriteUninstallFile(const UninstallFilesEntry& entry) {
+  support::RegWriteString(support::hkLocalMachine, FilesSubkey(entry.recordKey, entry.subkey),
+                          "File" + rtl::IntToStr(entry.number), entry.path);
+}
+
+void RemoveUninstallFile(const UninstallFilesEntry& entry) {
+  try {
+    vcl::Owned<support::TvornRegistry> registry = support::NewRegistry();
+    if (registry->OpenKey(FilesSubkey(entry.recordKey, entry.subkey), false))
+      registry->DeleteValue("File" + rtl::IntToStr(entry.number));
+  } catch (const rtl::Exception&) {
+    // the value names a file that was not written: the uninstaller passes over it
+  }
+}
+
+std::vector<AnsiString> UninstallFiles(const AnsiString& recordKey) {
+  std::vector<AnsiString> paths;
+  VisitUninstallFiles(recordKey, [&](const UninstallFilesEntry& entry) { paths.push_back(entry.path); });
+  return paths;
+}
+
+AnsiString UninstallRecordKey() { return kUninstallKey + rtl::Trim(TheInstall->Information()->ProductName); }
+
+void StartUninstallRecordRun() { addedInRun.clear(); }
+
+std::vector<AnsiString> UninstallFilesOfEarlierRuns(const AnsiString& recordKey) {
+  std::vector<AnsiString> paths;
+  VisitUninstallFiles(recordKey, [&](const UninstallFilesEntry& entry) {
+    if (!addedInRun.count({entry.recordKey, entry.subkey, entry.number})) paths.push_back(entry.path);
+  });
   return paths;
 }
 

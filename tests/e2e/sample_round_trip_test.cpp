@@ -92,6 +92,8 @@ TEST_P(SampleRoundTrip, NothingOfTheProductIsLeftAndNothingElseIsHarmed) {
   ASSERT_EQ(Messages(), "");
   const std::string fontValue = Value("\\Software\\Microsoft\\Windows\\CurrentVersion\\Fonts", "Kelbonar Symbol");
   EXPECT_EQ(vcl::ExtractFileDir(fontValue), kProductDir);
+  // The font's own numbered copy: the product's KelbSym.ttf beside it is another file's.
+  EXPECT_EQ(vcl::ExtractFileName(fontValue), "KelbSym1.ttf");
   EXPECT_EQ(Value("\\SOFTWARE\\Microsoft\\Windows\\Help", "KELBONAR.HLP"), kProductDir);
 
   // The installed help launcher opens the product's help for its form.

@@ -5,6 +5,7 @@
 #include "engine/cmp_TFileContainer.h"
 #include "engine/cmp_TInstallFont.h"
 #include "engine/routines_InstallState.h"
+#include "engine/routines_UninstallRecord.h"
 #include "rtl/exceptions.h"
 #include "rtl/strings.h"
 #include "support/routines_ExpandPaths.h"
@@ -39,20 +40,26 @@ protected:
     dir_->SetName("Dir");
     dir_->SetContainer(driver);
   }
+  // The source C:\src\name holding content, archived as a file of class cls, to be
+  // installed into destDir.
+  TCustomInstallFile* Archived(vcl::TClass cls, const AnsiString& name, const std::string& content,
+                               const AnsiString& destDir) {
+    Put("C:\\src\\" + name, content);
+    TCustomInstallFile* file = TCustomInstallFile::CreateInContainer(cls, Form, "C:\\src\\" + name, dir_);
+    file->SetArchiveFileType(nullptr);
+    file->SetArchiveFile("C:\\build\\main.1");
+    file->SetDestDirType(nullptr);
+    file->SetDestDir(destDir);
+    file->AddToArchive = archive::lzcOnlyAdd;
+    file->SetState(ifsCompress);
+    file->ReadInfoFromArchive();
+    return file;
+  }
   // The font SYMBOL.TTF, archived, to be installed into destDir.
   TInstallFont* Font(const AnsiString& destDir) {
-    Put("C:\\src\\SYMBOL.TTF", kTrueType);
-    auto* font = static_cast<TInstallFont*>(
-        TCustomInstallFile::CreateInContainer(TInstallFont::StaticClass(), Form, "C:\\src\\SYMBOL.TTF", dir_));
+    auto* font = static_cast<TInstallFont*>(Archived(TInstallFont::StaticClass(), "SYMBOL.TTF", kTrueType, destDir));
     font->SetName("Font1");
     font->FontName = "Symbol (TrueType)";
-    font->SetArchiveFileType(nullptr);
-    font->SetArchiveFile("C:\\build\\main.1");
-    font->SetDestDirType(nullptr);
-    font->SetDestDir(destDir);
-    font->AddToArchive = archive::lzcOnlyAdd;
-    font->SetState(ifsCompress);
-    font->ReadInfoFromArchive();
     return font;
   }
   bool Loaded(const std::string& path) {
@@ -96,6 +103,7 @@ TEST_F(InstallFontTest, AReinstallOfTheSameFontKeepsTheRecordedCopy) {
     font->WriteUninstallInfo(record);
     ASSERT_EQ(font->DestName(), "SYMBOL1.TTF");
     if (!same) Put(fonts + "SYMBOL1.TTF", "another font");
+    StartUninstallRecordRun();  // the reinstall
     font->SetDestName("SYMBOL.TTF");
     font->Install();
     EXPECT_EQ(font->DestName(), same ? "SYMBOL1.TTF" : "SYMBOL2.TTF");
@@ -146,6 +154,73 @@ TEST_F(InstallFontTest, SkippedFontWithoutAFileCannotBeRegistered) {
     EXPECT_EQ(e.Message(), "Could not install the font Symbol (TrueType). Component: Font1");
   }
   EXPECT_EQ(FontsValue("Symbol (TrueType)"), "<none>");
+}
+
+// An earlier copy counts only when the record listed it before this run and no other
+// file of the definition goes there: the font's own copy of an earlier run. Another
+// file of the font's name, in this run or an earlier one, leaves the font its own copy.
+TEST_F(InstallFontTest, OnlyTheFontsOwnEarlierCopyIsKept) {
+  const AnsiString record = UninstallRecordKey();
+  struct Case {
+    bool earlierRun, fileStaysInDefinition, kept;
+  };
+  for (const Case c : {Case{false, true, false}, Case{false, false, false}, Case{true, true, false},
+                       Case{true, false, true}}) {
+    SCOPED_TRACE(std::to_string(c.earlierRun) + std::to_string(c.fileStaysInDefinition));
+    support::RegDeleteKeyTree(support::hkLocalMachine, record);
+    for (const char* name : {"SYMBOL.TTF", "SYMBOL1.TTF"}) vcl::DeleteFile(AnsiString("C:\\Prod\\") + name);
+    StartUninstallRecordRun();
+    TCustomInstallFile* file = Archived(TInstallFile::StaticClass(), "PLAIN.TTF", kTrueType, "C:\\Prod");
+    file->SetDestName("SYMBOL.TTF");
+    file->Process();
+    ASSERT_EQ(UninstallFiles(record), std::vector<AnsiString>{"C:\\Prod\\SYMBOL.TTF"});
+    if (c.earlierRun) StartUninstallRecordRun();
+    if (!c.fileStaysInDefinition) vcl::Free(file);
+    TInstallFont* font = Font("C:\\Prod");
+    font->Process();
+    const AnsiString own = c.kept ? "C:\\Prod\\SYMBOL.TTF" : "C:\\Prod\\SYMBOL1.TTF";
+    EXPECT_EQ(FontsValue("Symbol (TrueType)"), own);
+    EXPECT_EQ(UninstallFiles(record), (std::vector<AnsiString>{"C:\\Prod\\SYMBOL.TTF", own}));
+    EXPECT_EQ(vcl::FileExists("C:\\Prod\\SYMBOL1.TTF"), !c.kept);
+    vcl::Free(font);
+    if (c.fileStaysInDefinition) vcl::Free(file);
+  }
+}
+
+// While each file is written, the record already names it: the plain files ahead of
+// their turn, a font under its numbered name, a shared file with its count raised. A
+// file listed ahead that then writes nothing is taken out again.
+TEST_F(InstallFontTest, TheRecordNamesEachFileBeforeItIsWritten) {
+  const AnsiString record = UninstallRecordKey();
+  const AnsiString kSharedDLLs = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+  // Made last first: a container walks the newest of a type first.
+  TCustomInstallFile* shared = Archived(TInstallFile::StaticClass(), "S.DLL", "shared", "C:\\Prod");
+  shared->SetName("Shared");
+  shared->UpdateDLLCounter = true;
+  TInstallFont* font = Font("C:\\Prod");
+  TCustomInstallFile* skipped = Archived(TInstallFile::StaticClass(), "B.DAT", "b", "C:\\Prod");
+  skipped->SetName("Skipped");
+  skipped->OnBeforeInstall = [](TCustomInstallFile*) { throw rtl::EAbort("skip"); };
+  TCustomInstallFile* plain = Archived(TInstallFile::StaticClass(), "A.DAT", "a", "C:\\Prod");
+  plain->SetName("Plain");
+  std::vector<std::string> seen;
+  for (TCustomInstallFile* file : {shared, static_cast<TCustomInstallFile*>(font), plain})
+    file->OnStatus = [&, file](TCustomInstallFile*, int, int) {
+      std::string listed = file->Name() + ":";
+      for (const AnsiString& path : UninstallFiles(record)) listed += " " + path;
+      if (file == shared)
+        listed += " count " + std::to_string(support::RegReadInteger(support::hkLocalMachine, kSharedDLLs,
+                                                                     shared->GetFullDestPath(), 0));
+      if (seen.empty() || seen.back() != listed) seen.push_back(listed);
+    };
+  for (TCustomInstallFile* file : {plain, skipped, static_cast<TCustomInstallFile*>(font), shared}) file->Process();
+  const std::string a = "C:\\Prod\\A.DAT", b = "C:\\Prod\\B.DAT", symbol = "C:\\Prod\\SYMBOL1.TTF",
+                    s = "C:\\Prod\\S.DLL";
+  EXPECT_EQ(seen, (std::vector<std::string>{plain->Name() + ": " + a + " " + b,
+                                            font->Name() + ": " + a + " " + symbol,
+                                            shared->Name() + ": " + a + " " + symbol + " " + s + " count 1"}));
+  EXPECT_EQ(UninstallFiles(record), (std::vector<AnsiString>{a, symbol, s}));
+  EXPECT_FALSE(vcl::FileExists(b));
 }
 
 TEST_F(InstallFontTest, StartValuesAndFileType) {
