@@ -127,6 +127,7 @@ public:
   }
   void ApplyFont(vcl::TControl*, bool) override {}
   void ApplyFontInto(translator::TVornLanguage, vcl::TControl*, bool) override {}
+  int TargetCharset() override { return vcl::DEFAULT_CHARSET; }
 };
 
 // The format is translated once: its edited form is not looked up again.

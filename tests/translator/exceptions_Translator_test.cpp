@@ -43,6 +43,7 @@ public:
   }
   void ApplyFont(vcl::TControl*, bool) override {}
   void ApplyFontInto(TVornLanguage, vcl::TControl*, bool) override {}
+  int TargetCharset() override { return vcl::DEFAULT_CHARSET; }
 };
 
 class TranslatedExceptionTest : public testing::Test {
