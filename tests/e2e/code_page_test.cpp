@@ -1,10 +1,13 @@
 // Polish texts on a machine of another code page, as a person at the screen meets
 // them: the message boxes of the installation program and of the uninstaller read back
-// from the X server beside the words as they are to look.
+// from the X server beside the words as they are to look, and letters typed into an
+// edit line that the machine's code page lacks.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <climits>
@@ -189,6 +192,23 @@ protected:
     return browser;
   }
 
+  // Types a letter the keyboard has no key for, on a spare key given it.
+  void TypeLetter(KeySym letter) {
+    ::Display* display = person.Display();
+    int first = 0, last = 0, perCode = 0;
+    XDisplayKeycodes(display, &first, &last);
+    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &perCode);
+    int spare = last;
+    while (spare > first && map[(spare - first) * perCode] != NoSymbol) --spare;
+    XFree(map);
+    KeySym symbols[] = {letter, letter};
+    XChangeKeyboardMapping(display, spare, 2, symbols, 1);
+    XSync(display, False);
+    XTestFakeKeyEvent(display, static_cast<KeyCode>(spare), True, CurrentTime);
+    XTestFakeKeyEvent(display, static_cast<KeyCode>(spare), False, CurrentTime);
+    XSync(display, False);
+  }
+
   static constexpr const char* kDestinationPage = "Choose Destination Location";
   tests::XPerson person;
   pid_t started_ = 0;
@@ -197,6 +217,11 @@ protected:
 class MessageBoxLetters : public CodePageAtTheScreen, public testing::WithParamInterface<BoxCase> {
 protected:
   MessageBoxLetters() : CodePageAtTheScreen(GetParam().codePage) {}
+};
+
+class WesternMachineAtTheScreen : public CodePageAtTheScreen {
+protected:
+  WesternMachineAtTheScreen() : CodePageAtTheScreen("1252") {}
 };
 
 // The box shows the word in the letters of its language; the same bytes read in the
@@ -229,5 +254,23 @@ INSTANTIATE_TEST_SUITE_P(
                     BoxCase{"BrowsedPathNotMade", "1252", kBrowsedPath, "mo\u017cna"},
                     BoxCase{"UninstallerNote", "1252", kUninstallerNote, "usuni\u0119ty"}),
     [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+// Letters the machine's code page lacks are refused where they are typed: the caret
+// stays, and the folder made is called what the edit shows.
+TEST_F(WesternMachineAtTheScreen, ALetterTheCodePageLacksIsNotTyped) {
+  Window frame = DestinationPage();
+  ASSERT_TRUE(frame);
+  Window browser = BrowserOnDestination(frame);
+  ASSERT_TRUE(browser) << ::testing::PrintToString(person.Titles());
+  Retype(browser, 150, 205, "C:\\Gry ");
+  TypeLetter(XK_aogonek);
+  TypeLetter(XK_eogonek);
+  person.Type("x");
+  person.Click(browser, 167, 266);  // OK
+  ASSERT_TRUE(tests::WaitFor([&] { return !person.Find("Browse for Folder"); }))
+      << ::testing::PrintToString(person.Titles());
+  EXPECT_TRUE(fs::is_directory(Host("C:\\Gry x")));
+  EXPECT_EQ(Messages(), "") << "no refusal of a path typed awry";
+}
 
 }  // namespace
