@@ -7,6 +7,7 @@
 #include "engine/cmp_TPathSpecifier.h"
 #include "tests/engine/engine_fixture.h"
 #include "translator/routines_Translator.h"
+#include "vcl/graphics.h"
 #include "vcl/owned.h"
 
 namespace {

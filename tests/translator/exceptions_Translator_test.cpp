@@ -8,6 +8,7 @@
 
 #include "rtl/strings.h"
 #include "support/translation_hook.h"
+#include "vcl/graphics.h"
 
 namespace translator {
 namespace {
