@@ -106,6 +106,14 @@ AnsiString JoinPath(const AnsiString& dir, const AnsiString& name) {
   return (dir.empty() ? dir : support::AddTrailingBackslash(dir)) + name;
 }
 
+// Makes dir with its missing parents. The first folder that cannot be made ends the
+// step, named, before any file is to go into it.
+void ForceDestDir(const AnsiString& dir) {
+  if (vcl::ForceDirectories(dir)) return;
+  const std::vector<AnsiString> missing = vcl::MissingDirectories(dir);
+  throw IECustomInstallFile::CreateFmt("Unable to create directory %s", {missing.empty() ? dir : missing.front()});
+}
+
 AnsiString BlankArchiveMessage() {
   return "Cannot either compress or decompress the following file because it's archive file property is blank. "
          "File is :%s";
@@ -532,7 +540,7 @@ void TCustomInstallFile::Copy() {
       if (!Include) rtl::Abort();
       AnsiString destDir = GetFullDestDir();
       if (rtl::Trim(destDir).empty()) throw IECustomInstallFile::CreateFmt(BlankDestinationMessage(), {Name()});
-      vcl::ForceDirectories(destDir);
+      ForceDestDir(destDir);
       SharedCompressor->OnStatus = [this](archive::TVornCompress* sender, const archive::TlzhFileStats& stats) {
         FileStatusHandler(sender, stats);
       };
@@ -732,7 +740,7 @@ void TCustomInstallFile::DoInstall(archive::TVornCompress* compressor) {
   };
   try {
     AnsiString destDir = GetFullDestDir();
-    vcl::ForceDirectories(destDir);
+    ForceDestDir(destDir);
     AnsiString archivePath = GetFullArchiveFile();
     if (rtl::Trim(archivePath).empty()) throw IECustomInstallFile::CreateFmt(BlankArchiveMessage(), {fileName_});
     compressor->SetCompressedFile(archivePath);

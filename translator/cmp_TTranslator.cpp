@@ -201,12 +201,21 @@ TVornLanguage TTranslator::TranslateComponentInto(TVornLanguage source, TVornLan
   return TranslateComponent(source, component);
 }
 
+TLanguage* TTranslator::FontLanguage(bool force) const {
+  TLanguage* language = TargetLanguage();
+  if (language && language->Strings()->Count() == 0 && !force) language = languages_[vlEnglish];
+  return language;
+}
+
 void TTranslator::ApplyFont(vcl::TControl* control, bool force) {
   if (!control) return;
-  TLanguage* language = TargetLanguage();
-  if (!language) return;
-  if (language->Strings()->Count() == 0 && !force) language = languages_[vlEnglish];
-  ApplyLanguageFont(control, language);
+  if (TLanguage* language = FontLanguage(force)) ApplyLanguageFont(control, language);
+}
+
+int TTranslator::TargetCharset() {
+  TLanguage* language = FontLanguage(false);
+  if (!language) return vcl::DEFAULT_CHARSET;
+  return language->FontOverride ? language->Font()->Charset() : LanguageCharset(language->LanguageIdent());
 }
 
 void TTranslator::ApplyFontInto(TVornLanguage language, vcl::TControl* control, bool force) {

@@ -45,6 +45,7 @@ public:
   // unless force is set.
   void ApplyFont(vcl::TControl* control, bool force) override;
   void ApplyFontInto(TVornLanguage language, vcl::TControl* control, bool force) override;
+  int TargetCharset() override;
 
   // The published language properties read and copy into the owned objects.
   template <TVornLanguage L> TLanguage* Language() const { return languages_[L]; }
@@ -53,6 +54,7 @@ public:
 private:
   static void CopyLanguage(TLanguage* target, TLanguage* source);
   TLanguage* SourceLanguage(TVornLanguage source) const;
+  TLanguage* FontLanguage(bool force) const;  // whose font settings ApplyFont applies; nil for none
 
   std::array<TLanguage*, VornLanguageCount> languages_;  // none for vlUser
   TVornLanguage translateInto_;

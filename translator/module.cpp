@@ -3,6 +3,7 @@
 #include "support/translation_hook.h"
 #include "translator/cmp_TTranslator.h"
 #include "translator/routines_Translator.h"
+#include "vcl/dialogs.h"
 
 namespace translator {
 
@@ -13,8 +14,12 @@ void Startup() {
   vcl::RegisterClasses({TTranslator::StaticClass(), TTranslateLabel::StaticClass(),
                         TTranslateBitBtn::StaticClass()});
   support::SetTranslationHook(&TranslateString);
+  // A box with no form of its own in front shows the translated texts' letters.
+  vcl::SetFormlessMessageCharset(
+      [] { return GlobalTranslator ? GlobalTranslator->TargetCharset() : int(vcl::DEFAULT_CHARSET); });
 }
 void Shutdown() {
+  vcl::SetFormlessMessageCharset(nullptr);
   support::SetTranslationHook(nullptr);
   GlobalTranslator = nullptr;
   vcl::UnregisterClass(TTranslateBitBtn::StaticClass());

@@ -31,6 +31,8 @@ public:
   // Applies the target language's font settings to control and the controls in it.
   virtual void ApplyFont(vcl::TControl* control, bool force) = 0;
   virtual void ApplyFontInto(TVornLanguage language, vcl::TControl* control, bool force) = 0;
+  // The font charset ApplyFont sets without force: the one the target's texts are in.
+  virtual int TargetCharset() = 0;
 
 protected:
   ~TranslatorInterface() = default;

@@ -45,6 +45,9 @@ void TSelectDestinationForm::Prepare() {
 
 void TSelectDestinationForm::Next() {
   AnsiString destination = rtl::Trim(FullDestination(Container));
+  // The page as designed validates nothing and leaves a bad destination to the copy;
+  // these refusals (empty, relative, on no drive of the machine) depart from that. A
+  // name no folder can be called still passes: the copy ends naming the folder.
   AnsiString refusal;
   if (destination.empty())
     refusal = translator::TranslateString("Please enter the directory to install this program into");

@@ -1,6 +1,7 @@
 #include "vcl/dialogs.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,11 +33,14 @@ constexpr int kButtonWidth = 75, kButtonHeight = 25, kMargin = 12;
 
 bool Scripted() { return !win::ScriptPath().empty(); }
 
+std::function<int()> formlessCharset;
+
 // A dialog form of its own, freed when the scope ends.
 class Dialog {
 public:
-  Dialog(const char* name, const AnsiString& caption) : form_(TCustomForm::CreateNew<TForm>(nullptr)) {
+  Dialog(const char* name, const AnsiString& caption, int charset) : form_(TCustomForm::CreateNew<TForm>(nullptr)) {
     form_->SetName(name);
+    form_->Font()->SetCharset(charset);
     form_->SetCaption(caption);
     form_->SetBorderStyle(bsDialog);
     form_->Position = poScreenCenter;
@@ -99,6 +103,14 @@ AnsiString ValidNames(const std::vector<const Button*>& offered) {
 
 }  // namespace
 
+int MessageCharset() {
+  TCustomForm* front = Screen ? Screen->FormInFront() : nullptr;
+  if (front && front->Font()->Charset() != DEFAULT_CHARSET) return front->Font()->Charset();
+  return formlessCharset ? formlessCharset() : DEFAULT_CHARSET;
+}
+
+void SetFormlessMessageCharset(std::function<int()> charset) { formlessCharset = std::move(charset); }
+
 TModalResult MessageDlg(const AnsiString& message, TMsgDlgType type, TMsgDlgButtons buttons, int) {
   std::vector<const Button*> offered;
   for (const Button& b : kButtons)
@@ -119,8 +131,9 @@ TModalResult MessageDlg(const AnsiString& message, TMsgDlgType type, TMsgDlgButt
       throw win::EScriptError(rtl::Format("Scripted answer %s is not a button of the message box \"%s\"; valid: %s",
                                           {AnsiString(*answer), message, ValidNames(offered)}));
   }
+  const int charset = MessageCharset();
   if (display::Active()) {
-    Dialog dialog("MessageBox", type == mtCustom && Application ? Application->Title() : kCaptions[type]);
+    Dialog dialog("MessageBox", type == mtCustom && Application ? Application->Title() : kCaptions[type], charset);
     TSize text = TextExtentOf(*dialog.Form()->Font(), message);
     TLabel* label = dialog.Add<TLabel>("Message", 2 * kMargin, 2 * kMargin, text.cx, text.cy);
     label->SetShowAccelChar(false);
@@ -140,7 +153,7 @@ TModalResult MessageDlg(const AnsiString& message, TMsgDlgType type, TMsgDlgButt
       if (b->result == result) chosen = b;
     if (!chosen) chosen = offered.back();  // closed without a button: the last one, as the system does
   }
-  win::RecordMessageBox(message, chosen->name);
+  win::RecordMessageBox(message, CharsetCodePage(charset), chosen->name);
   return chosen->result;
 }
 
@@ -156,10 +169,11 @@ bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString&
   }
   bool cancelled = answer && *answer == "cancel";
   if (display::Active()) {
-    Dialog dialog("InputQuery", caption);
+    Dialog dialog("InputQuery", caption, MessageCharset());
     TLabel* label = dialog.Add<TLabel>("Prompt", kMargin, kMargin, 0, 0);
     label->SetCaption(prompt);
     TEdit* edit = dialog.Add<TEdit>("Value", kMargin, label->Top() + label->Height() + 4, 233, 21);
+    edit->Font()->SetCharset(DEFAULT_CHARSET);  // the value is the machine's text, such as a folder name
     edit->SetText(answer && !cancelled ? AnsiString(*answer) : value);
     dialog.AddButtons({{"OK", mrOk}, {"Cancel", mrCancel}}, edit->Top() + edit->Height() + kMargin,
                       edit->Width() + 2 * kMargin, mrOk, mrCancel);
@@ -180,7 +194,7 @@ bool AskForDisk(const AnsiString& message, const AnsiString& drive) {
     if (!win::InsertMedium(drive, *medium))
       throw win::EScriptError(rtl::Format("Scripted answer \"disk %d\" to the disk prompt \"%s\" puts no medium into %s",
                                           {*medium, message, drive}));
-    win::RecordMessageBox(message, ("disk " + std::to_string(*medium)).c_str());
+    win::RecordMessageBox(message, CharsetCodePage(MessageCharset()), ("disk " + std::to_string(*medium)).c_str());
     return true;
   }
   return MessageDlg(message, mtConfirmation, {mbOK, mbCancel}, 0) == mrOk;

@@ -13,11 +13,21 @@
 // listed), raises win::EScriptError at once. Headless without a script, a prompt
 // that needs an answer fails the same way; with a display and no script, the user
 // answers. Each message box is recorded in the machine's "messages.log"
-// (win/message_box.h).
+// (win/message_box.h), in the code page it was shown in.
 #pragma once
+#include <functional>
+
 #include "vcl/controls.h"
 
 namespace vcl {
+
+// The charset in which a message box and the input prompt show their texts: that of
+// the form in front, which raised them; a form of the default charset (the layer's
+// dialogs and the folder browser, which show the machine's own names) or none in
+// front leaves it to the program (SetFormlessMessageCharset), else DEFAULT_CHARSET,
+// the machine's code page.
+int MessageCharset();
+void SetFormlessMessageCharset(std::function<int()> charset);
 
 VCL_ENUM(TMsgDlgType, mtWarning, mtError, mtInformation, mtConfirmation, mtCustom)
 VCL_ENUM(TMsgDlgBtn, mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore)

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "rtl/codepage.h"
+#include "rtl/settings.h"
 #include "rtl/strings.h"
 #include "vcl/application.h"
 #include "vcl/com_ctrls.h"
@@ -471,6 +472,27 @@ private:
   Window titledWindow_ = 0;  // the X window it was written to (a new one on each showing)
 };
 
+// An edit line takes only the letters its text can hold: those of the machine's ANSI
+// code page that its font shows as the same letters, so that what it shows is what a
+// folder made from it is called. Another letter is refused: nothing is inserted and
+// the caret stays.
+class EditWidget : public Keyless<Fl_Input> {
+public:
+  explicit EditWidget(TCustomEdit* edit) : edit_(edit) {}
+  int handle(int event) override {
+    if ((event == FL_KEYBOARD || event == FL_PASTE) && Fl::event_length() > 0 && !Holds(Fl::event_text())) return 1;
+    return Keyless<Fl_Input>::handle(event);
+  }
+
+private:
+  bool Holds(const std::string& utf8) const {
+    const unsigned machine = rtl::GetACP();
+    const AnsiString ansi = rtl::FromUtf8(utf8, machine);
+    return rtl::ToUtf8(ansi, machine) == utf8 && rtl::ToUtf8(ansi, edit_->Font()->CodePage()) == utf8;
+  }
+  TCustomEdit* edit_;
+};
+
 Fl_Widget* MakeWidget(TControl* control) {
   Fl_Widget* widget = nullptr;
   if (auto* form = dynamic_cast<TCustomForm*>(control); form && !form->Parent()) {
@@ -502,7 +524,7 @@ Fl_Widget* MakeWidget(TControl* control) {
   } else if (auto* memo = dynamic_cast<TCustomMemo*>(control)) {
     widget = new MemoWidget(memo);
   } else if (auto* edit = dynamic_cast<TCustomEdit*>(control)) {
-    auto* w = new Keyless<Fl_Input>();
+    auto* w = new EditWidget(edit);
     w->callback([](Fl_Widget* w, void* data) {
       auto* e = static_cast<TCustomEdit*>(data);
       AnsiString text = rtl::FromUtf8(static_cast<Fl_Input*>(w)->value(), e->Font()->CodePage());

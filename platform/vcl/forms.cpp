@@ -248,9 +248,7 @@ bool TCustomForm::CloseModal() {
 TModalResult TCustomForm::ShowModal() {
   if (Visible() || !Enabled()) throw rtl::EInvalidOperation("Cannot make a visible window modal");
   if (!Application) throw rtl::EInvalidOperation("Cannot show a modal form without the application");
-  // The form to return to: the active one, or the one whose activation is still
-  // posted (a modal prompt closed just before this one came up).
-  TCustomForm* previous = Screen ? (Screen->activeForm_ ? Screen->activeForm_ : Screen->activating_) : nullptr;
+  TCustomForm* previous = Screen ? Screen->FormInFront() : nullptr;  // the form to return to
   modal_ = true;
   ModalResult = mrNone;
   auto end = [this]() {

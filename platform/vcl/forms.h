@@ -119,6 +119,9 @@ public:
   // The form of that name (without case), a shown one first, or nil.
   TCustomForm* FindForm(const AnsiString& name) const;
   TCustomForm* ActiveForm() const { return activeForm_; }
+  // The active form, or the one whose activation is still posted (a modal prompt
+  // closed just before).
+  TCustomForm* FormInFront() const { return activeForm_ ? activeForm_ : activating_; }
 
 private:
   friend class TCustomForm;

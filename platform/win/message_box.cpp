@@ -26,10 +26,10 @@ std::string ProgramTitle() {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-void RecordMessageBox(const std::string& message, const char* answer) {
+void RecordMessageBox(const std::string& message, unsigned codePage, const char* answer) {
   // The whole line in one appending write: no seek first, and no other process's line
   // comes in between.
-  const std::string line = rtl::ToUtf8(message, rtl::GetACP()) + '\t' + answer + '\n';
+  const std::string line = rtl::ToUtf8(message, codePage) + '\t' + answer + '\n';
   const int fd = ::open((CurrentMachine().Root() + "/messages.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
                         0666);
   if (fd < 0) return;
@@ -41,7 +41,7 @@ void ShowPlainMessage(const std::string& message) {
   // A scripted run answers nobody: the box closes once shown, as the forms' one-button boxes do.
   if (Headless() || !ShowPlainWindow(ProgramTitle(), message, rtl::GetACP(), !ScriptPath().empty()))
     std::fprintf(stderr, "%s\n", rtl::ToUtf8(message, rtl::GetACP()).c_str());
-  RecordMessageBox(message, "OK");
+  RecordMessageBox(message, rtl::GetACP(), "OK");
 }
 
 }  // namespace win

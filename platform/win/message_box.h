@@ -13,8 +13,8 @@ namespace win {
 // The title a program's windows have until it sets one: its file name without the
 // extension.
 std::string ProgramTitle();
-// message in the current ANSI code page.
-void RecordMessageBox(const std::string& message, const char* answer);
+// message in codePage, the one it is shown in.
+void RecordMessageBox(const std::string& message, unsigned codePage, const char* answer);
 void ShowPlainMessage(const std::string& message);
 
 }  // namespace win

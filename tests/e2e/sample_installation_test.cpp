@@ -32,6 +32,7 @@ using tests::kDefaultAnswers;
 using tests::SampleFiles;
 using testing::Contains;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::MatchesRegex;
 
 namespace fs = std::filesystem;
@@ -235,6 +236,27 @@ TEST_F(SampleInstallation, FoldersMadeWhileBrowsingGoWhenTheInstallationIsCancel
   EXPECT_FALSE(fs::exists(Host("C:\\Apps") + "/Chosen"));
   EXPECT_TRUE(fs::exists(Host("C:\\Apps") + "/keep.txt"));
   EXPECT_FALSE(fs::exists(Host("C:\\Program Files") + "/Kelbonar 2000 Demo")) << "made for the browser only";
+  ExpectNothingInstalled();
+}
+
+// A destination no folder can be called passes the page; the copy then ends on the bad
+// page, naming the folder it could not make, with nothing made on the host.
+TEST_F(SampleInstallation, ADestinationNoFolderCanBeCalledEndsBadNamingTheFolder) {
+  BuildDistribution();
+  const auto hostEntries = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Host("C:\\"))) names.push_back(entry.path().filename());
+    return names;
+  };
+  const std::vector<std::string> before = hostEntries();
+  ASSERT_TRUE(Start("click WelcomeForm.ProceedBtn\nclick LicenseForm.ProceedBtn\n"
+                    "set SelectDestinationForm.edDestDir C:\\A|B<>\nclick SelectDestinationForm.ProceedBtn\n"
+                    "click SelectFolderForm.ProceedBtn\nclick BadInstallForm.FinishBtn\n",
+                    1))
+      << Messages();
+  EXPECT_TRUE(tests::WaitFor([&] { return TemporaryCopies() == 0; }, kRunDeadline));
+  EXPECT_THAT(Messages(), HasSubstr("Nie mo\u017cna utworzy\u0107 katalogu C:\\A|B<>\t"));
+  EXPECT_EQ(hostEntries(), before);
   ExpectNothingInstalled();
 }
 

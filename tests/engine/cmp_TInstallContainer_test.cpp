@@ -7,6 +7,7 @@
 #include "engine/cmp_TPathSpecifier.h"
 #include "tests/engine/engine_fixture.h"
 #include "translator/routines_Translator.h"
+#include "vcl/graphics.h"
 #include "vcl/owned.h"
 
 namespace {
@@ -138,6 +139,7 @@ public:
   }
   void ApplyFont(vcl::TControl*, bool) override {}
   void ApplyFontInto(translator::TVornLanguage, vcl::TControl*, bool) override {}
+  int TargetCharset() override { return vcl::DEFAULT_CHARSET; }
 };
 
 // The format is translated once: its edited form is not looked up again.

@@ -8,6 +8,7 @@
 
 #include "rtl/strings.h"
 #include "support/translation_hook.h"
+#include "vcl/graphics.h"
 
 namespace translator {
 namespace {
@@ -43,6 +44,7 @@ public:
   }
   void ApplyFont(vcl::TControl*, bool) override {}
   void ApplyFontInto(TVornLanguage, vcl::TControl*, bool) override {}
+  int TargetCharset() override { return vcl::DEFAULT_CHARSET; }
 };
 
 class TranslatedExceptionTest : public testing::Test {

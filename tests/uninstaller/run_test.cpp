@@ -73,9 +73,9 @@ TEST_F(Run, RecordedPathsThatCouldNameAnythingAreLeftAlone) {
   EXPECT_TRUE(vcl::FileExists(letter));
   EXPECT_FALSE(vcl::FileExists(plain));
   EXPECT_FALSE(vcl::DirectoryExists("C:\\Prod\\data"));
-  std::string closing = "Program dezinstalacyjny zostanie usuni\xC3\xAAty po ponownym uruchomieniu komputera.\n\n" +
+  std::string closing = "Program dezinstalacyjny zostanie usuni\xC4\x99ty po ponownym uruchomieniu komputera.\n\n" +
                         rtl::ToUtf8("Tych wpis\xF3w nie usuni\xEAto, bo ich \x9C" "cie\xBFki nie wskazuj\xB9 "
-                                    "jednoznacznie pliku na tym komputerze:", rtl::GetACP());
+                                    "jednoznacznie pliku na tym komputerze:", 1250);
   for (const std::string& path : skipped) closing += "\n" + path;
   std::string log = tests::HostText(machine_.Root() + "/messages.log");
   EXPECT_EQ(log, closing + "\tOK\n");
@@ -159,7 +159,7 @@ TEST_F(Run, CompleteRunTicksEveryStepAndDeletesRecordAndItself) {
   EXPECT_FALSE(tests::KeyExists(kRecord));
   EXPECT_EQ(Messages(), (std::vector<std::string>{
                             "Some or all of the registry keys could not could not be removed\tOK",
-                            "Program dezinstalacyjny zostanie usuni\xC3\xAAty po ponownym uruchomieniu komputera.\tOK"}));
+                            "Program dezinstalacyjny zostanie usuni\xC4\x99ty po ponownym uruchomieniu komputera.\tOK"}));
   // The program's file is in use; WININIT.INI deletes it at the next start.
   std::vector<std::string> wininit = tests::FileLines(machine_.Host("C:\\WINDOWS\\WININIT.INI"));
   ASSERT_EQ(wininit.size(), 2u);

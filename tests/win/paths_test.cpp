@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/common/temp_machine.h"
 #include "win/file_entries.h"
@@ -106,6 +107,42 @@ TEST(Paths, RefusesWhatWindowsRefuses) {
   }
   EXPECT_EQ(win::GetFileAttributes("Q:\\"), win::INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(win::GetLastError(), win::ERROR_PATH_NOT_FOUND);
+}
+
+// A name Windows forbids makes neither a folder nor a file, as the last name or on
+// the way to it, and leaves nothing on the host; names that only look alike are made.
+TEST(Paths, ForbiddenNamesMakeNothing) {
+  TempMachine machine;
+  const std::string forbidden[] = {"A|B", "A<B", "A>B", "A\"B", "A?B", "A*B", std::string("A\x01" "B"), "A\x1F",
+                                   "A:B", "CON", "con.txt", "PRN", "AUX.dat", "NUL", "NUL .txt", "COM1",
+                                   "com9.log", "LPT1", "Lpt9.txt"};
+  const std::string host = machine.Host("C:\\");
+  auto hostEntries = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(host)) names.push_back(entry.path());
+    return names;
+  };
+  const std::vector<std::string> before = hostEntries();
+  for (const std::string& name : forbidden) {
+    SCOPED_TRACE(name);
+    for (const std::string& folder : {"C:\\" + name, "C:\\Data\\" + name + "\\Sub"}) {
+      win::SetLastError(0);
+      EXPECT_FALSE(win::CreateDirectory(folder.c_str(), nullptr)) << folder;
+      EXPECT_EQ(win::GetLastError(), win::ERROR_INVALID_NAME) << folder;
+    }
+    for (const std::string& file : {"C:\\" + name, "C:\\" + name + "\\file.txt"}) {
+      win::SetLastError(0);
+      EXPECT_EQ(win::CreateFile(file.c_str(), win::GENERIC_WRITE, 0, nullptr, win::CREATE_ALWAYS, 0, nullptr),
+                win::INVALID_HANDLE_VALUE)
+          << file;
+      EXPECT_EQ(win::GetLastError(), win::ERROR_INVALID_NAME) << file;
+    }
+  }
+  EXPECT_EQ(hostEntries(), before);
+  for (const char* name : {"COM0", "LPT10", "CONSOLE", "NUL1.txt", "A.B"}) {
+    EXPECT_TRUE(win::CreateDirectory((std::string("C:\\") + name).c_str(), nullptr)) << name;
+    MakeFile(std::string("C:\\") + name + "\\" + name);
+  }
 }
 
 TEST(Paths, LookupIgnoresCaseAndKeepsTheStoredCase) {
