@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/routines_InstallState.h"
+#include "engine/routines_TemporaryCopies.h"
 #include "rtl/datetime.h"
 #include "rtl/strings.h"
 #include "support/cmp_TVornRegistry.h"
@@ -59,6 +60,7 @@ AnsiString TCustomInstall::FindInstallRecord(bool create) {
   int size = 0;
   rtl::TDateTime date = 0;
   if (!ReadProgramFile(path, size, date)) return "";
+  AnsiString formerPath;  // the program of the run whose record this one takes over
   try {
     WithRegistry([&](support::TvornRegistry& registry) {
       if (!registry.OpenKey(kInstallRecordsKey, true)) return;
@@ -69,11 +71,12 @@ AnsiString TCustomInstall::FindInstallRecord(bool create) {
         AnsiString recordKey = AnsiString(kInstallRecordsKey) + "\\" + names->Get(i);
         if (!registry.OpenKey(recordKey, false)) continue;
         bool match = false;
+        AnsiString recordPath;
         try {
           if (!registry.ValueExists("Path") || !registry.ValueExists("CreationDate") ||
               !registry.ValueExists("Size"))
             throw rtl::Exception("incomplete record");
-          registry.ReadString("Path");
+          recordPath = registry.ReadString("Path");
           double created = registry.ReadFloat("CreationDate");
           int recordSize = registry.ReadInteger("Size");
           match = std::fabs(date - created) < 1e-7 && recordSize == size;
@@ -81,6 +84,7 @@ AnsiString TCustomInstall::FindInstallRecord(bool create) {
           match = false;
         }
         if (match) {
+          formerPath = recordPath;
           registry.WriteFloat("LastRunDate", InstallStartTime);
           registry.WriteString("Path", path);
           key = recordKey;
@@ -110,6 +114,10 @@ AnsiString TCustomInstall::FindInstallRecord(bool create) {
   } catch (const rtl::Exception&) {
     return "";
   }
+  // A killed run's temporary copy goes once this run has taken over its record.
+  const AnsiString formerDir = vcl::ExtractFileDir(formerPath);
+  if (!key.empty() && !formerDir.empty() && !rtl::SameText(formerDir, vcl::ExtractFileDir(path)))
+    RemoveLeftCopy(formerDir);
   return key;
 }
 
