@@ -28,6 +28,9 @@ VCL_CLASS_IMPLEMENT(TFileRelated);
 
 namespace {
 
+// Beside "LocalFile" while its download is under way.
+const char* const kPartialValue = "Partial";
+
 // The install record's subkey names as listed in a run of KeptRegistryReads: the run
 // asks for the memo of every file it installs, and few files have one. The list moves
 // with this process's changes of keys and of memos.
@@ -169,20 +172,43 @@ bool TFileRelated::ReadLocalFile(AnsiString& path) {
   if (rtl::Trim(Name()).empty() || !MayHaveMemo(Name())) return false;
   AnsiString text = support::RegReadString(support::hkLocalMachine, LocalFileKey(), "LocalFile", "");
   if (rtl::Trim(text).empty() || !vcl::FileExists(text)) return false;
+  if (!support::RegReadString(support::hkLocalMachine, LocalFileKey(), kPartialValue, "").empty()) return false;
   path = text;
   return true;
 }
 
-void TFileRelated::StoreLocalFile(const AnsiString& path) {
+void TFileRelated::StoreLocalFile(const AnsiString& path) { RecordDownload(path, true); }
+
+void TFileRelated::RecordDownload(const AnsiString& path, bool complete) {
   if (rtl::Trim(Name()).empty() || rtl::Trim(path).empty()) return;
   vcl::Owned<support::TvornRegistry> registry = support::NewRegistry();
   if (!registry->OpenKey(LocalFileKey(), true)) return;
   try {
     registry->WriteString("LocalFile", path);
+    if (complete)
+      registry->DeleteValue(kPartialValue);
+    else
+      registry->WriteString(kPartialValue, "1");
   } catch (const rtl::Exception&) {
     // the archive is then downloaded again by a later run
   }
   registry->CloseKey();
+}
+
+void TFileRelated::ForgetDownload() {
+  vcl::Owned<support::TvornRegistry> registry = support::NewRegistry();
+  if (!registry->OpenKey(LocalFileKey(), false)) return;
+  registry->DeleteValue("LocalFile");
+  registry->DeleteValue(kPartialValue);
+  registry->CloseKey();
+}
+
+void TFileRelated::RemoveKilledDownload() {
+  if (rtl::Trim(Name()).empty() || !MayHaveMemo(Name())) return;
+  const AnsiString key = LocalFileKey();
+  if (support::RegReadString(support::hkLocalMachine, key, kPartialValue, "").empty()) return;
+  const AnsiString partial = support::RegReadString(support::hkLocalMachine, key, "LocalFile", "");
+  if (!rtl::Trim(partial).empty()) vcl::DeleteFile(partial);
 }
 
 bool TFileRelated::IsArchiveLocal() {
@@ -206,8 +232,12 @@ void TFileRelated::DownloadArchive() {
                      : "%s could not install itself because the LoginInformation property of the TInstall "
                        "component has not been properly filled in",
         {Name()});
-  // The archive's own file reserves its name for as long as it is in use.
+  RemoveKilledDownload();
+  // The archive's own file reserves its name for as long as it is in use. It is
+  // recorded, as a download under way, before its first byte: a kill leaves a file
+  // that the record names and its removal deletes.
   LocalArchive = support::NewTempFileWithExt(".1");
+  if (!IsDesigning(this)) RecordDownload(LocalArchive, false);
   location->OnRelatedDataReceived = [this](vcl::TObject* sender, const AnsiString& fileName, int bytes,
                                            int totalBytes, int fileSize, const void* buffer) {
     DataReceived(sender, fileName, bytes, totalBytes, fileSize, buffer);
@@ -216,6 +246,7 @@ void TFileRelated::DownloadArchive() {
   auto dropPartial = [this] {
     vcl::DeleteFile(LocalArchive);
     LocalArchive.clear();
+    if (!IsDesigning(this)) ForgetDownload();
   };
   try {
     location->GetFile(Name() + ".1", LocalArchive);

@@ -70,6 +70,13 @@ protected:
 private:
   // The install-record key of the memo: InstallRecordKey\Name.
   AnsiString LocalFileKey() const;
+  // The memo of path, complete or as a download under way (which ReadLocalFile
+  // does not take for the archive).
+  void RecordDownload(const AnsiString& path, bool complete);
+  // Deletes the memo of a download that did not end well.
+  void ForgetDownload();
+  // Deletes the file of a download under way that a killed run's memo names.
+  void RemoveKilledDownload();
 
   AnsiString archiveFile_;
   TCustomPathSpecifier* archiveFileType_;

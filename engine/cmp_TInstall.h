@@ -219,6 +219,13 @@ private:
   AnsiString UnfinishedKey() const;
   // The good ending's steps; they run whatever the final page does.
   void GoodEnding();
+  // The run after a reboot keeps its RunOnce value while it works, so that a kill
+  // leaves the continuation for the next boot, which deleted the value before
+  // starting it; the value goes before the record at the end.
+  void KeepRunOnce();
+  void RemoveRunOnce();
+  // Deletes one entry of the "Unfinished" list.
+  void RemoveUnfinished(const AnsiString& name);
   void TerminateApplication();
   // Refuses a definition whose distribution would not install: install files that
   // share a unique id, and (with a remote file list) names that the list would not
@@ -238,6 +245,7 @@ private:
   bool autoMaximizeWindow_;
   bool hideMainForm_;
   bool useLoadingProgram_;
+  bool keepsRunOnce_;  // the run after a reboot holds its RunOnce value
   bool hookedException_;
   std::vector<AnsiString> builtArchives_;  // the archives this build wrote, in order
   vcl::TExceptionEvent savedOnException_;

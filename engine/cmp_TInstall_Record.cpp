@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/routines_InstallState.h"
+#include "engine/routines_TemporaryCopies.h"
 #include "rtl/datetime.h"
 #include "rtl/strings.h"
 #include "support/cmp_TVornRegistry.h"
@@ -37,6 +38,20 @@ bool ReadProgramFile(const AnsiString& path, int& size, rtl::TDateTime& date) {
   return rtl::TryFileDateToDateTime(static_cast<uint32_t>(age), date);
 }
 
+// The names of the RunOnce values whose text is command.
+std::vector<AnsiString> RunOnceValuesHolding(const AnsiString& command) {
+  std::vector<AnsiString> holding;
+  WithRegistry([&](support::TvornRegistry& registry) {
+    if (!registry.OpenKey(kRunOnceKey, false)) return;
+    vcl::Owned<vcl::TStringList> names(vcl::TStringList::Create());
+    registry.GetValueNames(names.get());
+    for (int i = 0; i < names->Count(); ++i)
+      if (registry.GetDataType(names->Get(i)) == vcl::rdString && registry.ReadString(names->Get(i)) == command)
+        holding.push_back(names->Get(i));
+  });
+  return holding;
+}
+
 }  // namespace
 
 AnsiString TCustomInstall::FindInstallRecord(bool create) {
@@ -45,6 +60,7 @@ AnsiString TCustomInstall::FindInstallRecord(bool create) {
   int size = 0;
   rtl::TDateTime date = 0;
   if (!ReadProgramFile(path, size, date)) return "";
+  AnsiString formerPath;  // the program of the run whose record this one takes over
   try {
     WithRegistry([&](support::TvornRegistry& registry) {
       if (!registry.OpenKey(kInstallRecordsKey, true)) return;
@@ -55,11 +71,12 @@ AnsiString TCustomInstall::FindInstallRecord(bool create) {
         AnsiString recordKey = AnsiString(kInstallRecordsKey) + "\\" + names->Get(i);
         if (!registry.OpenKey(recordKey, false)) continue;
         bool match = false;
+        AnsiString recordPath;
         try {
           if (!registry.ValueExists("Path") || !registry.ValueExists("CreationDate") ||
               !registry.ValueExists("Size"))
             throw rtl::Exception("incomplete record");
-          registry.ReadString("Path");
+          recordPath = registry.ReadString("Path");
           double created = registry.ReadFloat("CreationDate");
           int recordSize = registry.ReadInteger("Size");
           match = std::fabs(date - created) < 1e-7 && recordSize == size;
@@ -67,6 +84,7 @@ AnsiString TCustomInstall::FindInstallRecord(bool create) {
           match = false;
         }
         if (match) {
+          formerPath = recordPath;
           registry.WriteFloat("LastRunDate", InstallStartTime);
           registry.WriteString("Path", path);
           key = recordKey;
@@ -96,6 +114,10 @@ AnsiString TCustomInstall::FindInstallRecord(bool create) {
   } catch (const rtl::Exception&) {
     return "";
   }
+  // A killed run's temporary copy goes once this run has taken over its record.
+  const AnsiString formerDir = vcl::ExtractFileDir(formerPath);
+  if (!key.empty() && !formerDir.empty() && !rtl::SameText(formerDir, vcl::ExtractFileDir(path)))
+    RemoveLeftCopy(formerDir);
   return key;
 }
 
@@ -184,6 +206,30 @@ void TCustomInstall::SaveLanguage() {
     support::RegWriteInteger(support::hkLocalMachine, InstallRecordKey, "Language", global->TranslateIntoLanguage());
 }
 
+void TCustomInstall::KeepRunOnce() {
+  if (RunOnceValuesHolding(AfterRebootCommandLine()).empty()) RegisterRunOnce();
+  keepsRunOnce_ = true;
+}
+
+void TCustomInstall::RemoveRunOnce() {
+  keepsRunOnce_ = false;
+  try {
+    const std::vector<AnsiString> names = RunOnceValuesHolding(AfterRebootCommandLine());
+    WithRegistry([&](support::TvornRegistry& registry) {
+      if (!registry.OpenKey(kRunOnceKey, false)) return;
+      for (const AnsiString& name : names) registry.DeleteValue(name);
+    });
+  } catch (const rtl::Exception&) {
+  }
+}
+
+void TCustomInstall::RemoveUnfinished(const AnsiString& name) {
+  const AnsiString key = UnfinishedKey();
+  WithRegistry([&](support::TvornRegistry& registry) {
+    if (registry.OpenKey(key, false)) registry.DeleteValue(name);
+  });
+}
+
 void TCustomInstall::AfterReboot() {
   Installing = true;
   InstallRecordKey = FindInstallRecord(false);
@@ -191,22 +237,34 @@ void TCustomInstall::AfterReboot() {
     global->SetTranslateIntoLanguage(ReadSavedLanguage());
   vcl::Owned<vcl::TStringList> list(vcl::TStringList::Create());
   ReadUnfinished(list.get());
-  ClearUnfinished();
-  for (int i = 0; i < list->Count(); ++i) {
-    // A file path may hold ";": the code follows the last one.
-    AnsiString line = list->Get(i);
-    size_t split = line.rfind(';');
-    int code = 0;
-    if (split == AnsiString::npos || !rtl::TryStrToInt(line.substr(split + 1), code))
-      throw IEInstall::CreateFmt("There is an invalid entry for the unfinished install list %s", {line});
-    AnsiString name = line.substr(0, split);
-    // Code 1 names a move batch, which erases itself as its last line: deleting
-    // it here could come before Windows has run it.
-    if (code != 0) continue;
-    for (int c = 0; c < AllContainers->Count(); ++c) {
-      TInstallContainer* container = AllContainers->Get(c);
-      if (rtl::SameText(container->Name(), name)) container->AfterReboot();
+  // Unlike a list read and then cleared before its work, each entry goes once its
+  // work is done, and the RunOnce value that the boot deleted before starting this
+  // run is written again first: a kill loses none of the unfinished business, and
+  // the next boot finishes it.
+  KeepRunOnce();
+  try {
+    for (int i = 0; i < list->Count(); ++i) {
+      // A file path may hold ";": the code follows the last one.
+      AnsiString line = list->Get(i);
+      size_t split = line.rfind(';');
+      int code = 0;
+      if (split == AnsiString::npos || !rtl::TryStrToInt(line.substr(split + 1), code))
+        throw IEInstall::CreateFmt("There is an invalid entry for the unfinished install list %s", {line});
+      AnsiString name = line.substr(0, split);
+      // Code 1 names a move batch, which erases itself as its last line: deleting
+      // it here could come before Windows has run it.
+      if (code == 0)
+        for (int c = 0; c < AllContainers->Count(); ++c) {
+          TInstallContainer* container = AllContainers->Get(c);
+          if (rtl::SameText(container->Name(), name)) container->AfterReboot();
+        }
+      RemoveUnfinished(name);
     }
+  } catch (...) {
+    // A failure ends the run as before, the record kept; the boot does not start
+    // it again.
+    RemoveRunOnce();
+    throw;
   }
   GoodEnding();
 }

@@ -135,6 +135,9 @@ void TCustomInstall::GoodEnding() {
   {
     vcl::ScopeGuard ended([this] { Installing = false; });
     Cleanup();
+    // The RunOnce value before the record: a kill between the two leaves a record
+    // that nothing starts, not a continuation without its record.
+    if (keepsRunOnce_) RemoveRunOnce();
     RemoveInstallRecord();
     if (RunAutomatic) Shutdown();
     RunFilesAfterInstall();

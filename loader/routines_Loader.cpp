@@ -1,6 +1,7 @@
 #include "loader/routines_Loader.h"
 
 #include "archive/cmp_TVornCompress.h"
+#include "engine/routines_TemporaryCopies.h"
 #include "rtl/exceptions.h"
 #include "rtl/format.h"
 #include "rtl/strings.h"
@@ -37,11 +38,16 @@ bool ReadTrailer(const AnsiString& path, TExtractionInfo& info) {
   return true;
 }
 
-AnsiString MakePrivateDirectory() {
+AnsiString MakePrivateDirectory(win::HANDLE& marker) {
   char temp[win::MAX_PATH + 1] = {};
   if (win::GetTempPath(sizeof temp, temp) == 0) throw rtl::Exception(win::SysErrorMessage(win::GetLastError()));
-  const AnsiString dir = support::CreateUniqueFolder(temp, "TLD");
-  vcl::TFileStream::Create(dir + "\\" + kLoaderMarkerFile, vcl::fmCreate)->Free();
+  const AnsiString dir = support::CreateUniqueFolder(temp, engine::kLoaderFolderPrefix);
+  marker = vcl::FileCreate(dir + "\\" + kLoaderMarkerFile);
+  if (marker == win::INVALID_HANDLE_VALUE) {
+    const AnsiString error = win::SysErrorMessage(win::GetLastError());
+    support::DeleteFolderTree(dir);
+    throw rtl::Exception(rtl::Format("Cannot create the folder %s: %s", {dir, error}));
+  }
   return dir;
 }
 
@@ -99,7 +105,10 @@ int RunLoader(const AnsiString& setupPath, const std::vector<AnsiString>& argume
       if (!vcl::FileExists(archivePath))
         throw rtl::Exception(rtl::Format("%s holds no installation and no %s lies beside it", {setupPath, AnsiString(kSetupArchiveName)}));
     }
-    const AnsiString dir = MakePrivateDirectory();
+    // The folders of earlier runs that were killed, before this run makes its own.
+    engine::RemoveLeftCopies();
+    win::HANDLE marker = win::INVALID_HANDLE_VALUE;
+    const AnsiString dir = MakePrivateDirectory(marker);
     win::PROCESS_INFORMATION process{};
     try {
       const std::vector<AnsiString> names = UnpackArchive(archivePath, info.Setup1Start, dir);
@@ -112,9 +121,13 @@ int RunLoader(const AnsiString& setupPath, const std::vector<AnsiString>& argume
         throw rtl::Exception(rtl::Format("Cannot start %s: %s", {program, win::SysErrorMessage(win::GetLastError())}));
     } catch (...) {
       // Nothing runs from the folder: it goes, with whatever was unpacked into it.
+      vcl::FileClose(marker);
       support::DeleteFolderTree(dir);
       throw;
     }
+    // The running program's own file now keeps other runs from taking the folder for
+    // a killed one's, and the cleanup may remove the marker with it.
+    vcl::FileClose(marker);
     win::CloseHandle(process.hThread);
     // setup.exe ends with the installation and reports how it went.
     win::WaitForSingleObject(process.hProcess, win::INFINITE);

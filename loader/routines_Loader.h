@@ -6,7 +6,8 @@
 // there, by the name it was written under, with "-s" (the setup file's directory),
 // "-e" (the setup file's name, only when the archives are inside it), "-c" (the copy
 // may be removed by the cleanup) and "-f" when it was given "*TODISK". When
-// unpacking or starting fails, the directory goes again.
+// unpacking or starting fails, the directory goes again. Before it makes its own,
+// it removes the directories that killed runs left (engine/routines_TemporaryCopies.h).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/cmp_TInstall.h"  // kLoaderMarkerFile, which the cleanup looks for
 #include "engine/routines_SelfExtractor.h"
 #include "rtl/strings.h"
+#include "win/types.h"
 
 namespace loader {
 
@@ -29,8 +31,10 @@ inline constexpr const char* kFloppyArgument = "*TODISK";
 // trailer places no installation program (setup.1 inside the file ahead of it).
 bool ReadTrailer(const AnsiString& path, TExtractionInfo& info);
 // Makes a new directory below the machine's temporary folder holding the marker
-// file; returns its path without a trailing backslash.
-AnsiString MakePrivateDirectory();
+// file, which stays open without sharing in marker (closed by the caller) so that
+// no other run takes the folder for a killed one's; returns its path without a
+// trailing backslash.
+AnsiString MakePrivateDirectory(win::HANDLE& marker);
 // Extracts every entry of the archive that starts at offset in the file into dir;
 // returns the names the entries were written under, in archive order. Two entries
 // written under one name are refused.

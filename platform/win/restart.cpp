@@ -210,27 +210,62 @@ void ApplyPendingOperations(std::ostream& out, int& failures) {
   if (StagePendingOperations(stage)) ApplyPendingOperations(out, failures);
 }
 
-void RunOnceEntries(std::ostream& out) {
-  HKEY key = nullptr;
-  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kRunOnce, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-  std::vector<std::string> names;
+struct RunOnceValue {
+  std::string name;
+  DWORD type = 0;
+  std::string data;
+};
+
+bool ReadValue(HKEY key, RunOnceValue& value) {
+  DWORD size = 0;
+  if (RegQueryValueEx(key, value.name.c_str(), nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS) return false;
+  value.data.assign(size, '\0');
+  if (RegQueryValueEx(key, value.name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(value.data.data()), &size) !=
+      ERROR_SUCCESS)
+    return false;
+  value.data.resize(size);
+  return true;
+}
+
+// The values as they are at the start of the run.
+std::vector<RunOnceValue> ReadRunOnceValues(HKEY key) {
+  std::vector<RunOnceValue> values;
   char name[16384];
   for (DWORD i = 0;; ++i) {
     DWORD size = sizeof name;
     if (RegEnumValue(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    names.emplace_back(name, size);
+    RunOnceValue value;
+    value.name.assign(name, size);
+    if (ReadValue(key, value)) values.push_back(std::move(value));
   }
-  for (const std::string& valueName : names) {
-    DWORD type = 0, size = 0;
-    if (RegQueryValueEx(key, valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) continue;
-    std::string command(size, '\0');
-    RegQueryValueEx(key, valueName.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(command.data()), &size);
-    command = command.substr(0, command.find('\0'));
-    RegDeleteValue(key, valueName.c_str());
+  return values;
+}
+
+// Whether the value still holds what it held at the start: one that an earlier
+// program removed is not run, one it wrote again waits for the next boot.
+bool Unchanged(HKEY key, const RunOnceValue& value) {
+  RunOnceValue now;
+  now.name = value.name;
+  return ReadValue(key, now) && now.type == value.type && now.data == value.data;
+}
+
+// Each value present at the start, deleted before its command runs, as Windows
+// does; a program that fails or is killed (exit status non-zero) is reported.
+void RunOnceEntries(std::ostream& out, BootOutcome& outcome) {
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kRunOnce, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  for (const RunOnceValue& value : ReadRunOnceValues(key)) {
+    if (!Unchanged(key, value)) continue;
+    const std::string command = value.data.substr(0, value.data.find('\0'));
+    RegDeleteValue(key, value.name.c_str());
     RegFlushKey(key);
-    out << "RunOnce " << valueName << ": " << command << "\n";
+    out << "RunOnce " << value.name << ": " << command << "\n";
     out.flush();
-    if (type == REG_SZ || type == REG_EXPAND_SZ) RunCommand(command, out);
+    if (value.type != REG_SZ && value.type != REG_EXPAND_SZ) continue;
+    if (const DWORD status = RunCommand(command, out); status != 0) {
+      out << "RunOnce " << value.name << ": ended with exit status " << status << std::endl;
+      ++outcome.failedPrograms;
+    }
   }
   RegCloseKey(key);
 }
@@ -324,13 +359,13 @@ BOOL ScheduleFileOperation(const char* existingFileName, const char* newFileName
   return TRUE;
 }
 
-bool BootMachine(std::ostream& out) {
-  int failures = 0;
-  ApplyWininit(out, failures);
-  ApplyPendingOperations(out, failures);
+BootOutcome BootMachine(std::ostream& out) {
+  BootOutcome outcome;
+  ApplyWininit(out, outcome.failedOperations);
+  ApplyPendingOperations(out, outcome.failedOperations);
   DbStatement("DELETE FROM reboot_request").Run();
-  RunOnceEntries(out);
-  return failures == 0;
+  RunOnceEntries(out, outcome);
+  return outcome;
 }
 
 void RegisterRestartSchema() {

@@ -59,14 +59,23 @@ bool RebootRequested(UINT* flags = nullptr);
 // "MoveFileEx.DelayUntilReboot".
 BOOL ScheduleFileOperation(const char* existingFileName, const char* newFileName, DWORD flags);
 
+// What a boot could not do: file operations that failed, RunOnce programs that
+// failed or were killed. True when it did everything.
+struct BootOutcome {
+  int failedOperations = 0;
+  int failedPrograms = 0;
+  explicit operator bool() const { return failedOperations == 0 && failedPrograms == 0; }
+};
+
 // The start of the machine: WININIT.INI's [rename] section (a "NUL" target deletes;
 // the file then becomes WININIT.BAK), the pending file operations, then each
-// HKEY_LOCAL_MACHINE RunOnce value present at the start, in value order, deleted
-// before it runs through the command interpreter and run to completion. Clears the
-// reboot request. What it does is written to out, each operation as it is done. A
-// move whose source is gone leaves its target; a boot interrupted and run again
-// applies the rest. False when a file operation failed.
-bool BootMachine(std::ostream& out);
+// HKEY_LOCAL_MACHINE RunOnce value present at the start and unchanged since, in
+// value order, deleted before it runs through the command interpreter and run to
+// completion (a value a program writes meanwhile waits for the next boot). Clears
+// the reboot request. What it does is written to out, each operation as it is done,
+// and each RunOnce program that ended with a non-zero status. A move whose source is
+// gone leaves its target; a boot interrupted and run again applies the rest.
+BootOutcome BootMachine(std::ostream& out);
 
 // For win's start-up and shutdown: the reboot request's table; the process's token
 // back to the shutdown privilege disabled.

@@ -1,18 +1,24 @@
 // An installation killed with SIGKILL at instants spread over its run: after each
 // kill, the files that were there before are whole, the registry passes SQLite's
-// integrity check, and a rerun installs the product.
+// integrity check, and a rerun installs the product; its uninstallation and the
+// restart then leave neither its folder nor anything new in the temporary and the
+// Windows folders.
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 
+#include "support/routines_API.h"
 #include "support/routines_Registry.h"
 #include "tests/e2e/kill_test_run.h"
 #include "vcl/string_list.h"
 #include "vcl/sysutils_files.h"
+#include "win/files.h"
 #include "win/machine.h"
+#include "win/restart.h"
 
 namespace {
 
@@ -40,10 +46,15 @@ protected:
     KillTestBase::SetUp();
     MakeBeforeMachine();
   }
+  void TearDown() override {
+    ::unsetenv("TAMBERLY_SCRIPT");
+    KillTestBase::TearDown();
+  }
 
   // The machine before the installation: the setup files (the program and its
   // archive), an older copy of one of the product's files, a file and a registry
-  // value of the user's, and the product's sources with their contents.
+  // value of the user's, and the product's sources with their contents, its
+  // uninstaller last.
   void MakeBeforeMachine() {
     tests::MakeMachine(Root("before").string());
     ASSERT_TRUE(vcl::ForceDirectories(kSourceDir));
@@ -59,6 +70,9 @@ protected:
       std::ofstream(HostOf(sources.back()), std::ios::binary) << content;
       product_[PartName(i)] = content;
     }
+    sources.push_back(kSourceDir + "\\uninstall.exe");
+    fs::copy_file(UNINSTALL_PROGRAM, HostOf(sources.back()));
+    uninstaller_ = HostText(UNINSTALL_PROGRAM);
     fs::copy_file(KILL_INSTALL_PROGRAM, HostOf(kSetupDir + "\\setup.exe"));
     std::ofstream(HostOf(kProductDir + "\\" + PartName(0)), std::ios::binary) << "the old version";
     std::ofstream(HostOf("C:\\Mine\\letter.txt"), std::ios::binary) << "the user's letter";
@@ -83,6 +97,10 @@ protected:
     for (const fs::directory_entry& entry : fs::directory_iterator(productDir)) {
       const std::string name = entry.path().filename().string();
       if (name.rfind("~vc", 0) == 0) continue;  // a killed extraction's own file
+      if (name == "uninstall.exe") {
+        EXPECT_TRUE(HostText(entry.path()) == uninstaller_) << "the uninstaller is partial " << when;
+        continue;
+      }
       auto known = product_.find(name);
       ASSERT_NE(known, product_.end()) << name << " in the product's folder " << when;
       const std::string content = HostText(entry.path());
@@ -104,6 +122,26 @@ protected:
         EXPECT_NE(entry.path().filename().string().rfind("~vc", 0), 0u) << entry.path() << " left " << when;
   }
 
+  // The uninstallation from the Add/Remove entry, then the restart, which removes
+  // the uninstaller and the folder it held: nothing of the product is left, nothing
+  // new in the temporary and the Windows folders (the restart's own WININIT.BAK
+  // aside).
+  void UninstallAndBoot(const fs::path& root, const std::string& when) {
+    const std::string command = support::RegReadString(support::hkLocalMachine, kRecord, "UninstallString", "");
+    ASSERT_NE(command, "") << when;
+    ::setenv("TAMBERLY_SCRIPT", work_.Write("script.txt", "click Form1.StartBtn\n").c_str(), 1);
+    CompleteRun(command);
+    tests::UseMachine(root.string());
+    std::ostringstream boot;
+    EXPECT_TRUE(win::BootMachine(boot)) << boot.str() << when;
+    tests::UseMachine(root.string());
+    EXPECT_FALSE(fs::exists(HostOf(kProductDir))) << when << " (restart: " << boot.str() << ")";
+    char temp[win::MAX_PATH] = {};
+    ASSERT_GT(win::GetTempPath(sizeof temp, temp), 0u);
+    before_.ExpectNothingNew(root, temp, when);
+    before_.ExpectNothingNew(root, support::GetWindowsDir(), when, {"WININIT.BAK"});
+  }
+
   // The paths the record's Files part lists.
   static std::set<std::string> ListedFiles() {
     support::TvornRegistry* record = support::TvornRegistry::Create();
@@ -122,6 +160,7 @@ protected:
 
   tests::DriveSnapshot before_;
   std::map<std::string, std::string> product_;  // file name: content
+  std::string uninstaller_;                      // the content of uninstall.exe
 };
 
 TEST_F(KillTest, AKilledInstallationLosesNothingAndARerunCompletesIt) {
@@ -130,6 +169,7 @@ TEST_F(KillTest, AKilledInstallationLosesNothingAndARerunCompletesIt) {
   tests::UseMachine(Root("whole").string());
   const std::chrono::microseconds installTime = CompleteRun(InstallCommand());
   ExpectInstalled("after a whole installation");
+  UninstallAndBoot(Root("whole"), "after a whole installation and its uninstallation");
   win::CloseMachine();
   fs::remove_all(Root("whole"));
 
@@ -143,6 +183,7 @@ TEST_F(KillTest, AKilledInstallationLosesNothingAndARerunCompletesIt) {
     ExpectSound(root, when);
     CompleteRun(InstallCommand());
     ExpectInstalled(when + " and run again");
+    UninstallAndBoot(root, when + ", run again and uninstalled");
     win::CloseMachine();
     fs::remove_all(root);
   });

@@ -67,10 +67,23 @@ void DriveSnapshot::Take(const fs::path& root) {
   const fs::path drive = HostOf("C:\\");
   drive_ = fs::relative(drive, root);
   files_.clear();
+  folders_.clear();
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(drive))
     if (entry.is_regular_file())
       files_[fs::relative(entry.path(), drive).string()] =
           entry.file_size() > kLinkedSize ? std::nullopt : std::optional<std::string>(HostText(entry.path()));
+    else if (entry.is_directory())
+      folders_.insert(fs::relative(entry.path(), drive).string());
+}
+
+void DriveSnapshot::ExpectNothingNew(const fs::path& root, const std::string& folder, const std::string& when,
+                                     const std::set<std::string>& allowed) const {
+  const fs::path drive = root / drive_, host = HostOf(folder);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(host)) {
+    const std::string relative = fs::relative(entry.path(), drive).string();
+    const bool known = entry.is_directory() ? folders_.count(relative) > 0 : files_.count(relative) > 0;
+    EXPECT_TRUE(known || allowed.count(fs::relative(entry.path(), host).string())) << relative << " is new " << when;
+  }
 }
 
 void DriveSnapshot::ExpectWhole(const fs::path& root, const std::string& when, const std::string& skip) const {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,16 @@ public:
   // A failure for each file that is not whole in the current machine at root, except
   // those whose drive-relative path begins with skip.
   void ExpectWhole(const std::filesystem::path& root, const std::string& when, const std::string& skip = "") const;
+  // A failure for each file or folder below the folder (a Windows path) in the
+  // current machine at root that was not there, except the paths relative to the
+  // folder in allowed.
+  void ExpectNothingNew(const std::filesystem::path& root, const std::string& folder, const std::string& when,
+                        const std::set<std::string>& allowed = {}) const;
 
 private:
   std::filesystem::path root_, drive_;  // drive_: the drive's folder, relative to the root
   std::map<std::string, std::optional<std::string>> files_;
+  std::set<std::string> folders_;
 };
 // "ok" when the database passes SQLite's integrity check, else what it reports.
 std::string IntegrityCheck(const std::string& database);

@@ -262,6 +262,44 @@ TEST_F(DownloadTest, CancelLeavesNeitherFileNorMemo) {
   EXPECT_FALSE(group->NetLocation()->OnRelatedDataReceived);
 }
 
+// A download under way is recorded before its first byte, not as the archive; the
+// partial file a killed run's download left goes with the next download, or with
+// the record.
+TEST_F(DownloadTest, ADownloadUnderWayIsRecordedAndAKilledOnesFileGoes) {
+  std::string seen;
+  bool taken = true;
+  group->OnDataReceived = [&](vcl::TObject*, const AnsiString&, int, int, int, const void*) {
+    if (!seen.empty()) return;
+    seen = Memo("Group");
+    AnsiString path;
+    taken = group->ReadLocalFile(path);
+  };
+  group->DownloadArchive();
+  EXPECT_EQ(seen, group->LocalArchive);
+  EXPECT_FALSE(taken) << "a partial file is no archive";
+  EXPECT_TRUE(group->IsArchiveLocal());
+
+  const std::string memo = std::string(kRecordKey) + "\\Group";
+  auto leaveKilledDownload = [&] {
+    const AnsiString partial = vcl::ChangeFileExt(support::TempFileName(false), ".1");
+    std::ofstream(Machine.Host(vcl::ExtractFileDir(partial)) + "/" + vcl::ExtractFileName(partial)) << "half";
+    support::RegWriteString(support::hkLocalMachine, memo, "LocalFile", partial);
+    support::RegWriteString(support::hkLocalMachine, memo, "Partial", "1");
+    return partial;
+  };
+  AnsiString partial = leaveKilledDownload();
+  group->LocalArchive.clear();
+  EXPECT_FALSE(group->IsArchiveLocal());
+  group->DownloadArchive();
+  EXPECT_NE(Content(partial), "half") << "gone, or its name taken again by the new download";
+  EXPECT_EQ(Content(group->LocalArchive), archiveBytes);
+  EXPECT_EQ(Memo("Group"), group->LocalArchive);
+
+  partial = leaveKilledDownload();
+  TheInstall->RemoveInstallRecord();
+  EXPECT_FALSE(vcl::FileExists(partial));
+}
+
 TEST_F(DownloadTest, MissingOrIncompleteLocation) {
   group->NetLocation()->LoginInformation->Hostname = "";
   try {

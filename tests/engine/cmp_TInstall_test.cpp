@@ -15,6 +15,7 @@
 #include "translator/cmp_TTranslator.h"
 #include "vcl/application.h"
 #include "vcl/data_module.h"
+#include "vcl/owned.h"
 #include "vcl/reader.h"
 #include "vcl/streams.h"
 #include "win/restart.h"
@@ -57,6 +58,21 @@ public:
   std::vector<std::pair<vcl::TCursor, vcl::TCursor>> Seen;  // screen, host form
 };
 VCL_CLASS_IMPLEMENT(TCursorProbe);
+
+// A helper whose work after a reboot is logged, with whether the program's RunOnce
+// value was there while it ran; it raises while Fail is set, as a run cut short.
+class TRebootProbe : public tests::TProbe {
+  VCL_CLASS(TRebootProbe, tests::TProbe)
+public:
+  void AfterReboot() override {
+    const AnsiString held = support::RegReadString(support::hkLocalMachine, kRunOnceKey, "TamberlyUnfinished", "");
+    Done->push_back(Name() + (held == TheInstall->AfterRebootCommandLine() ? ":held" : ":not held"));
+    if (Fail) throw rtl::Exception("cut short");
+  }
+  bool Fail = false;
+  std::vector<std::string>* Done = nullptr;  // the work after the reboot, in order
+};
+VCL_CLASS_IMPLEMENT(TRebootProbe);
 
 AnsiString Read(const AnsiString& key, const AnsiString& name) {
   return support::RegReadString(hkLocalMachine, key, name, "<none>");
@@ -471,6 +487,37 @@ TEST_F(InstallTest, UnfinishedEntriesAndTheSavedLanguage) {
   EXPECT_TRUE(vcl::FileExists("C:\\odd;name\\move.bat"));
   EXPECT_FALSE(KeyExists(InstallRecordKey));
   EXPECT_FALSE(driver->Installing);
+}
+
+// The run after a reboot holds its RunOnce value again while it works (the boot
+// deleted it before starting the run) and removes each entry once its work is done:
+// a run cut short leaves what it had not done, and the next one finishes it and
+// removes the value and the record.
+TEST_F(InstallTest, TheRunAfterARebootRemovesEachEntryOnceDone) {
+  TCustomInstall* driver = RunnableDriver("-r \"-sC:\\Setup\"");
+  InstallRecordKey = driver->FindInstallRecord(true);
+  std::vector<TRebootProbe*> probes;
+  for (const char* name : {"A", "B", "C"}) {
+    probes.push_back(TRebootProbe::Create(Form));
+    probes.back()->SetName(name);
+    probes.back()->Done = &Log;
+    probes.back()->SetContainer(driver);
+    driver->AddUnfinished(name, 0);
+  }
+  probes[1]->Fail = true;
+  EXPECT_THROW(driver->AfterReboot(), rtl::Exception);
+  EXPECT_EQ(Log, (std::vector<std::string>{"A:held", "B:held"}));
+  vcl::Owned<vcl::TStringList> left(vcl::TStringList::Create());
+  driver->ReadUnfinished(left.get());
+  EXPECT_EQ(left->Text(), "B;0\r\nC;0\r\n");
+  EXPECT_EQ(Read(kRunOnceKey, "TamberlyUnfinished"), "<none>") << "a failure is not started again";
+
+  probes[1]->Fail = false;
+  Log.clear();
+  driver->AfterReboot();
+  EXPECT_EQ(Log, (std::vector<std::string>{"B:held", "C:held"}));
+  EXPECT_EQ(Read(kRunOnceKey, "TamberlyUnfinished"), "<none>");
+  EXPECT_FALSE(KeyExists(kInstallRecordsKey));
 }
 
 TEST_F(InstallTest, AfterRebootCommandLines) {

@@ -12,6 +12,8 @@
 #include "archive/cmp_TVornCompress.h"
 #include "loader/routines_Loader.h"
 #include "rtl/exceptions.h"
+#include "support/routines_API.h"
+#include "support/routines_Registry.h"
 #include "tests/common/local_servers.h"
 #include "tests/common/temp_machine.h"
 #include "tests/common/wait_for.h"
@@ -139,6 +141,36 @@ TEST_F(LoaderTest, UnpacksIntoAMarkedFolderAndStartsTheProgramWithTheSetupFile) 
   EXPECT_EQ(report[0], "\"" + dir + "\\install.exe\" \"-sC:\\My Dist\" \"-esetup.exe\" -c");
   EXPECT_TRUE(vcl::FileExists(dir + "\\" + loader::kLoaderMarkerFile));
   EXPECT_EQ(HostText(machine_.Host(dir + "\\presetup.dll")), "presetup");
+}
+
+// The folders that killed runs left go when the loader next runs; one that a pending
+// restart, an install record or a program still using it needs stays, and so does
+// one the loader did not mark.
+TEST_F(LoaderTest, TheNextRunRemovesTheFoldersKilledRunsLeftAndNoOtherOne) {
+  const std::string temp = TempPath();
+  auto leftFolder = [&](const std::string& name) {
+    Put(temp + name + "\\" + loader::kLoaderMarkerFile, "");
+    Put(temp + name + "\\install.exe", "a killed run's copy");
+    return temp + name;
+  };
+  const std::string killed = leftFolder("TLD0001"), pending = leftFolder("TLD0002"),
+                    recorded = leftFolder("TLD0003"), used = leftFolder("TLD0004");
+  const std::string unmarked = temp + "TLD0005";
+  Put(unmarked + "\\keep.txt", "not the loader's");
+  ASSERT_TRUE(support::AddRunOnce("TamberlyUnfinished", "\"" + pending + "\\install.exe\" -r", true));
+  support::RegWriteString(support::hkLocalMachine, std::string(engine::kInstallRecordsKey) + "\\Install0", "Path",
+                          support::ShortPathOf(recorded) + "\\INSTALL.EXE");
+  const win::HANDLE held = vcl::FileOpen(used + "\\install.exe", vcl::fmOpenRead | vcl::fmShareDenyWrite);
+  ASSERT_NE(held, win::INVALID_HANDLE_VALUE);
+  BuildSetupExe("C:\\Dist\\setup.exe");
+  ASSERT_EQ(Run({"C:\\Dist\\setup.exe"}), 0);
+  ASSERT_EQ(Report().size(), 2u);
+  vcl::FileClose(held);
+  EXPECT_FALSE(vcl::DirectoryExists(killed));
+  for (const std::string& dir : {pending, recorded, used})
+    for (const std::string& name : {std::string("install.exe"), std::string(loader::kLoaderMarkerFile)})
+      EXPECT_TRUE(vcl::FileExists(dir + "\\" + name)) << dir << " keeps " << name;
+  EXPECT_TRUE(vcl::FileExists(unmarked + "\\keep.txt"));
 }
 
 TEST_F(LoaderTest, ToDiskAsksForTheFloppyTransfer) {

@@ -12,6 +12,7 @@
 #include "tests/common/temp_machine.h"
 #include "tools/machine/machine_commands.h"
 #include "win/files.h"
+#include "win/registry.h"
 
 namespace {
 
@@ -105,6 +106,32 @@ TEST(MachineBoot, AMoveWithoutItsSourceKeepsTheTargetAndFails) {
   EXPECT_EQ("machine: boot: some file operations failed (see above)\n", err.str());
   EXPECT_EQ("installed", HostText(machine.Host("C:\\Keep.txt")));
   EXPECT_EQ("other", HostText(machine.Host("C:\\Other.txt")));
+}
+
+// A RunOnce program that fails or is killed is named, and the boot fails; one that
+// ends well is not mentioned beyond its start.
+TEST(MachineBoot, ARunOnceProgramThatFailsOrIsKilledIsReportedByName) {
+  TempMachine machine;
+  const std::pair<const char*, const char*> programs[] = {
+      {"Fails", "#!/bin/sh\nexit 3\n"}, {"Killed", "#!/bin/sh\nkill -9 $$\n"}, {"Fine", "#!/bin/sh\nexit 0\n"}};
+  win::HKEY key = nullptr;
+  ASSERT_EQ(win::ERROR_SUCCESS,
+            win::RegCreateKeyEx(win::HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0,
+                                nullptr, 0, win::KEY_ALL_ACCESS, nullptr, &key, nullptr));
+  for (const auto& [name, script] : programs) {
+    const std::string path = std::string("C:\\") + name + ".exe";
+    WriteHost(machine.Host(path), script);
+    win::RegSetValueEx(key, name, 0, win::REG_SZ, reinterpret_cast<const win::BYTE*>(path.c_str()),
+                       static_cast<win::DWORD>(path.size() + 1));
+  }
+  win::RegCloseKey(key);
+  std::ostringstream out, err;
+  EXPECT_EQ(1, machine_tool::RunMachineCommand({"boot"}, out, err));
+  EXPECT_EQ("RunOnce Fails: C:\\Fails.exe\nRunOnce Fails: ended with exit status 3\n"
+            "RunOnce Killed: C:\\Killed.exe\nRunOnce Killed: ended with exit status 137\n"
+            "RunOnce Fine: C:\\Fine.exe\n",
+            out.str());
+  EXPECT_EQ("machine: boot: some RunOnce programs failed (see above)\n", err.str());
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ const char* const kUsage =
     "                                    with its address\n"
     "  boot                              start the machine as Windows does: WININIT.INI renames,\n"
     "                                    pending file operations, then the RunOnce entries;\n"
-    "                                    status 1 when a file operation failed\n"
+    "                                    status 1 when a file operation or a RunOnce program\n"
+    "                                    failed\n"
     "  insert DRIVE N                    put medium N into a removable drive (e.g. insert A: 2)\n"
     "  programs                          list Add/Remove Programs: name, a tab, uninstall command\n"
     "  uninstall NAME                    run the uninstall command of program NAME and wait\n"
@@ -139,8 +140,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 int Boot(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() != 1) return Mistake(err, "boot takes no arguments");
-  if (win::BootMachine(out)) return 0;
-  err << "machine: boot: some file operations failed (see above)\n";
+  const win::BootOutcome outcome = win::BootMachine(out);
+  if (outcome) return 0;
+  if (outcome.failedOperations > 0) err << "machine: boot: some file operations failed (see above)\n";
+  if (outcome.failedPrograms > 0) err << "machine: boot: some RunOnce programs failed (see above)\n";
   return 1;
 }
 
