@@ -166,14 +166,19 @@ TEST_F(InstallTest, LoadedChecksTheDebugDirectoryAndChoosesTheInstallType) {
 }
 
 TEST_F(InstallTest, ModeDispatch) {
-  // Build mode and the floppy transfer show their failure and end the program.
+  // Build mode and the floppy transfer show their failure and end the program; a
+  // missing BUILD.INF names the directory it was looked for in.
   struct Case {
     const char* args;
     const char* message;
+    bool namesDirectory;
   } modes[] = {
-      {"-b", "Need to have a BUILD.INF file in this directory with the first line specifying the build directory"},
-      {"-f", "Sorry... You can only transfer this installation to floppies through the self-extracting file. "
-             "Usage example: setup.exe *TODISK"},
+      {"-b", "Need to have a BUILD.INF file in this directory with the first line specifying the build directory",
+       true},
+      {"-f",
+       "Sorry... You can only transfer this installation to floppies through the self-extracting file. "
+       "Usage example: setup.exe *TODISK",
+       false},
   };
   for (const Case& c : modes) {
     std::filesystem::remove(Machine.Root() + "/messages.log");
@@ -184,7 +189,8 @@ TEST_F(InstallTest, ModeDispatch) {
     std::ifstream log(Machine.Root() + "/messages.log");
     std::string line;
     std::getline(log, line);
-    EXPECT_EQ(line, std::string(c.message) + "\tOK") << c.args;
+    EXPECT_EQ(line, std::string(c.message) + (c.namesDirectory ? ": " + driver->ProgramDirectory() : "") + "\tOK")
+        << c.args;
     vcl::Free(driver);
   }
   // Otherwise the host form's activation starts the run, once.
