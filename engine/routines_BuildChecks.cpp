@@ -11,6 +11,7 @@
 #include "engine/cmp_TPathSpecifier.h"
 #include "rtl/codepage.h"
 #include "rtl/settings.h"
+#include "support/routines_Strings.h"
 #include "vcl/application.h"
 #include "vcl/dialogs.h"
 #include "vcl/parameters.h"
@@ -47,7 +48,9 @@ void CheckDestinations(const std::vector<TCustomInstallFile*>& files) {
   for (TCustomInstallFile* file : files) {
     AnsiString destination;
     try {
-      destination = file->GetFullDestPath();
+      // Without a DestName the file keeps the name of its archive entry.
+      const AnsiString name = file->DestName().empty() ? vcl::ExtractFileName(file->FileName()) : file->DestName();
+      destination = support::AddTrailingBackslash(file->GetFullDestDir()) + name;
     } catch (const rtl::Exception&) {
       continue;  // a destination only the installation can tell
     }
