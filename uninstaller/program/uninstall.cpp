@@ -8,6 +8,7 @@
 #include "vcl/application.h"
 #include "vcl/module.h"
 #include "vcl/resources.h"
+#include "vcl/script_actions.h"
 #include "win/module.h"
 
 int main() {
@@ -18,6 +19,9 @@ int main() {
     vcl::Application->Initialize();
     vcl::Application->CreateForm(uninstaller::Form1);
     vcl::Application->Run();
+    // Headless, the loop ends once the script has nothing left for the form.
+    if (!vcl::Application->Terminated())
+      throw win::EScriptError(vcl::NoScriptedActionMessage(uninstaller::Form1));
     return vcl::ExitCode;
   } catch (const win::EScriptError& e) {
     return vcl::EndWithScriptError(e);
