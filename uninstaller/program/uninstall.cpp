@@ -10,6 +10,7 @@
 #include "vcl/resources.h"
 #include "vcl/script_actions.h"
 #include "win/module.h"
+#include "win/script.h"
 
 int main() {
   RegisterProgramResources();
@@ -19,8 +20,8 @@ int main() {
     vcl::Application->Initialize();
     vcl::Application->CreateForm(uninstaller::Form1);
     vcl::Application->Run();
-    // Headless, the loop ends once the script has nothing left for the form.
-    if (!vcl::Application->Terminated())
+    // Headless without a script, the loop ends at once, nothing having pressed Start.
+    if (!vcl::Application->Terminated() && win::ScriptPath().empty())
       throw win::EScriptError(vcl::NoScriptedActionMessage(uninstaller::Form1));
     return vcl::ExitCode;
   } catch (const win::EScriptError& e) {
