@@ -26,7 +26,10 @@ void ZFree(voidpf, voidpf address) { std::free(address); }
 
 [[noreturn]] void InvalidOperation() { throw rtl::Exception("Invalid stream operation"); }
 
-[[noreturn]] void Corrupt() { throw rtl::Exception("error"); }
+// zlib's fault: "error", with zlib's own account of it after, where it gives one.
+[[noreturn]] void Corrupt(const char* reason) {
+  throw rtl::Exception(reason && *reason ? rtl::AnsiString("error (") + reason + ")" : rtl::AnsiString("error"));
+}
 
 // A reset keeps the input and output pointers: an entry abandoned half way must not
 // hand its last input to the next one.
@@ -48,7 +51,7 @@ int ZlibLevel(TCompressionLevel level) {
 }
 
 int ZlibCheck(int result) {
-  if (result < 0) Corrupt();
+  if (result < 0) Corrupt(zError(result));
   return result;
 }
 
@@ -203,7 +206,8 @@ void InflateEntry(const TInflateJob& job, TZlibState& state) {
         break;
       }
       // Z_NEED_DICT and a call that moves nothing would otherwise loop for ever.
-      if (result != Z_OK || (zs.avail_in == inBefore && zs.avail_out == outBefore)) Corrupt();
+      if (result != Z_OK || (zs.avail_in == inBefore && zs.avail_out == outBefore))
+        Corrupt(zs.msg ? zs.msg : result != Z_OK ? zError(result) : nullptr);
     }
     const int64_t produced = static_cast<int64_t>(sizeof output - zs.avail_out);
     job.BlockDone();

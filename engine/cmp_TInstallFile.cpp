@@ -560,9 +560,12 @@ void TCustomInstallFile::Copy() {
 void TCustomInstallFile::ReadInfoFromFile() {
   AnsiString path = GetSourcePath();
   win::HANDLE handle = vcl::FileOpen(path, vcl::fmOpenRead | vcl::fmShareDenyNone);
-  if (handle == win::INVALID_HANDLE_VALUE)
-    throw IECustomInstallFile::CreateFmt(
+  if (handle == win::INVALID_HANDLE_VALUE) {
+    IECustomInstallFile e = IECustomInstallFile::CreateFmt(
         "Could not open or find the following file when trying to read the Size, Date, and Version :%s", {path});
+    e.SetMessage(e.Message() + " (" + Name() + ")");  // the component that names the file
+    throw e;
+  }
   {
     vcl::ScopeGuard close([handle] { vcl::FileClose(handle); });
     if (!support::GetFileDate(handle, FileDate)) FileDate = 0;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/cmp_TInstallFile.h"
+#include "engine/routines_BuildChecks.h"
 #include "engine/cmp_TPathSpecifier.h"
 #include "engine/routines_DigestList.h"
 #include "engine/routines_InstallState.h"
@@ -16,7 +17,6 @@
 #include "support/routines_API.h"
 #include "support/routines_Strings.h"
 #include "vcl/application.h"
-#include "vcl/dialogs.h"
 #include "vcl/owned.h"
 #include "vcl/sysutils_files.h"
 #include "win/files.h"
@@ -29,6 +29,12 @@ namespace {
 // The build directory as the start of its files' paths.
 AnsiString BuildPrefix(const AnsiString& buildDir) {
   return buildDir.empty() ? buildDir : support::AddTrailingBackslash(buildDir);
+}
+
+// The build directory as a full path without its trailing backslash: an empty one is
+// the current directory.
+AnsiString BuildTarget(const AnsiString& buildDir) {
+  return buildDir.empty() ? vcl::GetCurrentDir() : support::RemoveTrailingBackslash(vcl::ExpandFileName(buildDir));
 }
 
 // The folder of a build in progress, inside the build directory.
@@ -89,9 +95,12 @@ void CompressSetupEntry(const AnsiString& path, const AnsiString& setup1, archiv
 void TCustomInstall::BuildFromBuildInf() {
   try {
     const AnsiString path = support::AddTrailingBackslash(ProgramDirectory()) + "BUILD.INF";
-    if (!vcl::FileExists(path))
-      throw IEInstall::Create(
+    if (!vcl::FileExists(path)) {
+      IEInstall e = IEInstall::Create(
           "Need to have a BUILD.INF file in this directory with the first line specifying the build directory");
+      e.SetMessage(e.Message() + ": " + ProgramDirectory());  // which directory
+      throw e;
+    }
     AnsiString buildDir;
     {
       vcl::Owned<vcl::TStringList> lines(vcl::TStringList::Create());
@@ -101,9 +110,10 @@ void TCustomInstall::BuildFromBuildInf() {
       buildDir = lines->Get(0);
     }
     Build(vcl::ParamStr(0), buildDir, true);
+    ReportDistributionWritten(support::AddTrailingBackslash(BuildTarget(buildDir)) + kSetupExeName);
   } catch (const rtl::Exception& e) {
     vcl::ExitCode = 1;
-    vcl::ShowMessage(e.Message());
+    ReportDistributionFailure(e.Message());
   }
   TerminateApplication();
 }
@@ -113,9 +123,8 @@ void TCustomInstall::Build(const AnsiString& exeName, const AnsiString& buildDir
     throw IEInstall::Create(
         "Cannot build a stand alone executable if the UseLoadingProgram property of the TInstall is set to False");
   CheckBuildDefinition();
-  // An empty build directory is the current one.
-  const AnsiString target =
-      buildDir.empty() ? vcl::GetCurrentDir() : support::RemoveTrailingBackslash(vcl::ExpandFileName(buildDir));
+  CheckInstallObjects(Owner());
+  const AnsiString target = BuildTarget(buildDir);
   if (vcl::FileExists(target)) throw IEInstall::CreateFmt("The build directory %s is a file", {target});
   const bool existed = vcl::DirectoryExists(target);
   if (!vcl::ForceDirectories(target) || !vcl::DirectoryExists(target))

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/cmp_TInstallFile.h"
+#include "engine/routines_BuildChecks.h"
 #include "engine/routines_InstallState.h"
 #include "engine/types_Distribution.h"
 #include "rtl/strings.h"
@@ -136,7 +137,7 @@ void TCustomInstall::TransferToFloppies(const AnsiString& drive) {
     }
   } catch (const rtl::Exception& e) {
     vcl::ExitCode = 1;
-    vcl::ShowMessage(e.Message());
+    ReportDistributionFailure(e.Message());
   }
   // The temporary copy goes as after an install run.
   try {

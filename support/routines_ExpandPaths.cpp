@@ -41,7 +41,9 @@ AnsiString FolderValue(int root, const char* key, const char* value) {
 }
 
 // The registry value's text, or the default (computed only when needed) when it is
-// missing or empty; without a trailing backslash either way.
+// missing or empty; without a trailing backslash either way. An empty value counts as
+// missing: taken as it is, it would put the folder at the root of no drive, and the
+// files and shortcuts bound for it into the current directory.
 template <class Default>
 AnsiString FolderOf(AnsiString dir, Default defaultDir) {
   if (dir.empty()) dir = defaultDir();

@@ -32,8 +32,8 @@ void RegWriteInteger(int root, const AnsiString& key, const AnsiString& ident, i
 // Writes REG_SZ values in order through one opening of the key, in one transaction;
 // raises as RegWriteString at the first that fails, the ones before it written.
 void RegWriteStrings(int root, const AnsiString& key, const std::vector<std::pair<AnsiString, AnsiString>>& values);
-// The value, or defaultValue when the key cannot be opened for reading and writing,
-// the value is missing or of another type. Never raises, creates nothing.
+// The value, or defaultValue when the key cannot be opened for reading, the value is
+// missing or of another type. Never raises, creates nothing.
 AnsiString RegReadString(int root, const AnsiString& key, const AnsiString& ident,
                          const AnsiString& defaultValue);
 int RegReadInteger(int root, const AnsiString& key, const AnsiString& ident, int defaultValue);

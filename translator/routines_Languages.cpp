@@ -10,6 +10,10 @@ constexpr const char* kTraditionalChineseFont = "\xB7\x73\xB2\xD3\xA9\xFA\xC5\xE
 constexpr const char* kJapaneseFont = "\x82\x6C\x82\x72\x20\x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E";
 constexpr const char* kKoreanFont = "\xB9\xD9\xC5\xC1";
 
+// Three rows mend what would show a language's text wrongly: Greek takes the Greek
+// character set (161) and Arial, not the Western set with the symbol font SGreek;
+// Hebrew gets Arial, where no font at all made applying the language raise;
+// Portuguese takes the Western set (0), its letters being Western, not Central European.
 constexpr TLanguageInfo kLanguages[VornLanguageCount] = {
     {134, kSimplifiedChineseFont, 9, "BM_LANG_SIMPCHINESE", "vrniChineseSimplified.txt"},
     {136, kTraditionalChineseFont, 9, "BM_LANG_CHINESE_TRADITIONAL", "vrniChineseTraditional.txt"},

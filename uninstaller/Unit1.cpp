@@ -272,6 +272,9 @@ void TForm1::RunStepWithProgress(const char* box, const std::function<void()>& s
 
 void TForm1::StartBtnClick(TObject*) {
   FindComponent("StartBtn")->As<TButton>()->SetEnabled(false);
+  // Without a record there is nothing of the product to remove, and the program keeps
+  // its own file: a wrong product name must not delete the uninstaller the real
+  // product's entry in Add/Remove Programs still needs.
   if (!NewRegistry()->KeyExistsReadOnly(FUninstallKey))
     throw rtl::Exception(rtl::Format("There is no uninstall information for %s: nothing was removed", {FUninstallName}));
   // Removed now, a file that the restart moves would come back, and the installation

@@ -11,4 +11,9 @@ class TInstalator : public vcl::TForm {
   VCL_CLASS(TInstalator, vcl::TForm)
 };
 
+// The installation program's run: the main form made from its stored definition and
+// the message loop (vcl::RunStoredMainForm). A build or floppy transfer asked of a
+// definition without an install driver is refused. Returns the exit status.
+int RunInstalator();
+
 }  // namespace wizard

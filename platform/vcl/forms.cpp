@@ -263,12 +263,8 @@ TModalResult TCustomForm::ShowModal() {
         break;
       }
       if (ModalResult != mrNone && CloseModal()) break;
-      if (!Application->HandleMessage() && ModalResult == mrNone) {
-        AnsiString script = win::ScriptPath();
-        throw win::EScriptError(rtl::Format("No scripted action to close the form %s (script %s)",
-                                            {Name().empty() ? AnsiString(ClassName()) : Name(),
-                                             script.empty() ? AnsiString("none") : script}));
-      }
+      if (!Application->HandleMessage() && ModalResult == mrNone)
+        throw win::EScriptError(NoScriptedActionMessage(this));
     }
   } catch (...) {
     end();

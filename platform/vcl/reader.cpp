@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "rtl/format.h"
 #include "rtl/strings.h"
@@ -37,6 +38,20 @@ namespace {
 
 [[noreturn]] void ParseError(const AnsiString& message, int line) {
   throw rtl::EReadError(rtl::Format("%s on line %d", {message, line}));
+}
+
+// A token as the stream writes it, for a message.
+AnsiString Shown(const TextToken& token) {
+  switch (token.Kind) {
+    case TokenKind::Symbol: return token.Text;
+    case TokenKind::Integer: return std::to_string(token.Int);
+    case TokenKind::Float: return rtl::Format("%f", {token.Float});
+    case TokenKind::String: return "'" + token.Text + "'";
+    case TokenKind::Binary: return "{...}";
+    case TokenKind::Char: return AnsiString(1, token.Ch);
+    case TokenKind::End: break;
+  }
+  return "end of file";
 }
 
 bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -493,7 +508,17 @@ void TReader::ReadProperty(TPersistent* instance) {
 
 void TReader::ReadPropValue(TPersistent* instance, const TPropInfo& prop) {
   int line = Peek().Line;
-  auto invalid = [&]() { ParseError("Invalid property value", line); };
+  // Names the property and the value as written and, for an enumeration or a set, the
+  // names it accepts.
+  auto invalidAs = [&](const AnsiString& shown) {
+    AnsiString message =
+        rtl::Format("Invalid property value on line %d: %s = %s", {line, AnsiString(prop.Name), shown});
+    const bool named =
+        prop.Kind == TTypeKind::Boolean || prop.Kind == TTypeKind::Enumeration || prop.Kind == TTypeKind::Set;
+    if (named && prop.Enum) message += AnsiString(" (valid: ") + prop.Enum->Elements + ")";
+    throw rtl::EReadError(message);
+  };
+  auto invalid = [&]() { invalidAs(Shown(Peek())); };
   auto requireSetter = [&](bool present) {
     if (!present) ParseError(rtl::Format("Property %s is read-only", {AnsiString(prop.Name)}), line);
   };
@@ -508,7 +533,7 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo& prop) {
         value = (Next(), named);
       else
         invalid();
-      if (value < INT32_MIN || value > UINT32_MAX) invalid();
+      if (value < INT32_MIN || value > UINT32_MAX) invalidAs(std::to_string(value));
       requireSetter(prop.SetOrd);
       prop.SetOrd(instance, static_cast<int32_t>(value));
       return;
@@ -516,8 +541,9 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo& prop) {
     case TTypeKind::Boolean:
     case TTypeKind::Enumeration: {
       if (Peek().Kind != TokenKind::Symbol) invalid();
-      int value = prop.Enum->ValueOf(Next().Text);
-      if (value < 0) invalid();
+      const AnsiString name = Next().Text;
+      int value = prop.Enum->ValueOf(name);
+      if (value < 0) invalidAs(name);
       requireSetter(prop.SetOrd);
       prop.SetOrd(instance, value);
       return;
@@ -527,8 +553,9 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo& prop) {
       uint64_t bits = 0;
       while (!PeekChar(']')) {
         if (Peek().Kind != TokenKind::Symbol) invalid();
-        int value = prop.Enum->ValueOf(Next().Text);
-        if (value < 0 || value >= 64) invalid();
+        const AnsiString name = Next().Text;
+        int value = prop.Enum->ValueOf(name);
+        if (value < 0 || value >= 64) invalidAs(name);
         bits |= uint64_t{1} << value;
         if (PeekChar(','))
           Next();
@@ -541,6 +568,7 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo& prop) {
       return;
     }
     case TTypeKind::Float: {
+      if (Peek().Kind != TokenKind::Float && Peek().Kind != TokenKind::Integer) invalid();
       double value = ReadFloat();
       requireSetter(prop.SetFloat);
       prop.SetFloat(instance, value);
@@ -578,7 +606,7 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo& prop) {
         fixups_->push_back(Fixup{instance, &prop, name, line});
         return;
       }
-      if (!ref->InheritsFrom(prop.PropClass)) invalid();
+      if (!ref->InheritsFrom(prop.PropClass)) invalidAs(name);
       prop.SetObj(instance, ref);
       return;
     }

@@ -147,4 +147,11 @@ void SaveScreenshot(TCustomForm* form, const AnsiString& name) {
     throw rtl::EInvalidOperation(rtl::Format("Cannot write the screenshot %s", {AnsiString(path)}));
 }
 
+AnsiString NoScriptedActionMessage(const TCustomForm* form) {
+  const AnsiString script = win::ScriptPath();
+  return rtl::Format("No scripted action to close the form %s (script %s)",
+                     {form->Name().empty() ? AnsiString(form->ClassName()) : form->Name(),
+                      script.empty() ? AnsiString("none") : script});
+}
+
 }  // namespace vcl

@@ -27,4 +27,8 @@ void PerformScriptAction(const std::string& line);
 // picture there as NAME.png.
 void SaveScreenshot(TCustomForm* form, const rtl::AnsiString& name);
 
+// Headless, the script's failure to give the form an action that closes it: the
+// message names the form and the script.
+rtl::AnsiString NoScriptedActionMessage(const TCustomForm* form);
+
 }  // namespace vcl

@@ -322,11 +322,11 @@ TEST_F(Extraction, CorruptEntriesFailWithoutLeavingFiles) {
             MessageOf([&] { Extract("C:\\out\\z.1", {"C:\\src\\zeros.bin"}, "C:\\dest"); }));
   EXPECT_EQ("precious", Get("C:\\dest\\zeros.bin"));
 
-  // Flipped data bytes are zlib's error.
+  // Flipped data bytes are zlib's error, in its own words.
   std::string a = Get(kArchive);
   for (size_t i = 0; i < 40; ++i) a[5 + 176 + 10 + 176 + 100 + i] ^= 0x55;
   Put("C:\\out\\bad.1", a);
-  EXPECT_EQ("Exception: error: big.bin in bad.1",
+  EXPECT_EQ("Exception: error (incorrect data check): big.bin in bad.1",
             MessageOf([&] { Extract("C:\\out\\bad.1", {"C:\\src\\big.bin"}, "C:\\dest"); }));
   EXPECT_EQ(std::vector<std::string>({"zeros.bin"}), List("C:\\dest"));
 }

@@ -217,14 +217,20 @@ TEST(InflateEntry, CorruptStreamsRaiseInsteadOfLooping) {
 
   std::string badChecksum = ZlibOf("some text");
   badChecksum.back() ^= 1;
-  for (const std::string& input : {out, std::string("\x78\x9c\xff\xff\xff\xff", 6), badChecksum}) {
+  // "error", then zlib's own words.
+  const std::pair<std::string, const char*> cases[] = {
+      {out, "error (need dictionary)"},
+      {std::string("\x78\x9c\xff\xff\xff\xff", 6), "error (invalid block type)"},
+      {badChecksum, "error (incorrect data check)"},
+  };
+  for (const auto& [input, message] : cases) {
     try {
       Inflate({input}, 1000);
       ADD_FAILURE() << "no exception";
     } catch (const support::EVornCompress&) {
       ADD_FAILURE() << "wrong exception";
     } catch (const rtl::Exception& e) {
-      EXPECT_EQ("error", e.Message());
+      EXPECT_EQ(message, e.Message());
     }
   }
 }

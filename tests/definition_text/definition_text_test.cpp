@@ -47,9 +47,10 @@ const std::string kDefinition =
     "  end\n"
     "end\n";
 
-TEST(WithLicence, TheTextBecomesTheLicencePagesAgreementBeforeItsEnd) {
+// On the object's own line: every line of the maker's definition keeps its number.
+TEST(WithLicence, TheTextBecomesTheLicencePagesAgreementOnItsObjectLine) {
   std::string expected = kDefinition;
-  expected.insert(expected.rfind("  end\n"), "    LicenseAgreement.Strings = (\n      'Free '#169\n      'for all')\n");
+  expected.insert(expected.find(": TLicenseDlg") + 13, " LicenseAgreement.Strings = ('Free '#169 'for all')");
   EXPECT_EQ(WithLicence(kDefinition, "Free \xC2\xA9\nfor all\n", 1252), expected);
 }
 
@@ -59,6 +60,8 @@ TEST(WithLicence, ADefinitionWithoutItsOnePlaceOrAnEmptyTextIsRefused) {
     std::string definition, licence, message;
   } cases[] = {
       {"object I: TInstalator\nend\n", "text", "the definition has no TLicenseDlg object to take the licence"},
+      {"", "text", "the definition is empty"},
+      {"\n  \r\n", "text", "the definition is empty"},
       {"object I: TInstalator\n" + page + page + "end\n", "text", "the definition has more than one TLicenseDlg object"},
       {"object I: TInstalator\n  object L: TLicenseDlg\n    LicenseAgreement.Strings = (\n      'typed')\n  end\nend\n",
        "text", "the TLicenseDlg object states a LicenseAgreement: the licence file gives it, so leave it out"},

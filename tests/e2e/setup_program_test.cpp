@@ -151,7 +151,7 @@ TEST(SetupProgramPicture, APageWithoutAPictureOfItsOwnShowsTheDefaultCutTo117By2
 }
 
 // Started on the host with no machine behind it, the installation program names the
-// missing machine and fails.
+// missing machine, once, and fails.
 TEST(InstallationProgramOutsideAMachine, SaysWhichMachineIsMissingAndExitsWithOne) {
   tests::TemporaryDirectory nowhere;
   const std::string command =
@@ -162,6 +162,7 @@ TEST(InstallationProgramOutsideAMachine, SaysWhichMachineIsMissingAndExitsWithOn
   while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
   EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 1) << output;
   EXPECT_NE(output.find(nowhere.Path()), std::string::npos) << output;
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
 }
 
 }  // namespace

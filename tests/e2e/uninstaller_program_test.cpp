@@ -110,6 +110,16 @@ TEST_F(UninstallerProgram, ClosedBeforeStartItRemovesNothingAndFails) {
   EXPECT_TRUE(std::filesystem::exists(machine.Host("C:\\Prod\\data") + "/a.txt"));
 }
 
+// Headless with no script, nothing presses Start: the run says why it ended.
+TEST_F(UninstallerProgram, WithoutAScriptItSaysThatNothingClosesItsFormAndRemovesNothing) {
+  ::setenv("TAMBERLY_HEADLESS", "1", 1);
+  Result run = Machine("run 'C:\\Prod\\uninstall.exe' Prod");
+  ::setenv("TAMBERLY_HEADLESS", "0", 1);  // the test program's own display again
+  EXPECT_EQ(run.status, 2) << "a script that is missing";
+  EXPECT_EQ(run.output, "No scripted action to close the form Form1 (script none)\n");
+  EXPECT_TRUE(std::filesystem::exists(machine.Host("C:\\Prod\\data") + "/a.txt"));
+}
+
 // The launcher fails only when the help engine refuses the request.
 TEST(HelpLauncherProgram, ExitsWithOneWhenTheHelpEngineRefuses) {
   tests::TempMachine machine{"win98", {{"Faults", "WinHelp", "1"}}};

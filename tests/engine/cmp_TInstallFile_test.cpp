@@ -253,7 +253,7 @@ TEST_F(InstallFileTest, BuildSideReadsSourceAndArchive) {
   } catch (const IECustomInstallFile& e) {
     EXPECT_EQ(e.Message(),
               "Could not open or find the following file when trying to read the Size, Date, and Version "
-              ":C:\\src\\a.txt");
+              ":C:\\src\\a.txt (A)");
   }
 }
 

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -180,14 +182,19 @@ TEST_F(InstallTest, LoadedChecksTheDebugDirectoryAndChoosesTheInstallType) {
 }
 
 TEST_F(InstallTest, ModeDispatch) {
-  // Build mode and the floppy transfer show their failure and end the program.
+  // Build mode and the floppy transfer show their failure and end the program; a
+  // missing BUILD.INF names the directory it was looked for in.
   struct Case {
     const char* args;
     const char* message;
+    bool namesDirectory;
   } modes[] = {
-      {"-b", "Need to have a BUILD.INF file in this directory with the first line specifying the build directory"},
-      {"-f", "Sorry... You can only transfer this installation to floppies through the self-extracting file. "
-             "Usage example: setup.exe *TODISK"},
+      {"-b", "Need to have a BUILD.INF file in this directory with the first line specifying the build directory",
+       true},
+      {"-f",
+       "Sorry... You can only transfer this installation to floppies through the self-extracting file. "
+       "Usage example: setup.exe *TODISK",
+       false},
   };
   for (const Case& c : modes) {
     std::filesystem::remove(Machine.Root() + "/messages.log");
@@ -198,7 +205,8 @@ TEST_F(InstallTest, ModeDispatch) {
     std::ifstream log(Machine.Root() + "/messages.log");
     std::string line;
     std::getline(log, line);
-    EXPECT_EQ(line, std::string(c.message) + "\tOK") << c.args;
+    EXPECT_EQ(line, std::string(c.message) + (c.namesDirectory ? ": " + driver->ProgramDirectory() : "") + "\tOK")
+        << c.args;
     vcl::Free(driver);
   }
   // Otherwise the host form's activation starts the run, once.
@@ -350,6 +358,92 @@ TEST_F(InstallTest, EndingsTable) {
     std::ostringstream ignored;
     win::BootMachine(ignored);
   }
+}
+
+// The reboot ending: the request made, given up by OnBeforeReboot, or refused by the
+// machine, with the message or OnFailedReboot in its place. The run after the reboot
+// stays registered in every row.
+TEST_F(InstallTest, RebootEndingTable) {
+  enum Handler { kNone, kClearsContinue, kFailedReboot };
+  struct Case {
+    const char* name;
+    std::vector<tests::MachineSetting> settings;
+    Handler handler;
+    bool requested;
+    std::string messages;
+  } cases[] = {
+      {"no handler", {}, kNone, true, ""},
+      {"OnBeforeReboot clears Continue", {}, kClearsContinue, false, ""},
+      {"ExitWindowsEx fails",
+       {{"Faults", "ExitWindowsEx", "1"}},
+       kNone,
+       false,
+       "Could not reboot windows. Please manually reboot windows.\tOK\n"},
+      {"ExitWindowsEx fails with OnFailedReboot", {{"Faults", "ExitWindowsEx", "1"}}, kFailedReboot, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tests::TempMachine machine{"nt4", c.settings};
+    TCustomInstall* driver = RunnableDriver();
+    driver->Reboot = true;
+    int asked = 0, failed = 0;
+    driver->OnBeforeReboot = [&](TCustomInstall*, bool& goOn) {
+      ++asked;
+      EXPECT_TRUE(goOn);
+      if (c.handler == kClearsContinue) goOn = false;
+    };
+    if (c.handler == kFailedReboot) driver->OnFailedReboot = [&](vcl::TObject*) { ++failed; };
+    Run(driver);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(failed, c.handler == kFailedReboot ? 1 : 0);
+    EXPECT_EQ(win::RebootRequested(), c.requested);
+    EXPECT_EQ(tests::HostText(machine.Root() + "/messages.log"), c.messages);
+    EXPECT_NE(Read(kRunOnceKey, "TamberlyUnfinished"), "<none>");
+    EXPECT_TRUE(KeyExists(InstallRecordKey)) << "the run after the reboot finishes it";
+    vcl::Free(driver);
+    InstallRecordKey.clear();  // the record went with the row's machine
+  }
+}
+
+// The good ending's events: the cleanup given up, one file kept from starting, the
+// other started, the program kept running; each event asked once, in the ending's order.
+TEST_F(InstallTest, TheGoodEndingAsksItsEventsBeforeItsSteps) {
+  TCustomInstall* driver = RunnableDriver("\"-sC:\\Setup\" -c");
+  for (const char* name : {"kept.sh", "started.sh"}) {
+    tests::Put(std::string("C:\\Prod\\") + name, "#!/bin/sh\nexit 0\n");
+    ::chmod(Machine.Host(std::string("C:\\Prod\\") + name).c_str(), 0755);
+    TCustomInstallFile* file = TCustomInstallFile::CreateInContainer(
+        TInstallFile::StaticClass(), Form, std::string("C:\\Prod\\") + name, nullptr);
+    file->SetDestDirType(nullptr);
+    file->SetDestDir("C:\\Prod");
+    file->SetDestName(name);
+    file->RunAfterInstall = true;
+  }
+  std::vector<std::string> asked;
+  driver->OnBeforeCleanup = [&](TCustomInstall*, bool& goOn) {
+    asked.push_back("cleanup");
+    goOn = false;
+  };
+  driver->OnBeforeShutdown = [&](TCustomInstall*, bool& quitOut) {
+    asked.push_back("shutdown");
+    quitOut = false;
+  };
+  driver->OnBeforeRunFile = [&](TCustomInstall*, TCustomInstallFile* file, bool& defaultAction) {
+    asked.push_back("run " + file->DestName());
+    EXPECT_TRUE(defaultAction);
+    if (file->DestName() == "kept.sh") defaultAction = false;
+  };
+  const bool endedBefore = vcl::Application->Terminated();  // by a test before, in one process
+  Run(driver);
+  EXPECT_EQ(asked, (std::vector<std::string>{"cleanup", "shutdown", "run kept.sh", "run started.sh"}));
+  EXPECT_FALSE(driver->CleanupBatchPending);
+  if (!endedBefore) {
+    EXPECT_FALSE(vcl::Application->Terminated()) << "OnBeforeShutdown kept the program running";
+  }
+  std::istringstream starts(tests::HostText(Machine.Root() + "/start.log"));
+  std::vector<std::string> started;
+  for (std::string line; std::getline(starts, line);) started.push_back(line.substr(line.rfind('\t') + 1));
+  EXPECT_EQ(started, (std::vector<std::string>{"\"C:\\Prod\\started.sh\""}));
 }
 
 TEST_F(InstallTest, AFinalPageClosedByItsCloseBoxDoesNotCancelACompleteInstallation) {

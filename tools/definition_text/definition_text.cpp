@@ -1,5 +1,6 @@
 #include "tools/definition_text/definition_text.h"
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -21,8 +22,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// The indentation of a definition line and its first word.
-std::string Indent(const std::string& line) { return line.substr(0, line.find_first_not_of(" \t")); }
+// The first word of a definition line.
 std::string FirstWord(const std::string& line) {
   const size_t start = line.find_first_not_of(" \t");
   if (start == std::string::npos) return "";
@@ -48,6 +48,10 @@ std::string QuotedLines(const std::string& utf8, unsigned codePage, const std::s
 std::string WithLicence(const std::string& definition, const std::string& utf8, unsigned codePage) {
   static const std::regex licenceObject(R"(^\s*object\s+\w+\s*:\s*TLicenseDlg\s*$)", std::regex::icase);
   const std::vector<std::string> lines = Lines(definition);
+  if (lines.end() == std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return !FirstWord(line).empty();
+      }))
+    throw Error("the definition is empty");
   size_t object = lines.size(), end = lines.size();
   for (size_t i = 0; i < lines.size(); ++i) {
     if (!std::regex_match(lines[i], licenceObject)) continue;
@@ -66,13 +70,14 @@ std::string WithLicence(const std::string& definition, const std::string& utf8, 
     if (end == lines.size()) throw Error("the TLicenseDlg object has no end");
   }
   if (object == lines.size()) throw Error("the definition has no TLicenseDlg object to take the licence");
-  const std::string quoted = QuotedLines(utf8, codePage, Indent(lines[object]) + "    ");
+  std::string quoted = QuotedLines(utf8, codePage, "");
   if (quoted.empty()) throw Error("the licence file is empty");
+  // The whole list goes on the object's own line, so that every line of the maker's
+  // definition keeps its number and a load error's line is the maker's.
+  std::replace(quoted.begin(), quoted.end(), '\n', ' ');
   std::string out;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i == end) out += Indent(lines[object]) + "  LicenseAgreement.Strings = (\n" + quoted + ")\n";
-    out += lines[i] + "\n";
-  }
+  for (size_t i = 0; i < lines.size(); ++i)
+    out += lines[i] + (i == object ? " LicenseAgreement.Strings = (" + quoted + ")" : "") + "\n";
   return out;
 }
 

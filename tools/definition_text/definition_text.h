@@ -19,9 +19,10 @@ public:
 // Error naming the line of a character the code page lacks, or of bytes that are no UTF-8.
 std::string QuotedLines(const std::string& utf8, unsigned codePage, const std::string& indent);
 
-// The definition with the text as the LicenseAgreement of its one TLicenseDlg object.
-// Error when the definition has no such object or several, or when the object states
-// a LicenseAgreement of its own.
+// The definition with the text as the LicenseAgreement of its one TLicenseDlg object,
+// put on the object's line so that the other lines keep their numbers. Error when the
+// definition is empty, has no such object or several, or when the object states a
+// LicenseAgreement of its own.
 std::string WithLicence(const std::string& definition, const std::string& utf8, unsigned codePage);
 
 }  // namespace definition_text

@@ -8,7 +8,9 @@
 #include "vcl/application.h"
 #include "vcl/module.h"
 #include "vcl/resources.h"
+#include "vcl/script_actions.h"
 #include "win/module.h"
+#include "win/script.h"
 
 int main() {
   RegisterProgramResources();
@@ -18,6 +20,9 @@ int main() {
     vcl::Application->Initialize();
     vcl::Application->CreateForm(uninstaller::Form1);
     vcl::Application->Run();
+    // Headless without a script, the loop ends at once, nothing having pressed Start.
+    if (!vcl::Application->Terminated() && win::ScriptPath().empty())
+      throw win::EScriptError(vcl::NoScriptedActionMessage(uninstaller::Form1));
     return vcl::ExitCode;
   } catch (const win::EScriptError& e) {
     return vcl::EndWithScriptError(e);

@@ -12,6 +12,7 @@
 #include "vcl/application.h"
 #include "vcl/module.h"
 #include "vcl/resources.h"
+#include "win/machine.h"
 #include "win/module.h"
 #include "wizard/Kelbo1.h"
 #include "wizard/module.h"
@@ -22,9 +23,11 @@ int main() {
     rtl::ModuleChain modules({rtl::Module(), win::Module(), inet::Module(), vcl::Module(), support::Module(),
                               archive::Module(), translator::Module(), engine::Module(), wizard::Module()});
     vcl::Application->Initialize();
+    // The machine first: without one, the form's failure could not be shown either.
+    win::CurrentMachine();
     // Build mode and the floppy transfer report their own failures; anything else
     // raised while the definition loads ends the program.
-    return vcl::RunStoredMainForm<wizard::TInstalator>();
+    return wizard::RunInstalator();
   } catch (const rtl::Exception& e) {
     // No machine to run on, or a library that cannot start.
     std::fprintf(stderr, "%s\n", e.Message().c_str());

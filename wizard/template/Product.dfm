@@ -40,6 +40,21 @@ object Instalator: TInstalator
     IncludeFromDir = 'C:\Tamberly'
     UniqueID = 0
   end
+  object Backdrop: TBackdrop
+    Tag = -1
+    StartColor = 15234048
+    object ProductLabel: TRotate3DLabel
+      Tag = -1
+      Height = 60
+      Align = alTop
+      Caption = 'Zephyr Notes'
+      Font.Color = clNavy
+      Font.Height = -35
+      Font.Name = 'Arial'
+      Font.Style = [fsBold, fsItalic]
+      LabelStyle.AShadeLTSet = False
+    end
+  end
   object ProgramFolder: TMainLinkGroup
     Container = Install1
     DestDir = '\Zephyr Notes'

@@ -18,5 +18,5 @@ int main() {
   tests::RegisterDefinitionFromFile("TINSTALATOR");
   rtl::ModuleChain modules({rtl::Module(), win::Module(), inet::Module(), vcl::Module(), support::Module(),
                             archive::Module(), translator::Module(), engine::Module(), wizard::Module()});
-  return vcl::RunStoredMainForm<wizard::TInstalator>();
+  return wizard::RunInstalator();
 }
