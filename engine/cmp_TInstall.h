@@ -219,6 +219,9 @@ private:
   AnsiString UnfinishedKey() const;
   // The good ending's steps; they run whatever the final page does.
   void GoodEnding();
+  // The host form's close box: during the run, until the final page, it asks as the
+  // copy's Cancel does and, confirmed, breaks the copy off; otherwise it closes.
+  void HostFormCloseQuery(vcl::TObject* sender, bool& canClose);
   void TerminateApplication();
   // Refuses a definition whose distribution would not install: install files that
   // share a unique id, and (with a remote file list) names that the list would not
@@ -239,8 +242,10 @@ private:
   bool hideMainForm_;
   bool useLoadingProgram_;
   bool hookedException_;
+  bool finalPageShown_;  // the good ending's page is up
   std::vector<AnsiString> builtArchives_;  // the archives this build wrote, in order
   vcl::TExceptionEvent savedOnException_;
+  vcl::TCloseQueryEvent savedOnCloseQuery_;
 };
 
 // Publishes the driver's properties and events for the definition.
