@@ -165,6 +165,8 @@ void TCustomInstall::Destroy() {
   if (HostForm && !Designing() && !HostForm->ComponentState().Contains(vcl::csDestroying) && SavedOnActivate &&
       HostForm->Is<vcl::TForm>())
     HostForm->OnActivate = SavedOnActivate;
+  if (HostForm && !Designing() && !HostForm->ComponentState().Contains(vcl::csDestroying) && savedOnCloseQuery_)
+    HostForm->OnCloseQuery = savedOnCloseQuery_;
   if (hookedException_ && vcl::Application) vcl::Application->OnException = savedOnException_;
   hookedException_ = false;
   if (TheInstall == this) TheInstall = nullptr;
@@ -220,6 +222,8 @@ void TCustomInstall::Loaded() {
       SavedOnActivate = HostForm->OnActivate;
       HostForm->OnActivate = [this](vcl::TObject* sender) { StartOnActivate(sender); };
     }
+    savedOnCloseQuery_ = HostForm->OnCloseQuery;
+    HostForm->OnCloseQuery = [this](vcl::TObject* sender, bool& canClose) { HostFormCloseQuery(sender, canClose); };
     if (hideMainForm_) {
       HostForm->SetLeft(-2 * HostForm->Width());
       HostForm->SetTop(-2 * HostForm->Height());

@@ -226,6 +226,9 @@ private:
   void RemoveRunOnce();
   // Deletes one entry of the "Unfinished" list.
   void RemoveUnfinished(const AnsiString& name);
+  // The host form's close box: during the run, until the final page, it asks as the
+  // copy's Cancel does and, confirmed, breaks the copy off; otherwise it closes.
+  void HostFormCloseQuery(vcl::TObject* sender, bool& canClose);
   void TerminateApplication();
   // Refuses a definition whose distribution would not install: install files that
   // share a unique id, and (with a remote file list) names that the list would not
@@ -247,8 +250,10 @@ private:
   bool useLoadingProgram_;
   bool keepsRunOnce_;  // the run after a reboot holds its RunOnce value
   bool hookedException_;
+  bool finalPageShown_;  // the good ending's page is up
   std::vector<AnsiString> builtArchives_;  // the archives this build wrote, in order
   vcl::TExceptionEvent savedOnException_;
+  vcl::TCloseQueryEvent savedOnCloseQuery_;
 };
 
 // Publishes the driver's properties and events for the definition.

@@ -127,6 +127,8 @@ void TCustomInstall::GoodEnding() {
   // cancel it, and nothing it raises keeps the ending's steps from running.
   std::exception_ptr failure;
   try {
+    const vcl::ScopeGuard pageClosed([this] { finalPageShown_ = false; });
+    finalPageShown_ = true;
     NotifyGoodInstall();
   } catch (const support::EAIUserAbort&) {
   } catch (...) {
@@ -234,6 +236,17 @@ void TCustomInstall::HandleException(vcl::TObject*, rtl::Exception& e) {
   } catch (...) {
     if (RunAutomatic) TerminateApplication();
   }
+}
+
+void TCustomInstall::HostFormCloseQuery(vcl::TObject* sender, bool& canClose) {
+  if (Installing && !finalPageShown_) {
+    canClose = false;
+    if (!QueryUserAbort()) return;
+    if (SharedCompressor) SharedCompressor->Abort = true;
+    archive::NetDownloadAborted = true;
+    return;
+  }
+  if (savedOnCloseQuery_) savedOnCloseQuery_(sender, canClose);
 }
 
 bool TCustomInstall::QueryUserAbort() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "vcl/application.h"
 #include "vcl/display.h"
 #include "vcl/forms.h"
+#include "vcl/keyboard.h"
 #include "vcl/std_ctrls.h"
 #include "win/files.h"
 #include "win/script.h"
@@ -97,10 +99,18 @@ void OpenAbove(const std::string& path) {
     shown->opened.insert(rtl::UpperCase(path.substr(0, slash + 1 == 3 ? 3 : slash)));
 }
 
+// The row's indent: four blanks a level.
+std::string Indent(const Row& row) { return std::string(4 * row.depth, ' '); }
+
+// The row's indent, its expander ("+" closed, "-" open, a blank without folders
+// inside) and its name.
 std::string RowText(const Row& row) {
   size_t slash = row.path.find_last_of('\\', row.path.size() - 2);
   std::string name = row.depth == 0 ? row.path.substr(0, 2) : row.path.substr(slash + 1);
-  return std::string(4 * row.depth, ' ') + name;
+  const char* expander = shown->opened.contains(rtl::UpperCase(row.path)) ? "- "
+                         : Folders(row.path).empty()                    ? "  "
+                                                                        : "+ ";
+  return Indent(row) + expander + name;
 }
 
 // The tree's rows as a list, the browser's selection chosen in it.
@@ -127,16 +137,43 @@ void FollowTree(TListBox* list, const std::string& selected) {
 
 void FollowAll();
 
-// The person's click on a row: selects its folder in the browser, opening or
-// closing it.
-void RowClicked(TListBox* list) {
+// The row the person selected; nil while the controls follow the browser.
+const Row* SelectedRow(TListBox* list) {
   int index = list->ItemIndex();
-  if (shown->following || index < 0 || index >= static_cast<int>(shown->rows.size())) return;
-  std::string path = shown->rows[index].path;
-  std::string key = rtl::UpperCase(path);
-  if (!shown->opened.erase(key)) shown->opened.insert(key);
-  win::SendMessage(shown->browser, win::BFFM_SETSELECTIONA, win::TRUE, reinterpret_cast<win::LPARAM>(path.c_str()));
+  if (shown->following || index < 0 || index >= static_cast<int>(shown->rows.size())) return nullptr;
+  return &shown->rows[index];
+}
+
+// A row selected by a click or by Up and Down: its folder becomes the browser's
+// selection.
+void RowSelected(TListBox* list) {
+  if (const Row* row = SelectedRow(list))
+    win::SendMessage(shown->browser, win::BFFM_SETSELECTIONA, win::TRUE, reinterpret_cast<win::LPARAM>(row->path.c_str()));
   FollowAll();
+}
+
+// Opens or closes the selected row's folder (open: true opens, false closes, none
+// toggles).
+void OpenRow(TListBox* list, std::optional<bool> open) {
+  const Row* row = SelectedRow(list);
+  if (!row) return;
+  std::string key = rtl::UpperCase(row->path);
+  if (open.value_or(!shown->opened.contains(key)))
+    shown->opened.insert(key);
+  else
+    shown->opened.erase(key);
+  FollowAll();
+}
+
+// The tree's mouse and keys as in the shell's tree view: a click selects, a
+// double-click, Right and Left (numeric + and -) open and close.
+void WireTree(TListBox* list) {
+  list->OnClick = [list](TObject*) { RowSelected(list); };
+  list->OnDblClick = [list](TObject*) { OpenRow(list, std::nullopt); };
+  list->OnKeyDown = [list](TObject*, uint16_t& key, TShiftState) {
+    if (key == VK_RIGHT || key == VK_ADD) OpenRow(list, true);
+    if (key == VK_LEFT || key == VK_SUBTRACT) OpenRow(list, false);
+  };
 }
 
 TControl* ControlFor(win::HWND child, TForm* form) {
@@ -159,7 +196,7 @@ TControl* ControlFor(win::HWND child, TForm* form) {
     control = edit;
   } else if (cls == "SYSTREEVIEW32") {
     auto* list = TListBox::Create(form);
-    list->OnClick = [list](TObject*) { RowClicked(list); };
+    WireTree(list);
     control = list;
   } else {
     control = TLabel::Create(form);
@@ -230,6 +267,11 @@ void Open(win::HWND browser) {
   shown->form->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
   shown->form->SetClientWidth(r.right - r.left);
   shown->form->SetClientHeight(r.bottom - r.top);
+  // Centred on the window that opened it, as the shell's browser opens.
+  if (TCustomForm* around = ownerForm ? ownerForm : shown->previous)
+    shown->form->SetBounds(around->Left() + (around->Width() - shown->form->Width()) / 2,
+                           around->Top() + (around->Height() - shown->form->Height()) / 2, shown->form->Width(),
+                           shown->form->Height());
   // Closing the form is Cancel.
   shown->form->OnClose = [browser](TObject*, TCloseAction& action) {
     action = caNone;

@@ -9,6 +9,7 @@
 // is changed. A windowed control's Handle is a window record of the layer made from
 // its CreateParams; a display (vcl/display.h) shows the controls of a shown form.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "vcl/canvas.h"
@@ -36,6 +37,7 @@ std::span<const TIdentMapEntry> CursorIdents();
 
 using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TKeyEvent = TEvent<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
 using TDragDropEvent = TEvent<void(TObject* Sender, TObject* Source, int X, int Y)>;
 using TDragOverEvent =
     TEvent<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
@@ -227,6 +229,10 @@ public:
   void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
   void Loaded() override;
   void SetParent(TWinControl* parent) override;  // a window follows on demand
+
+  // A key pressed while the control has the focus (a virtual-key code), before the
+  // control's own handling: a handler that sets Key to 0 takes it.
+  TKeyEvent OnKeyDown;
 
 protected:
   virtual void CreateParams(TCreateParams& params);

@@ -14,6 +14,7 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -23,6 +24,7 @@
 #include "rtl/settings.h"
 #include "rtl/strings.h"
 #include "vcl/application.h"
+#include "vcl/buttons.h"
 #include "vcl/com_ctrls.h"
 #include "vcl/forms.h"
 #include "vcl/keyboard.h"
@@ -355,6 +357,100 @@ private:
   int wrap_ = -1;
 };
 
+// A list box: a click or Up and Down select a row, as the browser does; the
+// control hears of a double-click and of the keys the browser has no use for
+// (Left, Right, numeric + and -).
+class ListWidget : public Keyless<Fl_Hold_Browser> {
+public:
+  explicit ListWidget(TCustomListBox* list) : list_(list) {}
+  int handle(int event) override {
+    if (event == FL_KEYBOARD) {
+      if (uint16_t key = VirtualKey(Fl::event_key()); key && list_->OnKeyDown) {
+        TCustomListBox* list = list_;
+        TShiftState shift = Shift();
+        Post(list, [list, key, shift]() mutable {
+          if (list->OnKeyDown) list->OnKeyDown(list, key, shift);
+        });
+        return 1;
+      }
+    }
+    int handled = Keyless<Fl_Hold_Browser>::handle(event);
+    if (event == FL_PUSH && handled && Fl::event_clicks() > 0) {
+      TCustomListBox* list = list_;
+      Post(list, [list]() { list->DblClick(); });
+    }
+    return handled;
+  }
+
+private:
+  static uint16_t VirtualKey(int key) {
+    switch (key) {
+      case FL_Left: return VK_LEFT;
+      case FL_Right: return VK_RIGHT;
+      case FL_KP + '+': return VK_ADD;
+      case FL_KP + '-': return VK_SUBTRACT;
+    }
+    return 0;
+  }
+  TCustomListBox* list_;
+};
+
+// A push button, with a bit button's glyph left of its caption. The one Enter
+// presses (the focused button, else the form's Default one) has the heavy frame,
+// wherever the focus is, as on Windows.
+class ButtonWidget : public Keyless<Fl_Button> {
+public:
+  void draw() override {
+    if (glyph_.empty())
+      Keyless<Fl_Button>::draw();
+    else
+      DrawWithGlyph();
+    if (!heavy_) return;
+    fl_color(FL_BLACK);
+    fl_rect(x(), y(), w(), h());
+  }
+  void SetHeavy(bool heavy) {
+    if (heavy == heavy_) return;
+    heavy_ = heavy;
+    redraw();
+  }
+  // The glyph's pixels (rows of RGB), its states side by side: the first shows
+  // while the button is enabled, the second while it is disabled.
+  void SetGlyph(const std::vector<uint8_t>& rgb, int width, int height, int states) {
+    if (rgb == glyph_ && width == glyphWidth_ && height == glyphHeight_ && states == states_) return;
+    glyph_ = rgb;
+    glyphWidth_ = width;
+    glyphHeight_ = height;
+    states_ = std::max(1, states);
+    redraw();
+  }
+
+private:
+  void DrawWithGlyph() {
+    draw_box(value() ? (down_box() ? down_box() : fl_down(box())) : box(), value() ? selection_color() : color());
+    const int stateWidth = glyphWidth_ / states_, state = active_r() || states_ < 2 ? 0 : 1;
+    constexpr int kSpacing = 4;
+    int labelWidth = 0, labelHeight = 0;
+    measure_label(labelWidth, labelHeight);
+    const int left = x() + (w() - stateWidth - kSpacing - labelWidth) / 2, top = y() + (h() - glyphHeight_) / 2;
+    // The bottom-left pixel's colour is transparent, as in the class library.
+    auto pixel = [&](int column, int row) { return &glyph_[(static_cast<size_t>(row) * glyphWidth_ + column) * 3]; };
+    const uint8_t* transparent = pixel(state * stateWidth, glyphHeight_ - 1);
+    for (int row = 0; row < glyphHeight_; ++row)
+      for (int column = 0; column < stateWidth; ++column) {
+        const uint8_t* p = pixel(state * stateWidth + column, row);
+        if (std::equal(p, p + 3, transparent)) continue;
+        fl_color(p[0], p[1], p[2]);
+        fl_point(left + column, top + row);
+      }
+    draw_label(left + stateWidth + kSpacing, y(), labelWidth, h(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    if (Fl::focus() == this) draw_focus();
+  }
+  bool heavy_ = false;
+  std::vector<uint8_t> glyph_;
+  int glyphWidth_ = 0, glyphHeight_ = 0, states_ = 1;
+};
+
 constexpr long kMotifFunctions = 1, kMotifDecorations = 2;
 constexpr long kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16, kFuncClose = 32;
 constexpr long kDecorBorder = 2, kDecorResize = 4, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32,
@@ -423,7 +519,9 @@ public:
       decorations |= kDecorMenu;
       if (kind != kDialog && form_->BorderIcons.Contains(biMinimize))
         functions |= kFuncMinimize, decorations |= kDecorMinimize;
-      if (kind != kDialog && form_->BorderIcons.Contains(biMaximize))
+      // Only a form that can be resized can be maximised: the others' size hints
+      // keep them at their size.
+      if (kind == kSizeable && form_->BorderIcons.Contains(biMaximize))
         functions |= kFuncMaximize, decorations |= kDecorMaximize;
     }
     long hints[5] = {kMotifFunctions | kMotifDecorations, functions, decorations, 0, 0};
@@ -506,7 +604,7 @@ Fl_Widget* MakeWidget(TControl* control) {
     }, check);
     widget = w;
   } else if (auto* button = dynamic_cast<TButton*>(control)) {
-    auto* w = new Keyless<Fl_Button>();
+    auto* w = new ButtonWidget();
     w->callback([](Fl_Widget*, void* data) {
       auto* b = static_cast<TButton*>(data);
       Post(b, [b]() { b->Press(); });
@@ -533,7 +631,7 @@ Fl_Widget* MakeWidget(TControl* control) {
     w->when(FL_WHEN_CHANGED);
     widget = w;
   } else if (auto* list = dynamic_cast<TCustomListBox*>(control)) {
-    auto* w = new Keyless<Fl_Hold_Browser>();
+    auto* w = new ListWidget(list);
     w->callback([](Fl_Widget* w, void* data) {
       auto* l = static_cast<TCustomListBox*>(data);
       int index = static_cast<Fl_Hold_Browser*>(w)->value() - 1;
@@ -628,6 +726,12 @@ void SyncControl(TControl* control, Fl_Group* container) {
   } else if (auto* button = dynamic_cast<TButton*>(control)) {
     SetLabel(widget, font->ScreenText(button->Caption()));
     widget->color(FlColor(button->Color()));
+    auto* w = static_cast<ButtonWidget*>(widget);
+    TCustomForm* form = GetParentForm(button);
+    w->SetHeavy(form && EnterButton(form) == button);
+    std::vector<uint8_t> glyph;
+    if (auto* bit = dynamic_cast<TBitBtn*>(button); bit && bit->Glyph()->Pixels(glyph))
+      w->SetGlyph(glyph, bit->Glyph()->Width(), bit->Glyph()->Height(), bit->NumGlyphs);
   } else if (auto* combo = dynamic_cast<TCustomComboBox*>(control)) {
     auto* w = static_cast<Fl_Input_Choice*>(widget);
     AnsiString text = font->ScreenText(combo->Text());

@@ -11,6 +11,9 @@ namespace vcl {
 
 class TCustomForm;
 
+// The virtual-key codes the layer hands to OnKeyDown.
+enum : uint16_t { VK_LEFT = 0x25, VK_RIGHT = 0x27, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D };
+
 // Showing and enabled up to its form, and in front of any sibling embedded form.
 bool Reachable(const TControl* control);
 // The reachable tab stops of form in Tab's order: each parent's controls by

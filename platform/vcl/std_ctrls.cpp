@@ -86,17 +86,24 @@ void TCustomLabel::Notification(TComponent* component, TOperation operation) {
   if (operation == opRemove && component == focusControl_) focusControl_ = nullptr;
 }
 
+namespace {
+
+// The caption as a label shows it with ShowAccelChar: the marked character shows,
+// "&&" as one '&'.
+AnsiString WithoutAccelMarks(const AnsiString& caption) {
+  AnsiString shown;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    shown += caption[i];
+  }
+  return shown;
+}
+
+}  // namespace
+
 std::vector<AnsiString> TCustomLabel::TextLines() const {
   std::vector<AnsiString> lines;
-  AnsiString text = Caption();
-  if (showAccelChar_) {
-    AnsiString shown;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '&' && i + 1 < text.size()) ++i;  // the marked character shows; "&&" one '&'
-      shown += text[i];
-    }
-    text = shown;
-  }
+  AnsiString text = showAccelChar_ ? WithoutAccelMarks(Caption()) : Caption();
   size_t start = 0;
   for (;;) {  // hard breaks first
     size_t end = text.find_first_of("\r\n", start);
@@ -155,7 +162,7 @@ void TCustomLabel::Paint() {
   int textHeight = lineHeight * static_cast<int>(lines.size());
   if (layout_ == tlCenter) y = (Height() - textHeight) / 2;
   if (layout_ == tlBottom) y = Height() - textHeight;
-  // The accelerator's character, underlined where the first line shows it.
+  // The accelerator's character, underlined on the line that shows it.
   size_t accel = AnsiString::npos;
   if (showAccelChar_)
     for (size_t i = 0, shown = 0; i + 1 < Caption().size(); ++i, ++shown)
@@ -165,18 +172,22 @@ void TCustomLabel::Paint() {
           break;
         }
       }
-  for (size_t n = 0; n < lines.size(); ++n) {
-    const AnsiString& line = lines[n];
+  const AnsiString shownCaption = showAccelChar_ ? WithoutAccelMarks(Caption()) : Caption();
+  size_t lineStart = 0;  // where the line begins in the shown caption
+  for (const AnsiString& line : lines) {
     int w = canvas->TextWidth(line);
     int x = alignment_ == taRightJustify ? Width() - w : alignment_ == taCenter ? (Width() - w) / 2 : 0;
     canvas->TextOut(x, y, line);
-    if (n == 0 && accel < line.size()) {
-      int left = x + canvas->TextWidth(line.substr(0, accel));
-      int right = left + canvas->TextWidth(line.substr(accel, 1));
+    lineStart = std::min(shownCaption.find(line, lineStart), shownCaption.size());
+    if (accel >= lineStart && accel < lineStart + line.size()) {
+      size_t at = accel - lineStart;
+      int left = x + canvas->TextWidth(line.substr(0, at));
+      int right = left + canvas->TextWidth(line.substr(at, 1));
       canvas->Pen()->Color = Font()->Color();
       canvas->MoveTo(left, y + lineHeight - 2);
       canvas->LineTo(right, y + lineHeight - 2);
     }
+    lineStart += line.size();
     y += lineHeight;
   }
 }

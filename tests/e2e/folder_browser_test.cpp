@@ -8,10 +8,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/common/local_servers.h"
 #include "tests/common/temp_machine.h"
+#include "tests/common/wait_for.h"
+#include "tests/e2e/x_person.h"
 #include "vcl/display.h"
 #include "vcl/forms.h"
 #include "vcl/png_file.h"
@@ -121,6 +124,75 @@ TEST_F(FolderBrowserOnScreen, TheFormThatOpenedItIsActiveAgainAfterAMessageBoxAn
   EXPECT_TRUE(vcl::DirectoryExists("C:\\Program Files\\Made"));
   EXPECT_TRUE(std::filesystem::exists(shots.Path() + "/after.png"));
   page->Free();
+}
+
+// A person works the tree of the open browser on the X server. The browser opens
+// at C:\Program Files, open, its folders Alpha (with Inner) and Beta below it.
+void WorkTheTree(tests::XPerson& person) {
+  const Window browser = person.WaitForFocus("Browse for Folder");
+  ASSERT_TRUE(browser);
+  auto tree = [&] { return person.Grab(browser).Part(15, 40, 285, 180); };
+  // The selected row's band, once the tree stays still.
+  int top = -1, row = 0;
+  tests::XPicture last;
+  ASSERT_TRUE(tests::WaitFor([&] {
+    const tests::XPicture now = tree();
+    const bool settled = now == last && !now.rgb.empty();
+    last = now;
+    if (!settled) return false;
+    top = -1;
+    for (int y = 0; y < now.height; ++y)
+      if (tests::Marked(now.At(260, y))) {
+        if (top < 0) top = y;
+        row = y - top + 1;
+      }
+    return top >= 0;
+  }));
+  // Rows counted from the one first selected (Program Files), their pictures.
+  // Inside the row, clear of the focus rectangle round the selected one.
+  auto strip = [&](int index) { return tree().Part(0, top + index * row + 2, 270, top + (index + 1) * row - 2); };
+  auto selected = [&](int index) { return tests::Marked(tree().At(260, top + index * row + row / 2)); };
+  auto middle = [&](int index) { return 40 + top + index * row + row / 2; };
+  // A click on the open Program Files keeps it open; Down moves to Alpha, closed,
+  // with Beta below it.
+  person.Click(browser, 150, middle(0));
+  person.Press({"Down"});
+  ASSERT_TRUE(tests::WaitFor([&] { return selected(1); })) << "Down selects Alpha";
+  tests::XPicture beta;
+  ASSERT_TRUE(tests::WaitFor([&] { return (beta = strip(2)) == strip(2); }));
+  auto shows = [&](bool innerOpen, const char* what) {
+    EXPECT_TRUE(tests::WaitFor([&] { return (strip(2) == beta) != innerOpen; })) << what;
+  };
+  person.Press({"Right"});
+  shows(true, "Right opens Alpha");
+  person.Press({"Left"});
+  shows(false, "Left closes it");
+  person.Press({"KP_Add"});
+  shows(true, "numeric + opens it");
+  person.Press({"KP_Subtract"});
+  shows(false, "numeric - closes it");
+  person.DoubleClick(browser, 150, middle(1));
+  shows(true, "a double-click opens it");
+  person.DoubleClick(browser, 150, middle(1));
+  shows(false, "a double-click closes it");
+  // Up and Down again: Program Files still open, Alpha still closed.
+  person.Press({"Up"});
+  EXPECT_TRUE(tests::WaitFor([&] { return selected(0); })) << "Up selects Program Files again";
+  person.Press({"Down"});
+  EXPECT_TRUE(tests::WaitFor([&] { return selected(1) && strip(2) == beta; })) << "Down selects Alpha, closed";
+}
+
+TEST_F(FolderBrowserOnScreen, TheTreeOpensAFolderWhenAskedAndTheArrowsOnlySelect) {
+  vcl::ForceDirectories("C:\\Program Files\\Alpha\\Inner");
+  vcl::ForceDirectories("C:\\Program Files\\Beta");
+  dialog->Directory = "C:\\Program Files";
+  std::thread person([] {
+    tests::XPerson person;
+    WorkTheTree(person);
+    person.Press({"Escape"});
+  });
+  EXPECT_FALSE(dialog->Execute()) << "Escape cancels the browser";
+  person.join();
 }
 
 }  // namespace

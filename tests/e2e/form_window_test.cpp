@@ -104,6 +104,8 @@ TEST_F(FormWindow, TheFrameOffersTheButtonsOfItsBorderStyleAndIcons) {
       {"Dialog", bsDialog, {biSystemMenu, biMinimize, biMaximize}, kMove | kClose},
       {"Main", bsSizeable, {biSystemMenu, biMinimize, biMaximize}, kMove | kResize | kMinimize | kMaximize | kClose},
       {"Tool", bsSingle, {biSystemMenu, biMinimize}, kMove | kMinimize | kClose},
+      // A form that cannot be resized is not maximised either.
+      {"Fixed", bsSingle, {biSystemMenu, biMinimize, biMaximize}, kMove | kMinimize | kClose},
   };
   for (const Case& c : cases) {
     Window window = Shown(Form(c.caption, c.style, c.icons));
@@ -205,6 +207,31 @@ TEST_F(FormWindow, ALabelUnderlinesItsAcceleratorLetter) {
   EXPECT_EQ(shown.Dark(10, 40 + h - 3, 18, 40 + h), 0);
 }
 
+TEST_F(FormWindow, AWrappedLabelUnderlinesItsAcceleratorOnTheLineThatShowsIt) {
+  TForm* form = Form("Wrapped", bsNone);
+  TLabel* labels[2];
+  for (int i = 0; i < 2; ++i) {
+    labels[i] = TLabel::Create(form);
+    labels[i]->SetWordWrap(true);
+    labels[i]->SetBounds(10 + 100 * i, 10, 40, 0);
+    labels[i]->SetParent(form);
+    labels[i]->SetCaption(i == 0 ? "Press &Start" : "Press Start");
+  }
+  ASSERT_EQ(labels[0]->Height(), labels[1]->Height()) << "the same lines";
+  Window window = Shown(form);
+  ASSERT_TRUE(window);
+  const int h = labels[0]->Height() / 2;  // one line
+  tests::XPicture shown;
+  ASSERT_TRUE(Until([&] {
+    shown = person.Grab(window);
+    return shown.Dark(110, 10 + h, 150, 10 + 2 * h) > 10;
+  }));
+  // "Start" on the second line; only the marked one has a line below its S.
+  EXPECT_EQ(shown.Part(10, 10, 50, 10 + 2 * h - 3), shown.Part(110, 10, 150, 10 + 2 * h - 3));
+  EXPECT_GT(shown.Dark(10, 10 + 2 * h - 3, 18, 10 + 2 * h), 0);
+  EXPECT_EQ(shown.Dark(110, 10 + 2 * h - 3, 118, 10 + 2 * h), 0);
+}
+
 TEST_F(FormWindow, AGroupBoxShowsItsCaptionOnItsFrameAndNowhereElse) {
   TForm* form = Form("Boxes", bsNone);
   TGroupBox* box = TGroupBox::Create(form);
@@ -269,6 +296,40 @@ TEST_F(FormWindow, TabWalksTheFrontPageInTabOrderAndEnterPressesTheFocusedButton
   press({"Tab"}, "Second");
   press({"Tab"}, "First");
   press({"Shift_L", "Tab"}, "Second");
+}
+
+TEST_F(FormWindow, TheButtonEnterPressesHasTheHeavyFrameWhereverTheFocusIs) {
+  TForm* form = Form("Focus", bsSingle);
+  TEdit* edit = TEdit::Create(form);
+  edit->SetBounds(10, 10, 100, 22);
+  edit->SetParent(form);
+  TListBox* list = TListBox::Create(form);
+  list->SetBounds(10, 40, 100, 60);
+  list->SetParent(form);
+  TButton* buttons[2];
+  for (int i = 0; i < 2; ++i) {
+    buttons[i] = TButton::Create(form);
+    buttons[i]->SetCaption(i == 0 ? "OK" : "Other");
+    buttons[i]->SetBounds(10 + 90 * i, 120, 75, 25);
+    buttons[i]->SetParent(form);
+  }
+  buttons[0]->Default = true;
+  Window window = Shown(form);
+  ASSERT_TRUE(window);
+  form->Activate();
+  auto heavy = [&](const tests::XPicture& shown, TButton* b) { return shown.At(b->Left(), b->Top() + 12) == 0; };
+  struct Case {
+    TWinControl* focused;
+    TButton* framed;
+  } cases[] = {{edit, buttons[0]}, {list, buttons[0]}, {buttons[1], buttons[1]}, {buttons[0], buttons[0]}};
+  for (const Case& c : cases) {
+    form->SetActiveControl(c.focused);
+    tests::XPicture shown;
+    EXPECT_TRUE(Until([&] {
+      shown = person.Grab(window);
+      return heavy(shown, c.framed) && !heavy(shown, c.framed == buttons[0] ? buttons[1] : buttons[0]);
+    })) << c.focused->ClassName() << " " << c.framed->Caption();
+  }
 }
 
 TEST_F(FormWindow, ProgressAndFileNamesShowWhileTheProgramOnlyProcessesMessages) {

@@ -9,18 +9,21 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/common/wait_for.h"
 #include "tests/e2e/sample_fixture.h"
 #include "tests/e2e/x_person.h"
+#include "tests/e2e/x_window_manager.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 using tests::HostText;
+using tests::Marked;
 using tests::XPicture;
 
 const std::string kProductDir = "C:\\Program Files\\Kelbonar 2000 Demo";
@@ -29,9 +32,6 @@ const std::string kFolderPage = "Wybierz folder w menu Start";  // the program-f
 // The wizard's page text beside the picture, above the buttons (the frame's
 // client coordinates).
 XPicture PagePanel(const XPicture& frame) { return frame.Part(140, 0, 470, 312); }
-
-// The dark blue of a selected row and of a progress bar's filled part.
-bool Marked(uint32_t color) { return (color & 0xFF) > 0x60 && (color >> 16) < 0x40 && ((color >> 8) & 0xFF) < 0x40; }
 
 int MarkedPixels(const XPicture& picture) {
   int marked = 0;
@@ -51,6 +51,7 @@ protected:
   void TearDown() override {
     ::setenv("TAMBERLY_HEADLESS", "1", 1);
     EXPECT_TRUE(person.KillShownClients()) << "what the test left running is ended";
+    manager_.reset();
     // setup.exe ends with the installation program it waits for.
     if (setup_) {
       EXPECT_TRUE(tests::WaitFor([&] { return ::waitpid(setup_, nullptr, WNOHANG) == setup_; }));
@@ -60,6 +61,8 @@ protected:
 
   // What a test changes in the product's files before the distribution is built.
   virtual void ChangeProduct() {}
+  // The windows framed by a window manager from here on, as on a person's desktop.
+  void UseWindowManager() { manager_ = std::make_unique<tests::WindowManager>(); }
 
   // setup.exe on the screen, with nobody but the person to answer it; it runs until
   // the installation ends.
@@ -107,6 +110,16 @@ protected:
     XPicture panel;
     return StartAndEnter(2, title) ? NextPage(title, panel) : 0;
   }
+  // The program-folder page, reached by Next from the destination page, once its
+  // edit shows the folder offered (offered: the edit's picture then).
+  Window FolderPage(XPicture& offered) {
+    Window frame = DestinationPage();
+    if (!frame) return 0;
+    person.Click(frame, 326, 349);  // Next
+    EXPECT_TRUE(tests::WaitFor([&] { return person.Title(frame) == kFolderPage; })) << person.Title(frame);
+    return tests::WaitFor([&] { return (offered = FolderEdit(frame)).Dark(0, 0, 1000, 1000) > 30; }) ? frame : 0;
+  }
+  XPicture FolderEdit(Window frame) { return person.Grab(frame).Part(146, 90, 448, 109); }
   // The destination page's edit line, as the frame shows it.
   XPicture DestinationEdit(Window frame) { return person.Grab(frame).Part(152, 268, 356, 284); }
   // Enter on the final page, and the installation's windows gone.
@@ -133,6 +146,7 @@ protected:
 
   tests::XPerson person;
   pid_t setup_ = 0;
+  std::unique_ptr<tests::WindowManager> manager_;
 };
 
 TEST_F(PersonAtTheScreen, InstallsTheSampleWithEnterOnEveryPage) {
@@ -194,13 +208,10 @@ TEST_F(PersonAtTheScreen, EveryCharacterTypedIntoTheDestinationShowsAndTheProduc
 }
 
 TEST_F(PersonAtTheScreen, AProgramFolderTypedStaysAfterBackAndNextAndGetsTheShortcuts) {
-  Window frame = DestinationPage();
-  ASSERT_TRUE(frame);
-  person.Click(frame, 326, 349);  // Next
-  ASSERT_TRUE(tests::WaitFor([&] { return person.Title(frame) == kFolderPage; })) << person.Title(frame);
-  auto folderEdit = [&] { return person.Grab(frame).Part(146, 90, 448, 109); };
   XPicture offered;
-  ASSERT_TRUE(tests::WaitFor([&] { return (offered = folderEdit()).Dark(0, 0, 1000, 1000) > 30; }));
+  Window frame = FolderPage(offered);
+  ASSERT_TRUE(frame);
+  auto folderEdit = [&] { return FolderEdit(frame); };
   person.Click(frame, 300, 99);
   person.Press({"Control_L", "a"});
   person.Press({"BackSpace"});
@@ -226,6 +237,15 @@ TEST_F(PersonAtTheScreen, BrowseChoosesAFolderClickedInTheTree) {
   person.Click(frame, 410, 275);
   Window browser = person.WaitForWindow("Browse for Folder");
   ASSERT_TRUE(browser) << ::testing::PrintToString(person.Titles());
+  // It opens centred on the wizard.
+  auto centre = [&](Window window) {
+    int x = 0, y = 0;
+    person.Origin(window, x, y);
+    const XPicture shown = person.Grab(window);
+    return std::make_pair(x + shown.width / 2, y + shown.height / 2);
+  };
+  EXPECT_NEAR(centre(browser).first, centre(frame).first, 12);
+  EXPECT_NEAR(centre(browser).second, centre(frame).second, 12);
   // The tree opens at the destination, its row marked: the row above is the folder
   // before it.
   // The browser is ready once its path edit shows the folder and it stays still.
@@ -291,6 +311,27 @@ TEST_F(PersonAtTheScreen, POnTheWelcomePageReachesNoButtonOfALaterPage) {
   EXPECT_FALSE(person.Find("Browse for Folder"));
 }
 
+TEST_F(PersonAtTheScreen, ThePagesCancelButtonShowsItsGlyph) {
+  StartSetup();
+  std::string title;
+  XPicture panel;
+  Window frame = NextPage(title, panel);
+  ASSERT_TRUE(frame);
+  // The red cross left of "Anuluj" (the button at 368, 15 of the panel along the
+  // bottom).
+  int red = 0;
+  EXPECT_TRUE(tests::WaitFor([&] {
+    const XPicture button = person.Grab(frame).Part(369, 331, 458, 364);
+    red = 0;
+    for (int y = 0; y < button.height; ++y)
+      for (int x = 0; x < button.width; ++x) {
+        const uint32_t color = button.At(x, y);
+        red += (color >> 16) > 0x90 && ((color >> 8) & 0xFF) < 0x40 && (color & 0xFF) < 0x40;
+      }
+    return red > 20;
+  })) << red;
+}
+
 TEST_F(PersonAtTheScreen, ARelativeScreenshotFolderLiesBelowTheDirectorySetupStartedIn) {
   // setup.exe starts the installation program in a folder of its own.
   const fs::path started = fs::current_path();
@@ -353,6 +394,15 @@ TEST_F(PersonAtALongCopy, CancelClickedWhileTheBarsMoveEndsOnTheBadPageAndLeaves
   Window progress = ProgressWhileTheBarsMove();
   ASSERT_TRUE(progress);
   person.Click(progress, 417, 36);  // Cancel
+  ExpectTheCopyCancelled();
+}
+
+TEST_F(PersonAtALongCopy, UnderAWindowManagerTheMainWindowsCloseBoxDuringTheCopyCancelsIt) {
+  UseWindowManager();
+  ASSERT_TRUE(ProgressWhileTheBarsMove());
+  const Window main = person.Find("Instalator");
+  ASSERT_TRUE(main);
+  person.CloseByManager(main);
   ExpectTheCopyCancelled();
 }
 

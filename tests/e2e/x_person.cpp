@@ -28,7 +28,30 @@ private:
   XErrorHandler previous_;
 };
 
+// The window of a program at or below the top-level window: the one with WM_STATE,
+// which a window manager sets on the windows it frames; the window itself when none has.
+Window ClientWindow(::Display* display, Window top) {
+  const Atom state = XInternAtom(display, "WM_STATE", False);
+  std::vector<Window> queue{top};
+  for (size_t i = 0; i < queue.size(); ++i) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, queue[i], state, 0, 0, False, AnyPropertyType, &type, &format, &count, &after, &data);
+    if (data) XFree(data);
+    if (type != None) return queue[i];
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(display, queue[i], &root, &parent, &children, &n)) queue.insert(queue.end(), children, children + n);
+    if (children) XFree(children);
+  }
+  return top;
+}
+
 }  // namespace
+
+bool Marked(uint32_t color) { return (color & 0xFF) > 0x60 && (color >> 16) < 0x40 && ((color >> 8) & 0xFF) < 0x40; }
 
 uint32_t XPicture::At(int x, int y) const {
   const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
@@ -82,7 +105,7 @@ std::vector<Window> XPerson::Shown() const {
   for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable)
-      shown.push_back(children[i]);
+      shown.push_back(ClientWindow(display_, children[i]));
   }
   if (children) XFree(children);
   return shown;
@@ -164,6 +187,15 @@ void XPerson::Click(Window window, int x, int y) {
   XSync(display_, False);
 }
 
+void XPerson::DoubleClick(Window window, int x, int y) {
+  int left = 0, top = 0;
+  Origin(window, left, top);
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), left + x + 20, top + y + 20, CurrentTime);
+  XSync(display_, False);
+  Click(window, x, y);
+  Click(window, x, y);
+}
+
 void XPerson::CloseBox(Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -173,6 +205,18 @@ void XPerson::CloseBox(Window window) {
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display_, window, False, NoEventMask, &event);
+  XSync(display_, False);
+}
+
+void XPerson::CloseByManager(Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "_NET_CLOSE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = CurrentTime;
+  event.xclient.data.l[1] = 2;  // a pager's or a person's request
+  XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XSync(display_, False);
 }
 

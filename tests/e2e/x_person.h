@@ -13,6 +13,9 @@
 
 namespace tests {
 
+// The dark blue of a selected row and of a progress bar's filled part.
+bool Marked(uint32_t color);
+
 // A window's pixels as the X server holds them: rows of RGB bytes.
 struct XPicture {
   int width = 0, height = 0;
@@ -54,8 +57,14 @@ public:
   void Type(const std::string& text);
   // Moves the pointer to (x, y) of the window and clicks the left button.
   void Click(Window window, int x, int y);
+  // Clicks twice there, the second click within the double-click time; the pointer
+  // comes from elsewhere, so that no click before counts with them.
+  void DoubleClick(Window window, int x, int y);
   // Asks the window to close, as a window manager's close box does (WM_DELETE_WINDOW).
   void CloseBox(Window window);
+  // Asks the window manager to close the window, as a person does with the frame's
+  // close box (_NET_CLOSE_WINDOW to the root; the manager sends WM_DELETE_WINDOW).
+  void CloseByManager(Window window);
 
   // Ends the connections of the programs whose windows are shown (what a person
   // does with xkill), and waits until their windows have gone.
@@ -67,7 +76,9 @@ public:
   Window WaitForFocus(const std::string& title);
 
 private:
-  std::vector<Window> Shown() const;  // the mapped top-level windows
+  // The mapped top-level windows: the programs' own, inside any frame a window
+  // manager put round them.
+  std::vector<Window> Shown() const;
   void Key(KeySym symbol, bool down);
   ::Display* display_;
 };
