@@ -169,6 +169,11 @@ private:
   AnsiString replacementName_;
   bool unrecorded_;  // the last install step left nothing of this run's to remove
   win::DWORD readOnlyAttributes_;  // the old copy's attributes while its flag is taken away
+  // What PrepareDestination found at the destination (empty path: nothing checked), so
+  // that the extraction does not look again.
+  AnsiString checkedDest_;
+  bool checkedDestExists_;
+  bool checkedFolderExists_;
 
   bool ownsID_;  // the id's flag in UniqueIDTable was set for this file
   bool activeX_;
