@@ -360,12 +360,20 @@ void TVornCompress::ExtractFiles() {
     vcl::FreeAndNil(source_);
     filesToProcess_->Clear();
     DestFileName.clear();
+    checkedTarget_.clear();
     ApplyFailurePolicy();
     return;
   }
   if (!keepArchiveOpen_ || !sourceFixed_) vcl::FreeAndNil(source_);
   filesToProcess_->Clear();
   DestFileName.clear();
+  checkedTarget_.clear();
+}
+
+void TVornCompress::TargetChecked(const AnsiString& target, bool exists, bool folderExists) {
+  checkedTarget_ = target;
+  checkedExists_ = exists;
+  checkedFolderExists_ = folderExists;
 }
 
 void TVornCompress::SetKeepArchiveOpen(bool keep) {
@@ -421,7 +429,14 @@ void TVornCompress::ExtractNamedEntry(const AnsiString& line) {
 
   bool replace = true;
   bool folderExists = false;  // as the target's lookup showed: no need to force it then
-  bool targetExists = Exists(target, folderExists);
+  bool targetExists;
+  if (!checkedTarget_.empty() && checkedTarget_ == target) {
+    targetExists = checkedExists_;
+    folderExists = checkedFolderExists_;
+  } else {
+    targetExists = Exists(target, folderExists);
+  }
+  checkedTarget_.clear();
   if (targetExists) {
     const int decision = support::TVersionResource::IsFileNewer(header.FileVersion, target, Overwrite, header.FileDate);
     if (decision == 0) throw EVornCompress(SCompareError);

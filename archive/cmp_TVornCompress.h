@@ -56,6 +56,10 @@ public:
   // whose medium may change, nor after a failure. Cleared, or when the component
   // compresses, spans or is freed, it is closed.
   void SetKeepArchiveOpen(bool keep);
+  // What a check just made found at target and its folder: the next ExtractFiles takes
+  // it for its first entry when that entry goes to the very same path, instead of
+  // looking again. Forgotten at the end of that call.
+  void TargetChecked(const AnsiString& target, bool exists, bool folderExists);
   void CopyPlainFile(const AnsiString& source, const AnsiString& dest);
   void SpanToDisks(const AnsiString& destDir, const AnsiString& destName);
   // Closes stream, finds disk file `disk` of the archive called name (asking
@@ -138,6 +142,10 @@ private:
   bool sourceFixed_;         // it lies on a drive whose medium stays
   bool keepArchiveOpen_;
   AnsiString forcedFolder_;  // the folder this extraction last made sure of
+  // The check TargetChecked handed on, while not yet taken (empty path: none).
+  AnsiString checkedTarget_;
+  bool checkedExists_;
+  bool checkedFolderExists_;
   bool lastOfCall_;          // the entry extracted is the last one the call names
   vcl::TStream* dest_;
   TZlibState deflateState_;

@@ -640,6 +640,7 @@ void TCustomInstallFile::Install() {
   InUse = false;
   readOnlyAttributes_ = 0;
   replacementName_.clear();
+  checkedDest_.clear();
   unrecorded_ = false;
   countRaised_ = false;
   activeXListedUnder_.clear();
@@ -743,12 +744,16 @@ void TCustomInstallFile::DoInstall(archive::TVornCompress* compressor) {
   };
   try {
     AnsiString destDir = GetFullDestDir();
-    ForceDestDir(destDir);
+    // The destination's check, when it was made in this very folder, told of the folder.
+    const bool checked = !checkedDest_.empty() && !InUse && !IsNetDistribution(Net) &&
+                         vcl::ExtractFileDir(checkedDest_) == support::RemoveTrailingBackslash(destDir);
+    if (!(checked && checkedFolderExists_)) ForceDestDir(destDir);  // raises when it cannot
     AnsiString archivePath = GetFullArchiveFile();
     if (rtl::Trim(archivePath).empty()) throw IECustomInstallFile::CreateFmt(BlankArchiveMessage(), {fileName_});
     compressor->SetCompressedFile(archivePath);
     compressor->ExtractDirectory = destDir;
     compressor->DestFileName = InUse ? replacementName_ : destName_;
+    if (checked) compressor->TargetChecked(checkedDest_, checkedDestExists_, true);
     // The decision is taken: the component replaces what stands there without asking again.
     compressor->Overwrite = support::owAlways;
     compressor->OnAborted = [this](vcl::TObject* sender) { DoAborted(sender); };
@@ -1018,7 +1023,14 @@ bool Replaceable(const AnsiString& path) {
 void TCustomInstallFile::PrepareDestination() {
   AnnounceReplacing();
   AnsiString oldPath = GetFullDestPath();
-  if (!vcl::FileExists(oldPath)) return;
+  // As FileExists asks, with what the lookup tells of the folder beside.
+  bool folderExists = false;
+  const bool exists = vcl::LastDelimiter("\\/", oldPath) != static_cast<int>(oldPath.size()) &&
+                      archive::Exists(oldPath, folderExists);
+  checkedDest_ = oldPath;
+  checkedDestExists_ = exists;
+  checkedFolderExists_ = folderExists;
+  if (!exists) return;
   // The old copy stays until the new one is whole: the extraction renames the new
   // copy over it. A read-only copy that nobody uses (copied from a CD, say) loses the
   // flag now, so that the rename can replace it; the flag comes back if the step fails.

@@ -205,6 +205,11 @@ private:
   bool listingConfirmed_;
   AnsiString activeXListedUnder_;  // the record whose "ActiveX" took this step's entry
   win::DWORD readOnlyAttributes_;  // the old copy's attributes while its flag is taken away
+  // What PrepareDestination found at the destination (empty path: nothing checked), so
+  // that the extraction does not look again.
+  AnsiString checkedDest_;
+  bool checkedDestExists_;
+  bool checkedFolderExists_;
 
   bool ownsID_;  // the id's flag in UniqueIDTable was set for this file
   bool placed_;  // counted in UniqueIDTable.Placed

@@ -70,6 +70,23 @@ TEST_F(Extraction, EachCallOpensTheArchiveAndMakesTheFolderAnew) {
   EXPECT_TRUE(Free(kArchive));
 }
 
+// A check handed on stands for the lookup of the next call's first target, and only of
+// that very path: a wrong one shows, since an old file said to be there must open.
+TEST_F(Extraction, ACheckHandedOnServesTheNextCallsFirstTargetOnce) {
+  Put("C:\\dest\\kept.txt", "kept");
+  vc_->TargetChecked("C:\\dest\\small.txt", true, true);
+  EXPECT_NE("", MessageOf([&] { Extract(kArchive, {"C:\\src\\small.txt"}, "C:\\dest"); }));
+  EXPECT_EQ(std::vector<std::string>({"kept.txt"}), List("C:\\dest"));
+  Extract(kArchive, {"C:\\src\\small.txt"}, "C:\\dest");  // the check was used up
+  EXPECT_EQ("0123456789", Get("C:\\dest\\small.txt"));
+  vc_->TargetChecked("C:\\dest\\other.txt", true, true);
+  Extract(kArchive, {"C:\\src\\big.bin"}, "C:\\dest\\new");
+  EXPECT_EQ(Get("C:\\src\\big.bin"), Get("C:\\dest\\new\\big.bin"));
+  vc_->TargetChecked("C:\\dest\\new\\small.txt", true, true);
+  Extract(kArchive, {"C:\\src\\big.bin", "C:\\src\\small.txt"}, "C:\\dest\\new");
+  EXPECT_EQ("0123456789", Get("C:\\dest\\new\\small.txt"));
+}
+
 // A run keeps the archive open from one call to the next, as long as the calls read
 // that archive, none of them fails, its directory is not read anew, and the run goes on.
 TEST_F(Extraction, ARunReadsOnFromTheArchiveItKeepsOpenUntilItEnds) {
