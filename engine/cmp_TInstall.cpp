@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "engine/cmp_TInstallFile.h"
 #include "engine/cmp_TPathSpecifier.h"
 #include "engine/routines_InstallState.h"
 #include "rtl/datetime.h"
@@ -212,6 +213,9 @@ void TCustomInstall::Loaded() {
   if (Designing()) {
     vcl::FreeAndNil(translator::AutoCreatedTranslator);
   } else if (Switches.Contains(swBuild)) {
+    // The files read after this component have not had their Loaded yet: a definition
+    // that their load refuses fails here, reported once, before anything is built.
+    for (int i = 0; AllInstallFiles && i < AllInstallFiles->Count(); ++i) AllInstallFiles->Get(i)->CheckLoadedID();
     BuildFromBuildInf();
   } else if (Switches.Contains(swFloppies)) {
     TransferToFloppies("a:");

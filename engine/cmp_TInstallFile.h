@@ -165,8 +165,12 @@ protected:
   AnsiString destName_;
   TInstallFileType fileType_;
 
-private:
+public:
+  // Refuses an id another loaded file holds, or one file more than an installation
+  // holds; a build at load time checks every file read so far through it.
   void CheckLoadedID();
+
+private:
   // Counts the file among those loaded or made outside loading, and makes it its
   // id's holder; Unplace undoes both.
   void Place();

@@ -23,6 +23,12 @@ std::string Changed(const std::vector<std::pair<std::string, std::string>>& chan
   return text;
 }
 
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
 class BuildRefusals : public tests::MakerMachine {
 protected:
   BuildRefusals() : MakerMachine({"C:\\Zephyr\\Files", "C:\\Zephyr\\Dev\\ZephyrSetup.exe", "C:\\Zephyr\\Dist"}) {}
@@ -77,6 +83,8 @@ TEST_F(BuildRefusals, EachMistakeIsRefusedNamingItsComponentAndNothingIsWritten)
        "-b",
        "NotesShortcut: ObjectLocation 'Notes.exe' is relative to its ObjectLocationType and must begin with a "
        "backslash"},
+      {"two files sharing a unique id", Changed({{"UniqueID = 2", "UniqueID = 1"}}), "-b",
+       "The install files NotesProgram and NotesReadme share the unique id 1"},
       {"a shortcut name nothing opens", Changed({{"LinkName = 'Zephyr Notes.LNK'", "LinkName = 'Zephyr Notes'"}}),
        "-b", "NotesShortcut: the LinkName 'Zephyr Notes' must end in .LNK or .URL"},
   };
@@ -84,7 +92,7 @@ TEST_F(BuildRefusals, EachMistakeIsRefusedNamingItsComponentAndNothingIsWritten)
     SCOPED_TRACE(c.what);
     std::string output;
     EXPECT_EQ(Run(c.definition, c.switchText, &output), 1) << output;
-    EXPECT_NE(output.find(c.message + "\n"), std::string::npos) << output;
+    EXPECT_EQ(Occurrences(output, c.message + "\n"), 1u) << output;
     EXPECT_EQ(Messages(), c.message + "\tOK\n");
     EXPECT_FALSE(fs::exists(Host(layout_.distribution)));
   }
