@@ -370,10 +370,9 @@ void TVornCompress::ExtractFiles() {
   checkedTarget_.clear();
 }
 
-void TVornCompress::TargetChecked(const AnsiString& target, bool exists, bool folderExists) {
+void TVornCompress::TargetChecked(const AnsiString& target, bool exists) {
   checkedTarget_ = target;
   checkedExists_ = exists;
-  checkedFolderExists_ = folderExists;
 }
 
 void TVornCompress::SetKeepArchiveOpen(bool keep) {
@@ -432,7 +431,7 @@ void TVornCompress::ExtractNamedEntry(const AnsiString& line) {
   bool targetExists;
   if (!checkedTarget_.empty() && checkedTarget_ == target) {
     targetExists = checkedExists_;
-    folderExists = checkedFolderExists_;
+    folderExists = true;
   } else {
     targetExists = Exists(target, folderExists);
   }

@@ -56,10 +56,10 @@ public:
   // whose medium may change, nor after a failure. Cleared, or when the component
   // compresses, spans or is freed, it is closed.
   void SetKeepArchiveOpen(bool keep);
-  // What a check just made found at target and its folder: the next ExtractFiles takes
-  // it for its first entry when that entry goes to the very same path, instead of
-  // looking again. Forgotten at the end of that call.
-  void TargetChecked(const AnsiString& target, bool exists, bool folderExists);
+  // What a check just made found at target, whose folder the caller has made sure of:
+  // the next ExtractFiles takes it for its first entry when that entry goes to the
+  // very same path, instead of looking again. Forgotten at the end of that call.
+  void TargetChecked(const AnsiString& target, bool exists);
   void CopyPlainFile(const AnsiString& source, const AnsiString& dest);
   void SpanToDisks(const AnsiString& destDir, const AnsiString& destName);
   // Closes stream, finds disk file `disk` of the archive called name (asking
@@ -145,7 +145,6 @@ private:
   // The check TargetChecked handed on, while not yet taken (empty path: none).
   AnsiString checkedTarget_;
   bool checkedExists_;
-  bool checkedFolderExists_;
   bool lastOfCall_;          // the entry extracted is the last one the call names
   vcl::TStream* dest_;
   TZlibState deflateState_;

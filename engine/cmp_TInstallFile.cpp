@@ -753,7 +753,7 @@ void TCustomInstallFile::DoInstall(archive::TVornCompress* compressor) {
     compressor->SetCompressedFile(archivePath);
     compressor->ExtractDirectory = destDir;
     compressor->DestFileName = InUse ? replacementName_ : destName_;
-    if (checked) compressor->TargetChecked(checkedDest_, checkedDestExists_, true);
+    if (checked) compressor->TargetChecked(checkedDest_, checkedDestExists_);
     // The decision is taken: the component replaces what stands there without asking again.
     compressor->Overwrite = support::owAlways;
     compressor->OnAborted = [this](vcl::TObject* sender) { DoAborted(sender); };

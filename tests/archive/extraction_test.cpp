@@ -74,15 +74,15 @@ TEST_F(Extraction, EachCallOpensTheArchiveAndMakesTheFolderAnew) {
 // that very path: a wrong one shows, since an old file said to be there must open.
 TEST_F(Extraction, ACheckHandedOnServesTheNextCallsFirstTargetOnce) {
   Put("C:\\dest\\kept.txt", "kept");
-  vc_->TargetChecked("C:\\dest\\small.txt", true, true);
+  vc_->TargetChecked("C:\\dest\\small.txt", true);
   EXPECT_NE("", MessageOf([&] { Extract(kArchive, {"C:\\src\\small.txt"}, "C:\\dest"); }));
   EXPECT_EQ(std::vector<std::string>({"kept.txt"}), List("C:\\dest"));
   Extract(kArchive, {"C:\\src\\small.txt"}, "C:\\dest");  // the check was used up
   EXPECT_EQ("0123456789", Get("C:\\dest\\small.txt"));
-  vc_->TargetChecked("C:\\dest\\other.txt", true, true);
+  vc_->TargetChecked("C:\\dest\\other.txt", true);
   Extract(kArchive, {"C:\\src\\big.bin"}, "C:\\dest\\new");
   EXPECT_EQ(Get("C:\\src\\big.bin"), Get("C:\\dest\\new\\big.bin"));
-  vc_->TargetChecked("C:\\dest\\new\\small.txt", true, true);
+  vc_->TargetChecked("C:\\dest\\new\\small.txt", true);
   Extract(kArchive, {"C:\\src\\big.bin", "C:\\src\\small.txt"}, "C:\\dest\\new");
   EXPECT_EQ("0123456789", Get("C:\\dest\\new\\small.txt"));
 }
