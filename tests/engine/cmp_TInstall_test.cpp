@@ -88,6 +88,7 @@ class InstallTest : public tests::EngineTest {
 protected:
   void TearDown() override {
     vcl::Application->OnException = nullptr;
+    InstallRecordKey = "";  // process-wide: the next test starts without a record
     tests::EngineTest::TearDown();
   }
   // A driver whose run finds its files beside the program (-s).
