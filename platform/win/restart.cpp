@@ -60,10 +60,13 @@ std::string FullPath(const char* path) {
   return NormalizePath(path, full) ? full : std::string();
 }
 
-// Deletes a file or an empty directory at boot, whatever its attributes.
+// Deletes a file or an empty directory at boot, whatever its attributes. One already
+// gone (or its folder) is done: the user may have removed it, or an interrupted boot
+// deleted it before it could count the operation.
 bool DeleteEntry(const std::string& path) {
   DWORD attributes = GetFileAttributes(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
   SetFileAttributes(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   return attributes & FILE_ATTRIBUTE_DIRECTORY ? RemoveDirectory(path.c_str()) : DeleteFile(path.c_str());
 }

@@ -108,6 +108,28 @@ TEST(MachineBoot, AMoveWithoutItsSourceKeepsTheTargetAndFails) {
   EXPECT_EQ("other", HostText(machine.Host("C:\\Other.txt")));
 }
 
+// A deletion whose file or folder is already gone has nothing left to do: the boot
+// ends well, on both kinds of profile.
+TEST(MachineBoot, ADeletionOfWhatIsAlreadyGoneSucceeds) {
+  for (const std::string profile : {"win98", "nt4"}) {
+    SCOPED_TRACE(profile);
+    TempMachine machine(profile);
+    WriteHost(machine.Host("C:\\Old.txt"), "old");
+    std::string wininit = "[rename]\r\n";
+    for (const std::string path : {"C:\\Gone.txt", "C:\\NoFolder\\Gone.txt", "C:\\Old.txt"}) {
+      if (profile == "nt4")
+        ASSERT_TRUE(win::MoveFileEx(path.c_str(), nullptr, win::MOVEFILE_DELAY_UNTIL_REBOOT)) << path;
+      else
+        wininit += "NUL=" + path + "\r\n";
+    }
+    if (profile != "nt4") WriteHost(machine.Host("C:\\WINDOWS\\WININIT.INI"), wininit);
+    std::ostringstream out, err;
+    EXPECT_EQ(0, machine_tool::RunMachineCommand({"boot"}, out, err)) << out.str();
+    EXPECT_EQ("", err.str());
+    EXPECT_FALSE(std::filesystem::exists(machine.Host("C:\\Old.txt")));
+  }
+}
+
 // A RunOnce program that fails or is killed is named, and the boot fails; one that
 // ends well is not mentioned beyond its start.
 TEST(MachineBoot, ARunOnceProgramThatFailsOrIsKilledIsReportedByName) {
