@@ -171,10 +171,10 @@ void TCustomInstall::ReadArchiveInfo() {
   if (ArchiveInfoRead) return;
   if (OnBeforeReadArchiveInfo) OnBeforeReadArchiveInfo(this);
   Broadcast(this, evBeforeReadArchiveInfo, nullptr);
-  const vcl::TCursor formCursor = HostForm ? HostForm->Cursor : vcl::crDefault;
-  if (HostForm) HostForm->Cursor = vcl::crHourGlass;
+  const vcl::TCursor formCursor = HostForm ? HostForm->Cursor() : vcl::crDefault;
+  if (HostForm) HostForm->SetCursor(vcl::crHourGlass);
   auto restore = [this, formCursor] {
-    if (HostForm) HostForm->Cursor = formCursor;
+    if (HostForm) HostForm->SetCursor(formCursor);
     HideStatusMessage();
   };
   try {

@@ -40,7 +40,9 @@ VCL_CLASS_IMPLEMENT(TControl,
                     Property<&TControl::ShowHint, &TControl::SetShowHint>("ShowHint").Default(false),
                     Property<&TControl::ParentShowHint, &TControl::SetParentShowHint>("ParentShowHint")
                         .Default(true),
-                    Property<&TControl::Cursor>("Cursor").Default(crDefault).IdentNames(&CursorIdents),
+                    Property<&TControl::Cursor, &TControl::SetCursor>("Cursor")
+                        .Default(crDefault)
+                        .IdentNames(&CursorIdents),
                     Property<&TControl::DragCursor>("DragCursor").Default(crDrag).IdentNames(&CursorIdents),
                     Property<&TControl::DragMode>("DragMode").Default(dmManual),
                     Property<&TControl::HelpContext>("HelpContext").Default(0),
@@ -139,6 +141,12 @@ void TControl::BringToFront() {
   std::erase(siblings, this);
   siblings.push_back(this);
   display::Invalidate(parent_);
+}
+
+void TControl::SetCursor(TCursor cursor) {
+  if (cursor == cursor_) return;
+  cursor_ = cursor;
+  if (Showing()) display::CursorChanged();
 }
 
 void TControl::SetPopupMenu(TPopupMenu* menu) {

@@ -124,7 +124,9 @@ public:
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool value) { showHint_ = value; }
 
-  TCursor Cursor;
+  // A shown form shows its own cursor at once, where the screen's is crDefault.
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor cursor);
   TCursor DragCursor;
   TDragMode DragMode;
   int HelpContext;
@@ -187,6 +189,7 @@ private:
   bool showHint_;
   bool parentShowHint_;
   TPopupMenu* popupMenu_;
+  TCursor cursor_;
 };
 
 class TWinControl : public TControl {

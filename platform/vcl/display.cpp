@@ -484,7 +484,8 @@ public:
       resize(cx, cy, cw, ch);
       following_ = false;
     }
-    cursor(Screen && Screen->Cursor() == crHourGlass ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
+    const TCursor shown = Screen && Screen->Cursor() != crDefault ? Screen->Cursor() : form_->Cursor();
+    cursor(shown == crHourGlass ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
   }
   // The title bar's text; WM_NAME as X encodes it (FLTK writes UTF-8 bytes there as
   // if they were Latin-1), _NET_WM_NAME in UTF-8.
@@ -1029,8 +1030,10 @@ TSize TextExtent(const TLogFont& font, const AnsiString& utf8) {
   return {static_cast<int>(std::lround(fl_width(utf8.c_str()))), fl_height()};
 }
 
-void SetCursor(int) {
-  if (open) Sync();
+void CursorChanged() {
+  if (!open) return;
+  Sync();
+  XFlush(fl_display);
 }
 
 TSize ScreenSize() { return {Fl::w(), Fl::h()}; }

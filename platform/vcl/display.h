@@ -38,7 +38,8 @@ bool Capture(TCustomForm* form, int& width, int& height, std::vector<uint8_t>& r
 TSize TextExtent(const TLogFont& font, const AnsiString& utf8);
 // The size of the screen the display shows.
 TSize ScreenSize();
-// The cursor over every shown form (crDefault, crHourGlass, ...).
-void SetCursor(int cursor);
+// A cursor changed: every shown form's window shows the screen's cursor, or where
+// that is crDefault the form's own, at once, though the loop may not run for a while.
+void CursorChanged();
 
 }  // namespace vcl::display

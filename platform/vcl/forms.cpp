@@ -298,7 +298,7 @@ int TScreen::Height() const { return display::Active() ? display::ScreenSize().c
 
 void TScreen::SetCursor(TCursor cursor) {
   cursor_ = cursor;
-  display::SetCursor(cursor);
+  display::CursorChanged();
 }
 
 bool TScreen::HasForm(const TCustomForm* form) const {

@@ -55,7 +55,7 @@ public:
     TProbe::HandleEvent(sender, code, po);
     if (code != evStatusPush) return;
     vcl::TCustomForm* host = TheInstall ? TheInstall->HostForm : nullptr;
-    Seen.push_back({vcl::Screen->Cursor(), host ? host->Cursor : vcl::crNone});
+    Seen.push_back({vcl::Screen->Cursor(), host ? host->Cursor() : vcl::crNone});
   }
   std::vector<std::pair<vcl::TCursor, vcl::TCursor>> Seen;  // screen, host form
 };
@@ -679,14 +679,14 @@ TEST_F(InstallTest, TheHourglassShowsWhileTheArchiveInfoIsReadAndWhileFloppiesAr
   // On the host form while the archive information is read, and the form's own cursor after.
   TCustomInstall* driver = RunnableDriver("\"-sC:\\Setup\" -esetup.exe");
   driver->HostForm = Form;
-  Form->Cursor = vcl::crCross;
+  Form->SetCursor(vcl::crCross);
   vcl::Screen->SetCursor(vcl::crDefault);
   TCursorProbe* probe = TCursorProbe::Create(Form);
   probe->Rank = rtDialog;
   probe->SetContainer(driver);
   driver->ReadArchiveInfo();
   EXPECT_EQ(probe->Seen, (Cursors{{vcl::crDefault, vcl::crHourGlass}}));
-  EXPECT_EQ(Form->Cursor, vcl::crCross);
+  EXPECT_EQ(Form->Cursor(), vcl::crCross);
 
   // On the screen while a self-extracting setup file is written to floppies, the default after.
   std::string trailer = std::string(1, '\x0E') + "SELFEXTRACTING";
