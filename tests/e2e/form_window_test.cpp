@@ -2,16 +2,20 @@
 // as a window manager and a person would: a moved window stays where it was put,
 // the frame's buttons follow BorderStyle and BorderIcons, the close box closes the
 // form, a maximized form fills the screen, memos wrap and edits show their start, a
-// group box shows its caption once, an input prompt is typed into at once.
+// long licence pages by the page, a group box shows its caption once, an input
+// prompt is typed into at once.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/common/temp_machine.h"
 #include "tests/common/wait_for.h"
 #include "tests/e2e/x_person.h"
 #include "vcl/application.h"
+#include "vcl/canvas.h"
 #include "vcl/com_ctrls.h"
 #include "vcl/dialogs.h"
 #include "vcl/display.h"
@@ -182,6 +186,104 @@ TEST_F(FormWindow, AMemoWrapsAsAskedAndAnEditShowsTheStartOfItsText) {
   EXPECT_GT(shown.Dark(14, 30, 136, 44), 20) << "the wrapped memo's second line";
   EXPECT_EQ(shown.Dark(154, 30, 276, 44), 0) << "the unwrapped memo has one line";
   EXPECT_EQ(shown.Part(12, 102, 60, 120), shown.Part(12, 132, 60, 150)) << "both edits begin with C:\\Program";
+}
+
+// A licence of many paragraphs whose lines all differ: words of varied lengths.
+std::vector<AnsiString> LongLicence() {
+  std::vector<AnsiString> paragraphs;
+  uint32_t seed = 7;
+  auto next = [&](uint32_t range) { return (seed = seed * 1103515245 + 12345) / 65536 % range; };
+  for (int p = 0; p < 55; ++p) {
+    AnsiString paragraph = std::to_string(p + 1) + ".";
+    for (uint32_t w = 0, words = 20 + next(40); w < words; ++w) {
+      paragraph += ' ';
+      for (uint32_t c = 0, letters = 1 + next(8); c < letters; ++c) paragraph += static_cast<char>('a' + next(26));
+    }
+    paragraphs.push_back(paragraph);
+  }
+  paragraphs.push_back("End of the licence.");
+  return paragraphs;
+}
+
+// The vertical scroll in rows that turns before into after (each the same part of a
+// memo, sharing half a line of text or more): -1 when none does.
+int ScrolledRows(const tests::XPicture& before, const tests::XPicture& after, int lineHeight) {
+  for (int rows = 1; rows <= before.height - lineHeight / 2; ++rows) {
+    const tests::XPicture shared = before.Part(0, rows, before.width, before.height);
+    if (shared.Dark(0, 0, shared.width, shared.height) > 0 &&
+        shared == after.Part(0, 0, after.width, after.height - rows))
+      return rows;
+  }
+  return -1;
+}
+
+TEST_F(FormWindow, ALongLicenceWrapsOnceAtItsWidthAndPagesByThePage) {
+  TForm* form = Form("Licence", bsNone);
+  form->SetBounds(30, 20, 700, 260);
+  TMemo* memos[2];  // the licence, and its last line alone
+  for (int i = 0; i < 2; ++i) {
+    memos[i] = TMemo::Create(form);
+    memos[i]->SetBounds(10 + 340 * i, 10, 316, 200);
+    memos[i]->Font()->SetName("Arial");
+    memos[i]->Font()->SetHeight(-11);
+    memos[i]->ReadOnly = true;
+    memos[i]->ScrollBars = ssVertical;
+    memos[i]->SetParent(form);
+  }
+  for (const AnsiString& paragraph : LongLicence()) memos[0]->Lines()->Add(paragraph);
+  memos[1]->Lines()->Add("End of the licence.");
+  form->SetActiveControl(memos[0]);
+  Window window = Shown(form);
+  ASSERT_TRUE(window);
+  form->Activate();
+  ASSERT_TRUE(Until([&] {
+    Window focus;
+    int revert;
+    XGetInputFocus(person.Display(), &focus, &revert);
+    return focus == window;
+  }));
+  // The text inside each memo: its left edge, where the caret stands in column 0, and
+  // the scroll bar are left out.
+  const int lineHeight = TextExtentOf(*memos[0]->Font(), "").cy;
+  auto text = [&](const tests::XPicture& shown, TMemo* memo) {
+    return shown.Part(memo->Left() + 8, memo->Top() + 3, memo->Left() + memo->Width() - 20,
+                      memo->Top() + memo->Height() - 3);
+  };
+  tests::XPicture first;
+  ASSERT_TRUE(Until([&] {
+    tests::XPicture shown = person.Grab(window);
+    first = text(shown, memos[0]);
+    return first.Dark(0, 0, first.width, first.height) > 200 && text(shown, memos[1]).Dark(0, 0, 100, 20) > 20;
+  }));
+  // Wrapped at the memo's edge: some line ends within a short word of it.
+  EXPECT_GT(first.Dark(first.width - 20, 0, first.width, first.height), 0) << "the first view wraps narrower";
+
+  // Each key, and the picture of the licence once the view has changed.
+  auto press = [&](std::initializer_list<const char*> keys, const tests::XPicture& before) {
+    person.Press(keys);
+    tests::XPicture after;
+    EXPECT_TRUE(Until([&] { return !((after = text(person.Grab(window), memos[0])) == before); }))
+        << *keys.begin() << " changed nothing";
+    return after;
+  };
+  const int page = (memos[0]->Height() - 6) / lineHeight;
+  const tests::XPicture down = press({"Page_Down"}, first);
+  const int scrolled = ScrolledRows(first, down, lineHeight);
+  EXPECT_GE(scrolled, (page - 1) * lineHeight) << "Page Down moves a page";
+  EXPECT_LE(scrolled, page * lineHeight);
+  EXPECT_EQ(press({"Page_Up"}, down), first) << "Page Up comes back to the first view, wrapped as it was";
+
+  // Ctrl+End: the last line in view, nothing after it.
+  const tests::XPicture end = press({"Control_L", "End"}, first);
+  const tests::XPicture last = text(person.Grab(window), memos[1]);
+  const int lastWidth = TextExtentOf(*memos[0]->Font(), "End of the licence").cx - 8;
+  const tests::XPicture lastLine = last.Part(0, 0, lastWidth, lineHeight);
+  int at = -1;
+  for (int y = 0; at < 0 && y + lineHeight <= end.height; ++y)
+    if (end.Part(0, y, lastWidth, y + lineHeight) == lastLine) at = y;
+  ASSERT_GE(at, 0) << "Ctrl+End shows the last line";
+  EXPECT_EQ(end.Dark(0, at + lineHeight, end.width, end.height), 0) << "and nothing after it";
+  EXPECT_EQ(press({"Control_L", "Home"}, end), first) << "Ctrl+Home shows the first line";
 }
 
 TEST_F(FormWindow, ALabelUnderlinesItsAcceleratorLetter) {
