@@ -395,6 +395,18 @@ public:
     }
     return handled;
   }
+  // A focused list that holds nothing shows the focus rectangle where its first row
+  // would be, as on Windows.
+  void draw() override {
+    Keyless<Fl_Hold_Browser>::draw();
+    if (size() > 0 || Fl::focus() != this) return;
+    int x = 0, y = 0, w = 0, h = 0;
+    bbox(x, y, w, h);
+    fl_color(FL_BLACK);
+    fl_line_style(FL_DOT);
+    fl_rect(x, y, w, std::min(h, list_->ItemHeight));
+    fl_line_style(0);
+  }
 
 private:
   static uint16_t VirtualKey(int key) {

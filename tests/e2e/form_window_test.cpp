@@ -400,7 +400,7 @@ TEST_F(FormWindow, TabWalksTheFrontPageInTabOrderAndEnterPressesTheFocusedButton
   press({"Shift_L", "Tab"}, "Second");
 }
 
-TEST_F(FormWindow, TheButtonEnterPressesHasTheHeavyFrameWhereverTheFocusIs) {
+TEST_F(FormWindow, TheButtonEnterPressesHasTheHeavyFrameWhereverTheFocusIsAndAnEmptyListShowsItsFocus) {
   TForm* form = Form("Focus", bsSingle);
   TEdit* edit = TEdit::Create(form);
   edit->SetBounds(10, 10, 100, 22);
@@ -420,6 +420,11 @@ TEST_F(FormWindow, TheButtonEnterPressesHasTheHeavyFrameWhereverTheFocusIs) {
   ASSERT_TRUE(window);
   form->Activate();
   auto heavy = [&](const tests::XPicture& shown, TButton* b) { return shown.At(b->Left(), b->Top() + 12) == 0; };
+  // The empty list's focus rectangle, inside its frame.
+  auto focusRectangle = [&](const tests::XPicture& shown) {
+    return shown.Dark(list->Left() + 2, list->Top() + 2, list->Left() + list->Width() - 2,
+                      list->Top() + list->Height() - 2) > 0;
+  };
   struct Case {
     TWinControl* focused;
     TButton* framed;
@@ -429,7 +434,8 @@ TEST_F(FormWindow, TheButtonEnterPressesHasTheHeavyFrameWhereverTheFocusIs) {
     tests::XPicture shown;
     EXPECT_TRUE(Until([&] {
       shown = person.Grab(window);
-      return heavy(shown, c.framed) && !heavy(shown, c.framed == buttons[0] ? buttons[1] : buttons[0]);
+      return heavy(shown, c.framed) && !heavy(shown, c.framed == buttons[0] ? buttons[1] : buttons[0]) &&
+             focusRectangle(shown) == (c.focused == list);
     })) << c.focused->ClassName() << " " << c.framed->Caption();
   }
 }
