@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -486,6 +488,74 @@ TEST_F(FormWindow, AMessageBoxTakesEnterForItsDefaultAndEscapeForItsCancelButton
     answer.join();
     EXPECT_EQ(result, c.result) << c.key;
   }
+}
+
+TEST_F(FormWindow, AMessageBoxWrapsALongTextBetweenWordsAndShowsTheIconOfItsKind) {
+  const AnsiString question =
+      "Uninstall has determined that the file C:\\Program Files\\Common Files\\Kelbonar Shared\\KbCore.dll is no "
+      "longer used by an application. Is it o.k. to delete it?";
+  auto red = [](uint32_t c) { return c == 0xFF0000; };
+  auto yellow = [](uint32_t c) { return c == 0xFFFF00; };
+  auto blue = [](uint32_t c) { return c == 0x0000FF; };
+  auto coloured = [&](uint32_t c) { return red(c) || yellow(c) || blue(c); };
+  struct Case {
+    TMsgDlgType type;
+    AnsiString title, message;
+    std::function<bool(uint32_t)> icon;  // the icon's colour; none: no icon
+  } cases[] = {{mtConfirmation, "Confirm", "Delete it?", blue},
+               {mtConfirmation, "Confirm", question, blue},
+               {mtError, "Error", "Delete it?", red},
+               {mtWarning, "Warning", "Delete it?", yellow},
+               {mtInformation, "Information", "Delete it?", blue},
+               {mtCustom, Application->Title(), "Delete it?", nullptr}};
+  const int screenWidth = WidthOfScreen(DefaultScreenOfDisplay(person.Display()));
+  std::map<std::string, tests::XPicture> icons;  // by kind and text
+  // The lines of text right of the icon, above the button.
+  auto lines = [](const tests::XPicture& box) {
+    int count = 0;
+    for (int y = 0, before = 0; y < box.height - 40; ++y) {
+      const int dark = box.Dark(56, y, box.width, y + 1);
+      count += dark > 0 && before == 0;
+      before = dark;
+    }
+    return count;
+  };
+  for (const Case& c : cases) {
+    tests::XPicture box;
+    std::thread answer([&] {
+      const Window window = person.WaitForFocus(c.title);
+      if (!window) return;
+      tests::WaitFor([&] { return person.Painted(window) && (box = person.Grab(window)).Dark(0, 0, 200, 60) > 20; });
+      person.Press({"Return"});
+    });
+    try {
+      MessageDlg(c.message, c.type, {mbOK}, 0);
+    } catch (const rtl::Exception& e) {
+      ADD_FAILURE() << e.Message();
+    }
+    answer.join();
+    const std::string name = c.title + " " + c.message;
+    int iconPixels = 0, otherColours = 0;
+    for (int y = 0; y < box.height; ++y)
+      for (int x = 0; x < box.width; ++x) {
+        const uint32_t pixel = box.At(x, y);
+        iconPixels += c.icon && c.icon(pixel);
+        otherColours += coloured(pixel) && !(c.icon && c.icon(pixel));
+      }
+    if (c.icon) {
+      EXPECT_GT(iconPixels, 300) << name;
+    }
+    EXPECT_EQ(otherColours, 0) << name;
+    icons[name] = box.Part(0, 0, 60, 60);
+    if (c.message != question) {
+      EXPECT_EQ(lines(box), 1) << name;
+    } else {
+      EXPECT_EQ(lines(box), 2) << "the 737 pixels wrapped between words";
+      EXPECT_LE(box.width, screenWidth * 5 / 8 + 80) << "at about five eighths of the screen";
+      EXPECT_GE(box.width, screenWidth / 2);
+    }
+  }
+  EXPECT_FALSE(icons["Confirm Delete it?"] == icons["Information Delete it?"]) << "a question mark, not an i";
 }
 
 TEST_F(FormWindow, AnInputPromptTakesWhatIsTypedAndEnterForOK) {
