@@ -177,6 +177,7 @@ object SelectFolderForm: TSelectFolderForm
         Height = 14
         Align = alTop
         Caption = '&Program Folder'
+        FocusControl = FolderEdit
         WordWrap = True
         GLID = 42
       end
@@ -219,6 +220,7 @@ object SelectFolderForm: TSelectFolderForm
         Height = 14
         Align = alTop
         Caption = 'E&xisting Folders'
+        FocusControl = FolderListBox
         WordWrap = True
         GLID = 43
       end

@@ -10,6 +10,7 @@
 #include "vcl/application.h"
 #include "vcl/display.h"
 #include "vcl/forms.h"
+#include "vcl/message_icon.h"
 #include "win/message_box.h"
 #include "win/removable_media.h"
 #include "win/script.h"
@@ -29,7 +30,7 @@ constexpr Button kButtons[] = {{mbYes, "Yes", mrYes},       {mbNo, "No", mrNo},
                                {mbAbort, "Abort", mrAbort}, {mbRetry, "Retry", mrRetry},
                                {mbIgnore, "Ignore", mrIgnore}};
 constexpr const char* kCaptions[] = {"Warning", "Error", "Information", "Confirm", ""};
-constexpr int kButtonWidth = 75, kButtonHeight = 25, kMargin = 12;
+constexpr int kButtonWidth = 75, kButtonHeight = 25, kMargin = 12, kIconSize = 32;
 
 bool Scripted() { return !win::ScriptPath().empty(); }
 
@@ -134,10 +135,18 @@ TModalResult MessageDlg(const AnsiString& message, TMsgDlgType type, TMsgDlgButt
   const int charset = MessageCharset();
   if (display::Active()) {
     Dialog dialog("MessageBox", type == mtCustom && Application ? Application->Title() : kCaptions[type], charset);
-    TSize text = TextExtentOf(*dialog.Form()->Font(), message);
-    TLabel* label = dialog.Add<TLabel>("Message", 2 * kMargin, 2 * kMargin, text.cx, text.cy);
+    const bool iconed = type != mtCustom;  // a custom box shows no icon
+    if (iconed) dialog.Add<TMessageIcon>("Icon", kMargin, kMargin, kIconSize, kIconSize)->Kind = type;
+    const int textLeft = iconed ? 2 * kMargin + kIconSize : 2 * kMargin;
+    TLabel* label = dialog.Add<TLabel>("Message", textLeft, 2 * kMargin, 0, 0);
     label->SetShowAccelChar(false);
+    // Wrapped between words at about five eighths of the screen, as the system's boxes are.
+    label->SetWordWrap(true);
+    label->SetWidth(std::min(TextExtentOf(*label->Font(), message).cx, Screen->Width() * 5 / 8));
     label->SetCaption(message);
+    int widest = 0;
+    for (const AnsiString& line : label->TextLines()) widest = std::max(widest, TextExtentOf(*label->Font(), line).cx);
+    label->SetWidth(widest);
     std::vector<std::pair<AnsiString, TModalResult>> row;
     for (const Button* b : offered) row.push_back({b->name, b->result});
     // As the class library's message dialog: OK, else Yes, else the first button is
@@ -145,8 +154,9 @@ TModalResult MessageDlg(const AnsiString& message, TMsgDlgType type, TMsgDlgButt
     auto offers = [&](TMsgDlgBtn button) { return buttons.Contains(button); };
     TModalResult defaultResult = offers(mbOK) ? mrOk : offers(mbYes) ? mrYes : offered[0]->result;
     TModalResult cancelResult = offers(mbCancel) ? mrCancel : offers(mbNo) ? mrNo : offers(mbOK) ? mrOk : mrNone;
-    dialog.AddButtons(row, label->Top() + label->Height() + 2 * kMargin, label->Width() + 4 * kMargin,
-                      defaultResult, cancelResult);
+    const int textBottom = std::max(label->Top() + label->Height(), iconed ? kMargin + kIconSize : 0);
+    dialog.AddButtons(row, textBottom + 2 * kMargin, label->Left() + label->Width() + 2 * kMargin, defaultResult,
+                      cancelResult);
     TModalResult result = dialog.Run(chosen ? std::optional<TModalResult>(chosen->result) : std::nullopt);
     chosen = nullptr;
     for (const Button* b : offered)

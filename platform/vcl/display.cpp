@@ -318,10 +318,18 @@ public:
     Fl_Text_Editor::buffer(&textBuffer);
     textBuffer.add_modify_callback(&Modified, this);
   }
+  // The font, the wrap and the scroll bar, set before the text, which is laid out in
+  // them: a change of one lays the lines out again.
+  void Lay(Fl_Font font, int size) {
+    const int wrap = memo_->WordWrap ? WRAP_AT_BOUNDS : WRAP_NONE;
+    const int bar = memo_->ScrollBars == ssNone ? 0 : Fl::scrollbar_size();
+    if (font == textfont() && size == textsize() && wrap == wrap_ && bar == scrollbar_width()) return;
+    textfont(font);
+    textsize(size);
+    scrollbar_width(bar);
+    wrap_mode(wrap_ = wrap, 0);
+  }
   void Follow(const AnsiString& utf8) {
-    int wrap = memo_->WordWrap ? WRAP_AT_BOUNDS : WRAP_NONE;
-    if (wrap != wrap_) wrap_mode(wrap_ = wrap, 0);
-    scrollbar_width(memo_->ScrollBars == ssNone ? 0 : Fl::scrollbar_size());
     char* current = textBuffer.text();
     bool same = utf8 == current;
     std::free(current);
@@ -335,6 +343,12 @@ public:
   int handle(int event) override {
     // A read-only memo is read and scrolled, not typed into.
     if (memo_->ReadOnly && (event == FL_PASTE || (event == FL_KEYBOARD && Typing()))) return 0;
+    // Page Down and Page Up scroll the view by a page, and the caret with it.
+    if (event == FL_KEYBOARD && (Fl::event_key() == FL_Page_Down || Fl::event_key() == FL_Page_Up) &&
+        !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META))) {
+      const int page = std::max(1, mNVisibleLines - 1);
+      scroll(mTopLineNum + (Fl::event_key() == FL_Page_Down ? page : -page), mHorizOffset);
+    }
     return Keyless<Fl_Text_Editor>::handle(event);
   }
 
@@ -380,6 +394,18 @@ public:
       Post(list, [list]() { list->DblClick(); });
     }
     return handled;
+  }
+  // A focused list that holds nothing shows the focus rectangle where its first row
+  // would be, as on Windows.
+  void draw() override {
+    Keyless<Fl_Hold_Browser>::draw();
+    if (size() > 0 || Fl::focus() != this) return;
+    int x = 0, y = 0, w = 0, h = 0;
+    bbox(x, y, w, h);
+    fl_color(FL_BLACK);
+    fl_line_style(FL_DOT);
+    fl_rect(x, y, w, std::min(h, list_->ItemHeight));
+    fl_line_style(0);
   }
 
 private:
@@ -743,9 +769,8 @@ void SyncControl(TControl* control, Fl_Group* container) {
     }
   } else if (auto* memo = dynamic_cast<TCustomMemo*>(control)) {
     auto* w = static_cast<MemoWidget*>(widget);
+    w->Lay(FlFont(logFont), FlSize(logFont));
     if (!pending) w->Follow(font->ScreenText(ReplaceAll(memo->Text(), "\r\n", "\n")));
-    w->textfont(FlFont(logFont));
-    w->textsize(FlSize(logFont));
     w->color(FlColor(memo->Color()));
   } else if (auto* edit = dynamic_cast<TCustomEdit*>(control)) {
     auto* w = static_cast<Fl_Input*>(widget);

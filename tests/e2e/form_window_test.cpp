@@ -2,16 +2,22 @@
 // as a window manager and a person would: a moved window stays where it was put,
 // the frame's buttons follow BorderStyle and BorderIcons, the close box closes the
 // form, a maximized form fills the screen, memos wrap and edits show their start, a
-// group box shows its caption once, an input prompt is typed into at once.
+// long licence pages by the page, a group box shows its caption once, an input
+// prompt is typed into at once.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/common/temp_machine.h"
 #include "tests/common/wait_for.h"
 #include "tests/e2e/x_person.h"
 #include "vcl/application.h"
+#include "vcl/canvas.h"
 #include "vcl/com_ctrls.h"
 #include "vcl/dialogs.h"
 #include "vcl/display.h"
@@ -184,6 +190,104 @@ TEST_F(FormWindow, AMemoWrapsAsAskedAndAnEditShowsTheStartOfItsText) {
   EXPECT_EQ(shown.Part(12, 102, 60, 120), shown.Part(12, 132, 60, 150)) << "both edits begin with C:\\Program";
 }
 
+// A licence of many paragraphs whose lines all differ: words of varied lengths.
+std::vector<AnsiString> LongLicence() {
+  std::vector<AnsiString> paragraphs;
+  uint32_t seed = 7;
+  auto next = [&](uint32_t range) { return (seed = seed * 1103515245 + 12345) / 65536 % range; };
+  for (int p = 0; p < 55; ++p) {
+    AnsiString paragraph = std::to_string(p + 1) + ".";
+    for (uint32_t w = 0, words = 20 + next(40); w < words; ++w) {
+      paragraph += ' ';
+      for (uint32_t c = 0, letters = 1 + next(8); c < letters; ++c) paragraph += static_cast<char>('a' + next(26));
+    }
+    paragraphs.push_back(paragraph);
+  }
+  paragraphs.push_back("End of the licence.");
+  return paragraphs;
+}
+
+// The vertical scroll in rows that turns before into after (each the same part of a
+// memo, sharing half a line of text or more): -1 when none does.
+int ScrolledRows(const tests::XPicture& before, const tests::XPicture& after, int lineHeight) {
+  for (int rows = 1; rows <= before.height - lineHeight / 2; ++rows) {
+    const tests::XPicture shared = before.Part(0, rows, before.width, before.height);
+    if (shared.Dark(0, 0, shared.width, shared.height) > 0 &&
+        shared == after.Part(0, 0, after.width, after.height - rows))
+      return rows;
+  }
+  return -1;
+}
+
+TEST_F(FormWindow, ALongLicenceWrapsOnceAtItsWidthAndPagesByThePage) {
+  TForm* form = Form("Licence", bsNone);
+  form->SetBounds(30, 20, 700, 260);
+  TMemo* memos[2];  // the licence, and its last line alone
+  for (int i = 0; i < 2; ++i) {
+    memos[i] = TMemo::Create(form);
+    memos[i]->SetBounds(10 + 340 * i, 10, 316, 200);
+    memos[i]->Font()->SetName("Arial");
+    memos[i]->Font()->SetHeight(-11);
+    memos[i]->ReadOnly = true;
+    memos[i]->ScrollBars = ssVertical;
+    memos[i]->SetParent(form);
+  }
+  for (const AnsiString& paragraph : LongLicence()) memos[0]->Lines()->Add(paragraph);
+  memos[1]->Lines()->Add("End of the licence.");
+  form->SetActiveControl(memos[0]);
+  Window window = Shown(form);
+  ASSERT_TRUE(window);
+  form->Activate();
+  ASSERT_TRUE(Until([&] {
+    Window focus;
+    int revert;
+    XGetInputFocus(person.Display(), &focus, &revert);
+    return focus == window;
+  }));
+  // The text inside each memo: its left edge, where the caret stands in column 0, and
+  // the scroll bar are left out.
+  const int lineHeight = TextExtentOf(*memos[0]->Font(), "").cy;
+  auto text = [&](const tests::XPicture& shown, TMemo* memo) {
+    return shown.Part(memo->Left() + 8, memo->Top() + 3, memo->Left() + memo->Width() - 20,
+                      memo->Top() + memo->Height() - 3);
+  };
+  tests::XPicture first;
+  ASSERT_TRUE(Until([&] {
+    tests::XPicture shown = person.Grab(window);
+    first = text(shown, memos[0]);
+    return first.Dark(0, 0, first.width, first.height) > 200 && text(shown, memos[1]).Dark(0, 0, 100, 20) > 20;
+  }));
+  // Wrapped at the memo's edge: some line ends within a short word of it.
+  EXPECT_GT(first.Dark(first.width - 20, 0, first.width, first.height), 0) << "the first view wraps narrower";
+
+  // Each key, and the picture of the licence once the view has changed.
+  auto press = [&](std::initializer_list<const char*> keys, const tests::XPicture& before) {
+    person.Press(keys);
+    tests::XPicture after;
+    EXPECT_TRUE(Until([&] { return !((after = text(person.Grab(window), memos[0])) == before); }))
+        << *keys.begin() << " changed nothing";
+    return after;
+  };
+  const int page = (memos[0]->Height() - 6) / lineHeight;
+  const tests::XPicture down = press({"Page_Down"}, first);
+  const int scrolled = ScrolledRows(first, down, lineHeight);
+  EXPECT_GE(scrolled, (page - 1) * lineHeight) << "Page Down moves a page";
+  EXPECT_LE(scrolled, page * lineHeight);
+  EXPECT_EQ(press({"Page_Up"}, down), first) << "Page Up comes back to the first view, wrapped as it was";
+
+  // Ctrl+End: the last line in view, nothing after it.
+  const tests::XPicture end = press({"Control_L", "End"}, first);
+  const tests::XPicture last = text(person.Grab(window), memos[1]);
+  const int lastWidth = TextExtentOf(*memos[0]->Font(), "End of the licence").cx - 8;
+  const tests::XPicture lastLine = last.Part(0, 0, lastWidth, lineHeight);
+  int at = -1;
+  for (int y = 0; at < 0 && y + lineHeight <= end.height; ++y)
+    if (end.Part(0, y, lastWidth, y + lineHeight) == lastLine) at = y;
+  ASSERT_GE(at, 0) << "Ctrl+End shows the last line";
+  EXPECT_EQ(end.Dark(0, at + lineHeight, end.width, end.height), 0) << "and nothing after it";
+  EXPECT_EQ(press({"Control_L", "Home"}, end), first) << "Ctrl+Home shows the first line";
+}
+
 TEST_F(FormWindow, ALabelUnderlinesItsAcceleratorLetter) {
   TForm* form = Form("Labels", bsNone);
   TLabel* labels[2];
@@ -298,7 +402,7 @@ TEST_F(FormWindow, TabWalksTheFrontPageInTabOrderAndEnterPressesTheFocusedButton
   press({"Shift_L", "Tab"}, "Second");
 }
 
-TEST_F(FormWindow, TheButtonEnterPressesHasTheHeavyFrameWhereverTheFocusIs) {
+TEST_F(FormWindow, TheButtonEnterPressesHasTheHeavyFrameWhereverTheFocusIsAndAnEmptyListShowsItsFocus) {
   TForm* form = Form("Focus", bsSingle);
   TEdit* edit = TEdit::Create(form);
   edit->SetBounds(10, 10, 100, 22);
@@ -318,6 +422,11 @@ TEST_F(FormWindow, TheButtonEnterPressesHasTheHeavyFrameWhereverTheFocusIs) {
   ASSERT_TRUE(window);
   form->Activate();
   auto heavy = [&](const tests::XPicture& shown, TButton* b) { return shown.At(b->Left(), b->Top() + 12) == 0; };
+  // The empty list's focus rectangle, inside its frame.
+  auto focusRectangle = [&](const tests::XPicture& shown) {
+    return shown.Dark(list->Left() + 2, list->Top() + 2, list->Left() + list->Width() - 2,
+                      list->Top() + list->Height() - 2) > 0;
+  };
   struct Case {
     TWinControl* focused;
     TButton* framed;
@@ -327,7 +436,8 @@ TEST_F(FormWindow, TheButtonEnterPressesHasTheHeavyFrameWhereverTheFocusIs) {
     tests::XPicture shown;
     EXPECT_TRUE(Until([&] {
       shown = person.Grab(window);
-      return heavy(shown, c.framed) && !heavy(shown, c.framed == buttons[0] ? buttons[1] : buttons[0]);
+      return heavy(shown, c.framed) && !heavy(shown, c.framed == buttons[0] ? buttons[1] : buttons[0]) &&
+             focusRectangle(shown) == (c.focused == list);
     })) << c.focused->ClassName() << " " << c.framed->Caption();
   }
 }
@@ -378,6 +488,74 @@ TEST_F(FormWindow, AMessageBoxTakesEnterForItsDefaultAndEscapeForItsCancelButton
     answer.join();
     EXPECT_EQ(result, c.result) << c.key;
   }
+}
+
+TEST_F(FormWindow, AMessageBoxWrapsALongTextBetweenWordsAndShowsTheIconOfItsKind) {
+  const AnsiString question =
+      "Uninstall has determined that the file C:\\Program Files\\Common Files\\Kelbonar Shared\\KbCore.dll is no "
+      "longer used by an application. Is it o.k. to delete it?";
+  auto red = [](uint32_t c) { return c == 0xFF0000; };
+  auto yellow = [](uint32_t c) { return c == 0xFFFF00; };
+  auto blue = [](uint32_t c) { return c == 0x0000FF; };
+  auto coloured = [&](uint32_t c) { return red(c) || yellow(c) || blue(c); };
+  struct Case {
+    TMsgDlgType type;
+    AnsiString title, message;
+    std::function<bool(uint32_t)> icon;  // the icon's colour; none: no icon
+  } cases[] = {{mtConfirmation, "Confirm", "Delete it?", blue},
+               {mtConfirmation, "Confirm", question, blue},
+               {mtError, "Error", "Delete it?", red},
+               {mtWarning, "Warning", "Delete it?", yellow},
+               {mtInformation, "Information", "Delete it?", blue},
+               {mtCustom, Application->Title(), "Delete it?", nullptr}};
+  const int screenWidth = WidthOfScreen(DefaultScreenOfDisplay(person.Display()));
+  std::map<std::string, tests::XPicture> icons;  // by kind and text
+  // The lines of text right of the icon, above the button.
+  auto lines = [](const tests::XPicture& box) {
+    int count = 0;
+    for (int y = 0, before = 0; y < box.height - 40; ++y) {
+      const int dark = box.Dark(56, y, box.width, y + 1);
+      count += dark > 0 && before == 0;
+      before = dark;
+    }
+    return count;
+  };
+  for (const Case& c : cases) {
+    tests::XPicture box;
+    std::thread answer([&] {
+      const Window window = person.WaitForFocus(c.title);
+      if (!window) return;
+      tests::WaitFor([&] { return person.Painted(window) && (box = person.Grab(window)).Dark(0, 0, 200, 60) > 20; });
+      person.Press({"Return"});
+    });
+    try {
+      MessageDlg(c.message, c.type, {mbOK}, 0);
+    } catch (const rtl::Exception& e) {
+      ADD_FAILURE() << e.Message();
+    }
+    answer.join();
+    const std::string name = c.title + " " + c.message;
+    int iconPixels = 0, otherColours = 0;
+    for (int y = 0; y < box.height; ++y)
+      for (int x = 0; x < box.width; ++x) {
+        const uint32_t pixel = box.At(x, y);
+        iconPixels += c.icon && c.icon(pixel);
+        otherColours += coloured(pixel) && !(c.icon && c.icon(pixel));
+      }
+    if (c.icon) {
+      EXPECT_GT(iconPixels, 300) << name;
+    }
+    EXPECT_EQ(otherColours, 0) << name;
+    icons[name] = box.Part(0, 0, 60, 60);
+    if (c.message != question) {
+      EXPECT_EQ(lines(box), 1) << name;
+    } else {
+      EXPECT_EQ(lines(box), 2) << "the 737 pixels wrapped between words";
+      EXPECT_LE(box.width, screenWidth * 5 / 8 + 80) << "at about five eighths of the screen";
+      EXPECT_GE(box.width, screenWidth / 2);
+    }
+  }
+  EXPECT_FALSE(icons["Confirm Delete it?"] == icons["Information Delete it?"]) << "a question mark, not an i";
 }
 
 TEST_F(FormWindow, AnInputPromptTakesWhatIsTypedAndEnterForOK) {

@@ -229,6 +229,23 @@ TEST_F(PersonAtTheScreen, AProgramFolderTypedStaysAfterBackAndNextAndGetsTheShor
   EXPECT_FALSE(fs::exists(Host("C:\\WINDOWS\\Start Menu\\Programs\\Kelbonar 2000 Demo")));
 }
 
+TEST_F(PersonAtTheScreen, TheProgramFolderPagesLabelsTakeTheFocusToTheirControls) {
+  for (const char* folder : {"Gry A", "Gry B"})
+    fs::create_directories(Host("C:\\WINDOWS\\Start Menu\\Programs\\" + std::string(folder)));
+  XPicture offered;
+  Window frame = FolderPage(offered);
+  ASSERT_TRUE(frame);
+  person.Press({"Alt_L", "s"});  // "I&stniejace foldery": the list
+  person.Press({"Down"});
+  XPicture chosen;
+  ASSERT_TRUE(tests::WaitFor([&] {
+    return MarkedPixels(person.Grab(frame).Part(146, 120, 460, 305)) > 0 && !((chosen = FolderEdit(frame)) == offered);
+  })) << "a folder of the list, selected by Down, in the edit";
+  person.Press({"Alt_L", "f"});  // "&Folder programu": the edit
+  person.Type("x");
+  EXPECT_TRUE(tests::WaitFor([&] { return !(FolderEdit(frame) == chosen); })) << "typed into the edit";
+}
+
 TEST_F(PersonAtTheScreen, BrowseChoosesAFolderClickedInTheTree) {
   fs::create_directories(Host("C:\\Program Files\\Joint"));  // just before the product's folder
   Window frame = DestinationPage();
