@@ -80,6 +80,10 @@ private:
   // manager put round them.
   std::vector<Window> Shown() const;
   void Key(KeySym symbol, bool down);
+  // A client message of that type about the window, sent to destination.
+  void Message(Window destination, long mask, Window window, const char* type, std::initializer_list<long> data);
+  // The same to the window manager, on the root.
+  void ToManager(Window window, const char* type, std::initializer_list<long> data);
   ::Display* display_;
 };
 
