@@ -222,6 +222,30 @@ void XPerson::CloseByManager(Window window) {
   ToManager(window, "_NET_CLOSE_WINDOW", {CurrentTime, 2});  // 2: a pager's or a person's request
 }
 
+void XPerson::Minimise(Window window) { ToManager(window, "WM_CHANGE_STATE", {IconicState}); }
+
+void XPerson::Restore(Window window) { ToManager(window, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0}); }
+
+bool XPerson::AsksForCloseBox(Window window) const {
+  IgnoringErrors guard(display_);
+  const Atom hints = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
+  constexpr long kFunctions = 1, kAll = 1, kClose = 32;  // the flag and the functions
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool asks = true;
+  if (XGetWindowProperty(display_, window, hints, 0, 5, False, hints, &type, &format, &count, &after, &data) ==
+          Success &&
+      data && format == 32 && count >= 2) {
+    const long* values = reinterpret_cast<const long*>(data);
+    // "All" names the functions left out; otherwise the ones offered.
+    if (values[0] & kFunctions) asks = (values[1] & kAll) ? !(values[1] & kClose) : (values[1] & kClose) != 0;
+  }
+  if (data) XFree(data);
+  return asks;
+}
+
 bool XPerson::KillShownClients() {
   {
     IgnoringErrors guard(display_);
