@@ -522,15 +522,31 @@ public:
     titled_ = utf8;
     titledWindow_ = fl_xid(this);
   }
+  // An X event of this window, seen before FLTK handles it. FLTK asks the server
+  // where the window is when it handles a map or a configure event, and while a
+  // window manager animates a minimise or a restore the answer is wherever the
+  // animation has the frame (near the screen's bottom edge): the event says better.
+  void Note(const XEvent& event) {
+    if (event.type == ReparentNotify)
+      framedWindow_ = event.xreparent.parent == RootWindow(fl_display, fl_screen) ? 0 : event.xreparent.window;
+    configured_ = event.type == ConfigureNotify;
+    if (!configured_) return;
+    // A synthetic event is the manager's word, in root coordinates; a real one is
+    // relative to the parent, which is the root unless a manager framed the window.
+    placed_ = event.xconfigure.send_event || framedWindow_ != event.xconfigure.window;
+    placedX_ = event.xconfigure.x;
+    placedY_ = event.xconfigure.y;
+  }
   // A move or resize by the window manager (ConfigureNotify): the form stays where
   // the user put it.
   void resize(int x, int y, int w, int h) override {
     Fl_Double_Window::resize(x, y, w, h);
-    if (following_ || !shown()) return;
+    if (following_ || !shown() || !configured_) return;
+    configured_ = false;
     int frameX = 0, frameY = 0;
     Frame(frameX, frameY);
     TCustomForm* form = form_;
-    int left = x - frameX, top = y - frameY;
+    int left = placed_ ? placedX_ - frameX : form->Left(), top = placed_ ? placedY_ - frameY : form->Top();
     int width = w + form->Width() - form->ClientWidth(), height = h + form->Height() - form->ClientHeight();
     Post(form, [form, left, top, width, height]() { form->SetBounds(left, top, width, height); });
   }
@@ -593,6 +609,10 @@ private:
   }
   TCustomForm* form_;
   bool following_ = false;
+  bool configured_ = false;        // the event FLTK handles is a ConfigureNotify
+  bool placed_ = false;            // which says where the window is:
+  int placedX_ = 0, placedY_ = 0;  // there, on the screen
+  Window framedWindow_ = 0;        // the X window a manager put in its frame
   AnsiString titled_;       // the title last written to the window
   Window titledWindow_ = 0;  // the X window it was written to (a new one on each showing)
 };
@@ -850,6 +870,17 @@ TControl* ControlOf(const Fl_Widget* widget) {
   return nullptr;
 }
 
+// Every X event, before FLTK handles it: a form window's own configure and reparent
+// events are noted.
+int NoteEvent(void* event, void*) {
+  const XEvent& x = *static_cast<XEvent*>(event);
+  const Window window = x.type == ConfigureNotify ? x.xconfigure.window
+                        : x.type == ReparentNotify ? x.xreparent.window
+                                                   : x.xany.window;
+  if (auto* form = dynamic_cast<FormWindow*>(fl_find(window))) form->Note(x);
+  return 0;
+}
+
 // The keyboard focus as the form sets it (its ActiveControl, else the first tab
 // stop) on the screen, and the X input focus on the active form's window.
 void SyncFocus() {
@@ -938,6 +969,7 @@ bool Open() {
       " Liberation Serif", "BLiberation Serif", "ILiberation Serif", "PLiberation Serif"};
   for (Fl_Font font = FL_HELVETICA; font <= FL_TIMES_BOLD_ITALIC; ++font) Fl::set_font(font, kFaces[font]);
   Fl::event_dispatch(&DispatchEvent);
+  Fl::add_system_handler(&NoteEvent, nullptr);
   widgets = new std::map<TControl*, Fl_Widget*>();
   pendingInput = new std::map<TControl*, int>();
   open = true;
@@ -957,6 +989,7 @@ void Close() {
   pendingInput = nullptr;
   focusedForm = nullptr;
   Fl::event_dispatch(nullptr);
+  Fl::remove_system_handler(&NoteEvent);
   Fl::check();
   open = false;
 }

@@ -364,6 +364,33 @@ TEST_F(PersonAtTheScreen, ARelativeScreenshotFolderLiesBelowTheDirectorySetupSta
   EXPECT_TRUE(fs::exists(files_.Path() + "/shots/Instalator.png"));
 }
 
+TEST_F(PersonAtTheScreen, UnderAWindowManagerTheMainWindowComesBackWhereItWasAfterEachMinimise) {
+  UseWindowManager();
+  StartSetup();
+  std::string title;
+  XPicture panel;
+  const Window frame = NextPage(title, panel);
+  ASSERT_TRUE(frame);
+  const Window main = person.Find("Instalator");
+  ASSERT_TRUE(main);
+  EXPECT_TRUE(person.AsksForCloseBox(main));
+  EXPECT_FALSE(person.AsksForCloseBox(frame)) << "the wizard frame has no border icons";
+  int left = 0, top = 0;
+  person.Origin(main, left, top);
+  // The manager animates the frame down to the screen's bottom edge and back.
+  for (int round = 1; round <= 2; ++round) {
+    person.Minimise(main);
+    ASSERT_TRUE(tests::WaitFor([&] { return !person.Find("Instalator"); })) << "round " << round;
+    person.Restore(main);
+    ASSERT_TRUE(person.WaitForWindow("Instalator")) << "round " << round;
+    int x = 0, y = 0;
+    EXPECT_TRUE(tests::WaitFor([&] {
+      person.Origin(main, x, y);
+      return x == left && y == top;
+    })) << "round " << round << ": at (" << x << "," << y << "), before at (" << left << "," << top << ")";
+  }
+}
+
 // The sample with a help file so large that its copy lasts while the person watches.
 class PersonAtALongCopy : public PersonAtTheScreen {
 protected:

@@ -4,6 +4,7 @@
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "tests/common/wait_for.h"
@@ -196,28 +197,53 @@ void XPerson::DoubleClick(Window window, int x, int y) {
   Click(window, x, y);
 }
 
-void XPerson::CloseBox(Window window) {
+void XPerson::Message(Window destination, long mask, Window window, const char* type,
+                      std::initializer_list<long> data) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.message_type = XInternAtom(display_, type, False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display_, window, False, NoEventMask, &event);
+  std::copy(data.begin(), data.end(), event.xclient.data.l);
+  XSendEvent(display_, destination, False, mask, &event);
   XSync(display_, False);
 }
 
+void XPerson::ToManager(Window window, const char* type, std::initializer_list<long> data) {
+  Message(DefaultRootWindow(display_), SubstructureRedirectMask | SubstructureNotifyMask, window, type, data);
+}
+
+void XPerson::CloseBox(Window window) {
+  const long close = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  Message(window, NoEventMask, window, "WM_PROTOCOLS", {close, CurrentTime});
+}
+
 void XPerson::CloseByManager(Window window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display_, "_NET_CLOSE_WINDOW", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = CurrentTime;
-  event.xclient.data.l[1] = 2;  // a pager's or a person's request
-  XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XSync(display_, False);
+  ToManager(window, "_NET_CLOSE_WINDOW", {CurrentTime, 2});  // 2: a pager's or a person's request
+}
+
+void XPerson::Minimise(Window window) { ToManager(window, "WM_CHANGE_STATE", {IconicState}); }
+
+void XPerson::Restore(Window window) { ToManager(window, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0}); }
+
+bool XPerson::AsksForCloseBox(Window window) const {
+  IgnoringErrors guard(display_);
+  const Atom hints = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
+  constexpr long kFunctions = 1, kAll = 1, kClose = 32;  // the flag and the functions
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool asks = true;
+  if (XGetWindowProperty(display_, window, hints, 0, 5, False, hints, &type, &format, &count, &after, &data) ==
+          Success &&
+      data && format == 32 && count >= 2) {
+    const long* values = reinterpret_cast<const long*>(data);
+    // "All" names the functions left out; otherwise the ones offered.
+    if (values[0] & kFunctions) asks = (values[1] & kAll) ? !(values[1] & kClose) : (values[1] & kClose) != 0;
+  }
+  if (data) XFree(data);
+  return asks;
 }
 
 bool XPerson::KillShownClients() {

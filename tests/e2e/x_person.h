@@ -65,6 +65,15 @@ public:
   // Asks the window manager to close the window, as a person does with the frame's
   // close box (_NET_CLOSE_WINDOW to the root; the manager sends WM_DELETE_WINDOW).
   void CloseByManager(Window window);
+  // Asks the window manager to minimise the window, as the frame's minimise box does
+  // (WM_CHANGE_STATE to the root).
+  void Minimise(Window window);
+  // Asks the window manager to bring a minimised window back, as a click on its task
+  // bar button does (_NET_ACTIVE_WINDOW to the root, from a pager).
+  void Restore(Window window);
+  // Whether the program asks the window manager for a close box on the window's
+  // frame (_MOTIF_WM_HINTS; a window without them asks for every box).
+  bool AsksForCloseBox(Window window) const;
 
   // Ends the connections of the programs whose windows are shown (what a person
   // does with xkill), and waits until their windows have gone.
@@ -80,6 +89,10 @@ private:
   // manager put round them.
   std::vector<Window> Shown() const;
   void Key(KeySym symbol, bool down);
+  // A client message of that type about the window, sent to destination.
+  void Message(Window destination, long mask, Window window, const char* type, std::initializer_list<long> data);
+  // The same to the window manager, on the root.
+  void ToManager(Window window, const char* type, std::initializer_list<long> data);
   ::Display* display_;
 };
 
