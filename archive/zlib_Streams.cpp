@@ -66,6 +66,11 @@ void TZlibState::End() {
   zs_ = z_stream{};
 }
 
+uint8_t* TZlibState::OutputBuffer() {
+  if (!output_) output_.reset(new uint8_t[BufferSize]);
+  return output_.get();
+}
+
 z_stream& TZlibState::Deflater(int level) {
   if (kind_ == TKind::Deflating && level_ == level) {
     ZlibCheck(deflateReset(&zs_));
@@ -186,16 +191,33 @@ void InflateEntry(const TInflateJob& job) {
 void InflateEntry(const TInflateJob& job, TZlibState& state) {
   z_stream& zs = state.Inflater();
   uint8_t* const input = state.Buffer();
-  uint8_t output[TInflateJob::OutputBlock];
+  uint8_t* const output = state.OutputBuffer();
+  constexpr int64_t block = TInflateJob::OutputBlock;
+  static_assert(TZlibState::BufferSize % block == 0, "a run holds whole blocks");
   int64_t total = 0;
-  bool finished = false;
+  // The blocks of the first `produced` bytes of output, each after its BlockDone.
+  const auto handOn = [&](int64_t produced) {
+    for (int64_t at = 0; at < produced; at += block) {
+      const int64_t count = std::min(block, produced - at);
+      job.BlockDone();
+      total += count;
+      // A hostile entry must not fill the disk before the size check.
+      if (total > job.MaxOutput) throw support::EVornCompress(rtl::Format(SSizeMismatch, {job.Name}));
+      job.WriteOutput(output + at, count);
+    }
+  };
   for (int disksLeft = job.DisksLeft; disksLeft > 0;) {
+    // Many blocks in one go: zlib keeps to its fast loop and copies less into its window.
     zs.next_out = output;
-    zs.avail_out = sizeof output;
+    zs.avail_out = TZlibState::BufferSize;
+    bool finished = false, inputUsedUp = false;
     while (zs.avail_out > 0) {
       if (zs.avail_in == 0) {
         const int64_t n = job.ReadInput(input, TZlibState::BufferSize);
-        if (n <= 0) break;
+        if (n <= 0) {
+          inputUsedUp = true;
+          break;
+        }
         zs.next_in = input;
         zs.avail_in = static_cast<uInt>(n);
       }
@@ -206,19 +228,22 @@ void InflateEntry(const TInflateJob& job, TZlibState& state) {
         break;
       }
       // Z_NEED_DICT and a call that moves nothing would otherwise loop for ever.
-      if (result != Z_OK || (zs.avail_in == inBefore && zs.avail_out == outBefore))
-        Corrupt(zs.msg ? zs.msg : result != Z_OK ? zError(result) : nullptr);
+      if (result != Z_OK || (zs.avail_in == inBefore && zs.avail_out == outBefore)) {
+        const char* reason = zs.msg ? zs.msg : result != Z_OK ? zError(result) : nullptr;
+        // The whole blocks before the fault go on first; the one it lies in does not.
+        handOn((TZlibState::BufferSize - zs.avail_out) / block * block);
+        Corrupt(reason);
+      }
     }
-    const int64_t produced = static_cast<int64_t>(sizeof output - zs.avail_out);
+    const int64_t produced = TZlibState::BufferSize - zs.avail_out;
+    handOn(produced);
+    if (finished) {
+      if (produced == 0) job.BlockDone();  // the stream ended with an empty block
+      break;
+    }
+    if (!inputUsedUp) continue;
+    // The input of this disk file is used up: an empty block, then the next disk file.
     job.BlockDone();
-    if (produced > 0) {
-      total += produced;
-      // A hostile entry must not fill the disk before the size check.
-      if (total > job.MaxOutput) throw support::EVornCompress(rtl::Format(SSizeMismatch, {job.Name}));
-      job.WriteOutput(output, produced);
-    }
-    if (finished) break;
-    if (produced > 0) continue;
     if (--disksLeft > 0) job.NextDisk();
   }
 }

@@ -22,9 +22,10 @@ int ZlibLevel(TCompressionLevel level);  // 0, 1, -1 (zlib's default) and 9
 // A negative zlib result raises the general exception "error"; others pass through.
 int ZlibCheck(int result);
 
-// One zlib stream record with a 64 KiB buffer beside it. The archive component keeps
-// one per direction for its whole life and resets it between entries, so that an
-// entry neither allocates zlib's state and buffers anew nor hands them back.
+// One zlib stream record with a 64 KiB buffer beside it, and for inflating a second
+// one that takes the output. The archive component keeps one per direction for its
+// whole life and resets it between entries, so that an entry neither allocates zlib's
+// state and buffers anew nor hands them back.
 class TZlibState {
 public:
   static constexpr int BufferSize = 65536;
@@ -38,6 +39,7 @@ public:
   z_stream& Deflater(int level);
   z_stream& Inflater();
   uint8_t* Buffer() { return buffer_.get(); }
+  uint8_t* OutputBuffer();  // BufferSize bytes, made when first asked for
 
 private:
   void End();
@@ -47,6 +49,7 @@ private:
   TKind kind_ = TKind::None;
   int level_ = 0;
   std::unique_ptr<uint8_t[]> buffer_;
+  std::unique_ptr<uint8_t[]> output_;
 };
 
 // The base of the zlib streams: the destination (not owned), the position in it at
@@ -96,6 +99,7 @@ extern const char* const SSizeMismatch;
 // the current disk file (0 when the entry's bytes on it are used up); NextDisk moves
 // to the next disk file; BlockDone runs once per output block before it is written
 // (the cancel check and the message loop); WriteOutput takes each non-empty block.
+// Up to 16 blocks are inflated at once, then handed on one by one.
 struct TInflateJob {
   static constexpr int OutputBlock = 4096;
 

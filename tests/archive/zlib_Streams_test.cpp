@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -130,11 +131,14 @@ TEST(CompressionStream, ShortDestinationRaisesTheWriteError) {
   vcl::Free(dest);
 }
 
-// Splits a zlib stream over "disks" and inflates it with the job's hooks.
+// Splits a zlib stream over "disks" and inflates it with the job's hooks. Events
+// notes each hook in order: "B" a block done, the size of a write, "D" the next disk.
 struct InflateRun {
   std::string Output;
   int Blocks = 0;
+  std::vector<std::string> Events;
 };
+InflateRun lastRun;  // what the last Inflate that raised had done
 InflateRun Inflate(const std::vector<std::string>& disks, int64_t maxOutput) {
   InflateRun run;
   size_t disk = 0, pos = 0;
@@ -151,13 +155,23 @@ InflateRun Inflate(const std::vector<std::string>& disks, int64_t maxOutput) {
   job.NextDisk = [&] {
     ++disk;
     pos = 0;
+    run.Events.push_back("D");
   };
-  job.BlockDone = [&] { ++run.Blocks; };
+  job.BlockDone = [&] {
+    ++run.Blocks;
+    run.Events.push_back("B");
+  };
   job.WriteOutput = [&](const uint8_t* data, int64_t n) {
     EXPECT_LE(n, TInflateJob::OutputBlock);
     run.Output.append(reinterpret_cast<const char*>(data), static_cast<size_t>(n));
+    run.Events.push_back(std::to_string(n));
   };
-  archive::InflateEntry(job);
+  try {
+    archive::InflateEntry(job);
+  } catch (...) {
+    lastRun = run;
+    throw;
+  }
   return run;
 }
 
@@ -176,6 +190,62 @@ TEST(InflateEntry, FollowsTheStreamAcrossDisks) {
   EXPECT_EQ(data, Inflate({z.substr(0, a), z.substr(a, b - a), z.substr(b)}, data.size()).Output);
   // An empty share on a disk (the entry began right at a disk's end) is passed over.
   EXPECT_EQ(data, Inflate({"", z}, data.size()).Output);
+}
+
+// The events of one disk file's share as the blocks come: each write of a full block
+// after its own block done, the last block shorter, then an empty block before the
+// next disk.
+std::vector<std::string> DiskShare(size_t bytes, bool last) {
+  std::vector<std::string> events;
+  for (size_t left = bytes; left > 0; left -= std::min<size_t>(left, TInflateJob::OutputBlock)) {
+    events.push_back("B");
+    events.push_back(std::to_string(std::min<size_t>(left, TInflateJob::OutputBlock)));
+  }
+  if (!last) events.insert(events.end(), {"B", "D"});
+  return events;
+}
+
+TEST(InflateEntry, HandsOnBlocksOfAtMost4096BytesEachAfterItsBlockDone) {
+  // Stored blocks: a disk's share of the stream inflates to a known number of bytes.
+  const std::string data = Random(150000);
+  uLongf len = compressBound(data.size());
+  std::string z(len, '\0');
+  compress2(reinterpret_cast<Bytef*>(z.data()), &len, reinterpret_cast<const Bytef*>(data.data()), data.size(), 0);
+  z.resize(len);
+  // The first disk ends inside the first stored block: after the zlib header, the block's
+  // header and length fields (7 bytes) and `share` of its bytes.
+  const size_t length = static_cast<uint8_t>(z[3]) | static_cast<size_t>(static_cast<uint8_t>(z[4])) << 8;
+  ASSERT_GT(length, 10000u);
+  const size_t share = std::min<size_t>(length, 40000) - 1;
+  const InflateRun run = Inflate({z.substr(0, 7 + share), z.substr(7 + share)}, data.size());
+  EXPECT_EQ(data, run.Output);
+  std::vector<std::string> expected = DiskShare(share, false);
+  const std::vector<std::string> rest = DiskShare(data.size() - share, true);
+  expected.insert(expected.end(), rest.begin(), rest.end());
+  EXPECT_EQ(expected, run.Events);
+}
+
+TEST(InflateEntry, ACorruptStreamHandsOnTheWholeBlocksBeforeTheFault) {
+  // Text whose stream is damaged far into it: zlib fails after a good part of the output.
+  std::string text;
+  for (int i = 0; text.size() < 200000; ++i) text += "line " + std::to_string(i * 7919 % 100003) + " of the text\r\n";
+  std::string z = ZlibOf(text);
+  z[z.size() * 3 / 4] ^= 0x55;
+  // What zlib gives before it sees the fault, in one call.
+  std::string reference(4 * text.size(), '\0');
+  z_stream zs{};
+  inflateInit(&zs);
+  zs.next_in = reinterpret_cast<Bytef*>(z.data());
+  zs.avail_in = static_cast<uInt>(z.size());
+  zs.next_out = reinterpret_cast<Bytef*>(reference.data());
+  zs.avail_out = static_cast<uInt>(reference.size());
+  ASSERT_EQ(Z_DATA_ERROR, inflate(&zs, Z_NO_FLUSH));
+  const size_t good = zs.total_out / TInflateJob::OutputBlock * TInflateJob::OutputBlock;
+  inflateEnd(&zs);
+  ASSERT_GT(good, 0u);
+  EXPECT_THROW(Inflate({z}, static_cast<int64_t>(reference.size())), rtl::Exception);
+  EXPECT_EQ(reference.substr(0, good), lastRun.Output);
+  EXPECT_EQ(static_cast<int>(good / TInflateJob::OutputBlock), lastRun.Blocks);
 }
 
 TEST(InflateEntry, StopsAtTheStreamEndOrAtTheInputEnd) {
