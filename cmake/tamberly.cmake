@@ -23,12 +23,19 @@ endfunction()
 # the directory adds to TARGET after this call (resources, libraries).
 # Link-time optimisation lets the linker drop and merge across the libraries, and
 # packed relative relocations keep the position-independent program's table of
-# pointers to fix up small (without them, a seventh of a copy's size).
-set(TAMBERLY_SIZE_COMPILE_OPTIONS -Os -g0 -ffunction-sections -fdata-sections -fno-sanitize=all)
+# pointers to fix up small (without them, a seventh of a copy's size). The program is
+# optimised as one partition, so that no function is cloned into several, and with
+# -Oz where the compiler has it; calls into the shared libraries go through the GOT,
+# without a PLT.
+set(TAMBERLY_SIZE_COMPILE_OPTIONS -Os -g0 -ffunction-sections -fdata-sections -fno-plt -fvisibility=hidden
+    -fvisibility-inlines-hidden -fno-sanitize=all)
 set(TAMBERLY_SIZE_LINK_OPTIONS -Os -Wl,-z,pack-relative-relocs -Wl,--gc-sections -Wl,--as-needed -s -fno-sanitize=all)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND TAMBERLY_SIZE_COMPILE_OPTIONS -flto=auto)
-  list(APPEND TAMBERLY_SIZE_LINK_OPTIONS -flto=auto)
+  list(APPEND TAMBERLY_SIZE_LINK_OPTIONS -flto=auto -flto-partition=one)
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    list(TRANSFORM TAMBERLY_SIZE_COMPILE_OPTIONS REPLACE "^-Os$" "-Oz")
+  endif()
 endif()
 function(tamberly_size_copy target)
   set_property(TARGET ${target} PROPERTY TAMBERLY_SIZE_COPY ${target}_size)

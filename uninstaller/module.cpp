@@ -15,7 +15,10 @@ int FormCharset() {
 }
 
 void Startup() {
-  vcl::RegisterClasses({TForm1::StaticClass()});
+  // The classes its form holds, the picture's bitmap among them: the program reads no other form.
+  vcl::RegisterClasses({TForm1::StaticClass(), vcl::TPanel::StaticClass(), vcl::TImage::StaticClass(),
+                        vcl::TBitmap::StaticClass(), vcl::TBevel::StaticClass(), vcl::TLabel::StaticClass(),
+                        vcl::TCheckBox::StaticClass(), vcl::TProgressBar::StaticClass(), vcl::TButton::StaticClass()});
   vcl::SetFormlessMessageCharset(&FormCharset);
 }
 void Shutdown() { vcl::SetFormlessMessageCharset(nullptr); }

@@ -12,7 +12,7 @@
 int main() {
   RegisterProgramResources();
   try {
-    rtl::ModuleChain modules({rtl::Module(), win::Module(), vcl::Module(), helplauncher::Module()});
+    rtl::ModuleChain modules({rtl::Module(), win::Module(), vcl::FormsModule(), helplauncher::Module()});
     vcl::Application->Initialize();
     vcl::Application->SetTitle("Quinterel");
     vcl::Application->CreateForm(helplauncher::Form1);

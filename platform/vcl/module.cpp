@@ -14,42 +14,60 @@ namespace vcl {
 
 namespace {
 
-void Shutdown() {
-  SetMessagePump(nullptr);
-  StopBrowserScreen();
+void StopApplication() {
   FreeAndNil(Application);
   FreeAndNil(Screen);
   display::Close();
   detail::StopObjects();
 }
+void StopForms() {
+  SetMessagePump(nullptr);
+  StopApplication();
+}
+void Shutdown() {
+  SetMessagePump(nullptr);
+  StopBrowserScreen();
+  StopApplication();
+}
 
+// The application and the screen, over the object model; the classes of the forms a
+// program reads are registered before (Startup) or by the program's own module.
 // A failed start-up undoes itself: the module chain shuts down only the modules started.
-void Startup() {
+void StartForms(void (*registerClasses)()) {
   try {
     detail::StartObjects();
-    // The forms: the application, graphics and every control a stored form may hold.
-    RegisterClasses({TApplication::StaticClass(), TFont::StaticClass(), TPen::StaticClass(), TBrush::StaticClass(), TCanvas::StaticClass(),
-                     TBitmap::StaticClass(), TIcon::StaticClass(), TPicture::StaticClass(),
-                     TControl::StaticClass(), TWinControl::StaticClass(), TLabel::StaticClass(),
-                     TButton::StaticClass(), TBitBtn::StaticClass(), TEdit::StaticClass(),
-                     TMemo::StaticClass(), TRichEdit::StaticClass(), TListBox::StaticClass(),
-                     TComboBox::StaticClass(), TCheckBox::StaticClass(), TGroupBox::StaticClass(),
-                     TRadioGroup::StaticClass(), TPanel::StaticClass(), TBevel::StaticClass(),
-                     TImage::StaticClass(), TProgressBar::StaticClass(), TListView::StaticClass(),
-                     TTabControl::StaticClass(), TListColumn::StaticClass(), TForm::StaticClass(), TPopupMenu::StaticClass()});
+    if (registerClasses) registerClasses();
     display::Open();
     Screen = TScreen::Create(nullptr);
     Application = TApplication::Create(nullptr);
-    StartBrowserScreen();
     SetMessagePump([] { Application->ProcessMessages(); });
   } catch (...) {
-    Shutdown();
+    StopForms();
     throw;
   }
+}
+
+// The application, graphics and every control a stored form may hold.
+void RegisterLibraryClasses() {
+  RegisterClasses({TApplication::StaticClass(), TFont::StaticClass(), TPen::StaticClass(), TBrush::StaticClass(), TCanvas::StaticClass(),
+                   TBitmap::StaticClass(), TIcon::StaticClass(), TPicture::StaticClass(),
+                   TControl::StaticClass(), TWinControl::StaticClass(), TLabel::StaticClass(),
+                   TButton::StaticClass(), TBitBtn::StaticClass(), TEdit::StaticClass(),
+                   TMemo::StaticClass(), TRichEdit::StaticClass(), TListBox::StaticClass(),
+                   TComboBox::StaticClass(), TCheckBox::StaticClass(), TGroupBox::StaticClass(),
+                   TRadioGroup::StaticClass(), TPanel::StaticClass(), TBevel::StaticClass(),
+                   TImage::StaticClass(), TProgressBar::StaticClass(), TListView::StaticClass(),
+                   TTabControl::StaticClass(), TListColumn::StaticClass(), TForm::StaticClass(), TPopupMenu::StaticClass()});
+}
+
+void Startup() {
+  StartForms(&RegisterLibraryClasses);
+  StartBrowserScreen();
 }
 
 }  // namespace
 
 rtl::ModuleEntry Module() { return {"vcl", &Startup, &Shutdown}; }
+rtl::ModuleEntry FormsModule() { return {"vcl", [] { StartForms(nullptr); }, &StopForms}; }
 
 }  // namespace vcl
