@@ -61,20 +61,21 @@ void TInstallContainer::Destroy() {
 // container that no reference of another watches would not change.
 void TInstallContainer::TellWatchers() {
   std::vector<TInstallContainer*> told;
-  for (const auto& [watcher, references] : watchers_)
+  watchers_.ForEach([&](TInstallContainer* watcher, int) {
     if (watcher->creation_) told.push_back(watcher);
+  });
   std::sort(told.begin(), told.end(),
             [](const TInstallContainer* a, const TInstallContainer* b) { return a->creation_ > b->creation_; });
   // A watcher freed or no longer watching meanwhile is passed by.
   for (TInstallContainer* watcher : told)
-    if (watchers_.contains(watcher)) watcher->ContainerDestroying(this);
+    if (watchers_.Contains(watcher)) watcher->ContainerDestroying(this);
 }
 
 void TInstallContainer::ForgetWatches() {
-  for (const auto& [watcher, references] : watchers_) watcher->watched_.erase(this);
-  for (const auto& [target, references] : watched_) target->watchers_.erase(this);
-  watchers_.clear();
-  watched_.clear();
+  watchers_.ForEach([this](TInstallContainer* watcher, int) { watcher->watched_.Erase(this); });
+  watched_.ForEach([this](TInstallContainer* target, int) { target->watchers_.Erase(this); });
+  watchers_.Clear();
+  watched_.Clear();
 }
 
 void TInstallContainer::Watch(TInstallContainer* target) {
@@ -84,11 +85,11 @@ void TInstallContainer::Watch(TInstallContainer* target) {
 }
 
 void TInstallContainer::Unwatch(TInstallContainer* target) {
-  auto it = watched_.find(target);
-  if (it == watched_.end()) return;
-  if (--it->second == 0) watched_.erase(it);
-  auto watcher = target->watchers_.find(this);
-  if (--watcher->second == 0) target->watchers_.erase(watcher);
+  int* references = watched_.Find(target);
+  if (!references) return;
+  if (--*references == 0) watched_.Erase(target);
+  int* watcher = target->watchers_.Find(this);
+  if (--*watcher == 0) target->watchers_.Erase(this);
 }
 
 void TInstallContainer::Loaded() {

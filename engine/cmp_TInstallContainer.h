@@ -6,13 +6,13 @@
 // specifier. Each concrete class publishes the subset of properties it uses.
 #pragma once
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/types_InstallEvents.h"
 #include "translator/exceptions_Translator.h"
 #include "vcl/component.h"
 #include "vcl/forms.h"
+#include "vcl/small_map.h"
 
 namespace engine {
 
@@ -142,8 +142,8 @@ private:
   TInstallTypeSet installTypes_;
   uint64_t creation_;  // the place in AllContainers' order of creation; 0 when never listed
   // The containers watching this one and those it watches, with the references counted.
-  std::unordered_map<TInstallContainer*, int> watchers_;
-  std::unordered_map<TInstallContainer*, int> watched_;
+  vcl::SmallMap<TInstallContainer*, int> watchers_;
+  vcl::SmallMap<TInstallContainer*, int> watched_;
 };
 
 // The toolkit's translatable form: its translation settings, set by code (a dialog

@@ -1,8 +1,9 @@
 #include "engine/routines_UninstallRecord.h"
 
 #include <functional>
+#include <map>
 #include <set>
-#include <tuple>
+#include <utility>
 
 #include "engine/cmp_TInstall.h"
 #include "rtl/strings.h"
@@ -30,8 +31,11 @@ struct KeptCount {
 };
 thread_local KeptCount kept;
 
-// The values this process added since the current install run began.
-thread_local std::set<std::tuple<AnsiString, int, int>> addedInRun;
+// The values this process added since the current install run began: by record key,
+// each one's subkey and number.
+thread_local std::map<AnsiString, std::set<std::pair<int, int>>> addedInRun;
+
+void MarkAdded(const UninstallFilesEntry& entry) { addedInRun[entry.recordKey].insert({entry.subkey, entry.number}); }
 
 bool AddOne(UninstallFilesEntry& entry) {
   const support::KeptReadStamp stamp = support::KeptReadStampOf("Entries");
@@ -51,7 +55,6 @@ bool AddOne(UninstallFilesEntry& entry) {
     kept = {entry.recordKey, i, n, support::KeptReadStampOf("Entries")};
     entry.subkey = i;
     entry.number = n;
-    addedInRun.insert({entry.recordKey, i, n});
     return true;
   }
   return false;
@@ -79,23 +82,24 @@ void VisitUninstallFiles(const AnsiString& recordKey, const std::function<void(c
 
 bool AddToUninstallFiles(const AnsiString& recordKey, const AnsiString& path) {
   UninstallFilesEntry entry{recordKey, path};
-  return AddOne(entry);
+  if (!AddOne(entry)) return false;
+  MarkAdded(entry);
+  return true;
 }
 
 bool AddToUninstallFiles(std::vector<UninstallFilesEntry>& entries) {
-  const auto addedBefore = addedInRun;
   try {
     win::DbTransaction together;
     for (UninstallFilesEntry& entry : entries)
       if (!AddOne(entry)) throw rtl::Exception("not recorded");
     together.Commit();
-    return true;
   } catch (const rtl::Exception&) {
-    // Rolled back: the count kept and the values taken are as they were.
+    // Rolled back: the count kept is as it was, and no value was taken.
     kept = {};
-    addedInRun = addedBefore;
     return false;
   }
+  for (const UninstallFilesEntry& entry : entries) MarkAdded(entry);
+  return true;
 }
 
 void RewriteUninstallFile(const UninstallFilesEntry& entry) {
@@ -126,7 +130,9 @@ void StartUninstallRecordRun() { addedInRun.clear(); }
 std::vector<AnsiString> UninstallFilesOfEarlierRuns(const AnsiString& recordKey) {
   std::vector<AnsiString> paths;
   VisitUninstallFiles(recordKey, [&](const UninstallFilesEntry& entry) {
-    if (!addedInRun.count({entry.recordKey, entry.subkey, entry.number})) paths.push_back(entry.path);
+    const auto added = addedInRun.find(entry.recordKey);
+    if (added == addedInRun.end() || !added->second.contains({entry.subkey, entry.number}))
+      paths.push_back(entry.path);
   });
   return paths;
 }

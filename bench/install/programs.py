@@ -22,6 +22,7 @@ import time
 
 build, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 machine = os.path.join(build, "tools/machine/machine")
+peak_rss = os.path.join(build, "bench/install/peak_rss")
 env = dict(os.environ, TAMBERLY_MACHINE=os.path.join(work, "machine"), TAMBERLY_HEADLESS="1")
 env.pop("TAMBERLY_SCREENSHOTS", None)
 env.pop("TAMBERLY_SCRIPT", None)
@@ -104,16 +105,13 @@ for _ in range(runs):
         os.sync()
         keep("uninstall", product, run([machine, "uninstall", f"Bench {product}"], UNINSTALL_SCRIPT))
         run([machine, "boot"])
-    # Peak resident sizes, measured each in a Python of its own (the size of a process's
-    # children is the largest it has waited for).
+    # Peak resident sizes, measured by a small program that starts the installation
+    # (the size of a process counts its parent's pages until its exec).
     for product in SINGLE:
-        measure = ("import resource,subprocess,sys;"
-                   "subprocess.run(sys.argv[1:],check=True,stdout=subprocess.DEVNULL,stderr=subprocess.DEVNULL);"
-                   "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)")
         script = os.path.join(work, "script.txt")
         with open(script, "w") as f:
             f.write(INSTALL_SCRIPT)
-        out = subprocess.run([sys.executable, "-c", measure, machine, "run", f"C:\\Bench\\Dist{product}\\setup.exe"],
+        out = subprocess.run([peak_rss, machine, "run", f"C:\\Bench\\Dist{product}\\setup.exe"],
                              env=dict(env, TAMBERLY_SCRIPT=script), capture_output=True, text=True, check=True)
         peak[product] = min(peak.get(product, 1 << 60), int(out.stdout))
         run([machine, "uninstall", f"Bench {product}"], UNINSTALL_SCRIPT)

@@ -3,19 +3,20 @@
 namespace vcl {
 
 bool TFreeNotifyList::Add(TComponent* component) {
-  if (!index_.emplace(component, order_.size()).second) return false;
+  if (index_.Contains(component)) return false;
+  index_[component] = order_.size();
   order_.push_back(component);
   return true;
 }
 
 void TFreeNotifyList::Remove(TComponent* component) {
-  auto it = index_.find(component);
-  if (it == index_.end()) return;
-  order_[it->second] = nullptr;
-  index_.erase(it);
+  const size_t* place = index_.Find(component);
+  if (!place) return;
+  order_[*place] = nullptr;
+  index_.Erase(component);
   DropTrailingGaps();
   // Gaps left in the middle are closed up once they outnumber the listed ones.
-  if (order_.size() <= 2 * index_.size() + 16) return;
+  if (order_.size() <= 2 * index_.Size() + 16) return;
   size_t kept = 0;
   for (TComponent* listed : order_) {
     if (!listed) continue;
@@ -29,7 +30,7 @@ TComponent* TFreeNotifyList::TakeLast() {
   if (order_.empty()) return nullptr;
   TComponent* last = order_.back();
   order_.pop_back();
-  index_.erase(last);
+  index_.Erase(last);
   DropTrailingGaps();
   return last;
 }

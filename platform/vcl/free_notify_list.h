@@ -3,8 +3,9 @@
 // that a path specifier that every file of a definition refers to stays cheap.
 #pragma once
 #include <cstddef>
-#include <unordered_map>
 #include <vector>
+
+#include "vcl/small_map.h"
 
 namespace vcl {
 
@@ -12,8 +13,8 @@ class TComponent;
 
 class TFreeNotifyList {
 public:
-  bool Contains(TComponent* component) const { return index_.contains(component); }
-  bool Empty() const { return index_.empty(); }
+  bool Contains(TComponent* component) const { return index_.Contains(component); }
+  bool Empty() const { return index_.Empty(); }
   // False when the component is listed already.
   bool Add(TComponent* component);
   void Remove(TComponent* component);
@@ -24,7 +25,7 @@ private:
   void DropTrailingGaps();
 
   std::vector<TComponent*> order_;  // nullptr where one was removed
-  std::unordered_map<TComponent*, size_t> index_;  // each listed one's place in order_
+  SmallMap<TComponent*, size_t> index_;  // each listed one's place in order_
 };
 
 }  // namespace vcl

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "rtl/format.h"
 #include "rtl/strings.h"
@@ -65,36 +67,31 @@ int HexValue(char c) {
 
 class Tokenizer {
 public:
-  explicit Tokenizer(const AnsiString& text) : s_(text) {}
+  explicit Tokenizer(std::string_view text) : s_(text) {}
 
-  std::vector<TextToken> Run() {
-    std::vector<TextToken> tokens;
-    for (;;) {
-      SkipBlanks();
-      TextToken t{TokenKind::End, {}, 0, 0, 0, line_};
-      if (p_ >= s_.size()) {
-        tokens.push_back(t);
-        return tokens;
-      }
-      char c = s_[p_];
-      if (IsIdentStart(c)) {
-        t.Kind = TokenKind::Symbol;
-        while (p_ < s_.size() && (IsIdentStart(s_[p_]) || IsDigit(s_[p_]) || s_[p_] == '.')) t.Text += s_[p_++];
-      } else if (IsDigit(c) || c == '$' || (c == '-' && p_ + 1 < s_.size() && (IsDigit(s_[p_ + 1]) || s_[p_ + 1] == '$'))) {
-        ReadNumber(t);
-      } else if (c == '\'' || c == '#') {
-        t.Kind = TokenKind::String;
-        t.Text = ReadString();
-      } else if (c == '{') {
-        t.Kind = TokenKind::Binary;
-        t.Text = ReadBinary();
-      } else {
-        t.Kind = TokenKind::Char;
-        t.Ch = c;
-        ++p_;
-      }
-      tokens.push_back(std::move(t));
+  // The next token; at the end of the text an End token, again on every call.
+  TextToken Read() {
+    SkipBlanks();
+    TextToken t{TokenKind::End, {}, 0, 0, 0, line_};
+    if (p_ >= s_.size()) return t;
+    char c = s_[p_];
+    if (IsIdentStart(c)) {
+      t.Kind = TokenKind::Symbol;
+      while (p_ < s_.size() && (IsIdentStart(s_[p_]) || IsDigit(s_[p_]) || s_[p_] == '.')) t.Text += s_[p_++];
+    } else if (IsDigit(c) || c == '$' || (c == '-' && p_ + 1 < s_.size() && (IsDigit(s_[p_ + 1]) || s_[p_ + 1] == '$'))) {
+      ReadNumber(t);
+    } else if (c == '\'' || c == '#') {
+      t.Kind = TokenKind::String;
+      t.Text = ReadString();
+    } else if (c == '{') {
+      t.Kind = TokenKind::Binary;
+      t.Text = ReadBinary();
+    } else {
+      t.Kind = TokenKind::Char;
+      t.Ch = c;
+      ++p_;
     }
+    return t;
   }
 
 private:
@@ -138,7 +135,7 @@ private:
         while (p_ < s_.size() && IsDigit(s_[p_])) ++p_;
       }
     }
-    AnsiString text = s_.substr(start, p_ - start);
+    AnsiString text(s_.substr(start, p_ - start));
     if (isFloat) {
       t.Kind = TokenKind::Float;
       t.Float = std::strtod(text.c_str(), nullptr);
@@ -227,7 +224,7 @@ private:
     return bytes;
   }
 
-  const AnsiString& s_;
+  std::string_view s_;
   size_t p_ = 0;
   int line_ = 1;
 };
@@ -236,6 +233,42 @@ LoadSession* activeSessions = nullptr;
 TReader* activeReaders = nullptr;
 
 }  // namespace
+
+// The tokens of a text, taken one at a time behind one of look-ahead: a definition of
+// thousands of components is never held as a list of tokens.
+class TextTokens {
+public:
+  // A text read where it lies, which outlives the tokens.
+  explicit TextTokens(std::string_view text) : text_(text), tokenizer_(text_) { Start(); }
+  explicit TextTokens(AnsiString text) : kept_(std::move(text)), text_(kept_), tokenizer_(text_) { Start(); }
+  TextTokens(const TextTokens&) = delete;
+  TextTokens& operator=(const TextTokens&) = delete;
+
+  const TextToken& Peek() const { return next_; }
+
+  TextToken Take() {
+    if (next_.Kind == TokenKind::End) return next_;
+    lastLine_ = next_.Line;
+    return std::exchange(next_, tokenizer_.Read());
+  }
+
+  // The line of the token last taken; before the first, of the first.
+  int Line() const { return lastLine_ > 0 ? lastLine_ : next_.Line; }
+
+private:
+  void Start() {
+    // A text no tokens make is refused before anything is read from it.
+    for (Tokenizer check(text_); check.Read().Kind != TokenKind::End;) {
+    }
+    next_ = tokenizer_.Read();
+  }
+
+  const AnsiString kept_;
+  const std::string_view text_;
+  Tokenizer tokenizer_;
+  TextToken next_;
+  int lastLine_ = 0;
+};
 
 // --- LoadSession ---
 
@@ -296,8 +329,17 @@ void detail::ForgetReferenceFixups(TPersistent* instance) {
 
 void TReader::Construct(TStream& stream) {
   TFiler::Construct();
-  AnsiString text = stream.ReadRemaining();
-  tokens_ = new std::vector<TextToken>(Tokenizer(text).Run());
+  if (stream.Is<TResourceStream>()) {
+    // A resource lies in the program for as long as it runs: read where it is.
+    auto& resource = *stream.As<TResourceStream>();
+    const int64_t start = resource.Position();
+    const int64_t size = std::max<int64_t>(resource.Size() - start, 0);
+    resource.Seek(size, soFromCurrent);  // as reading it out would
+    const char* text = reinterpret_cast<const char*>(resource.Memory());
+    tokens_ = new TextTokens(size == 0 ? std::string_view() : std::string_view(text + start, size));
+  } else {
+    tokens_ = new TextTokens(stream.ReadRemaining());
+  }
   fixups_ = new std::vector<Fixup>();
   nextReader_ = activeReaders;
   activeReaders = this;
@@ -316,15 +358,11 @@ void TReader::Destroy() {
   TFiler::Destroy();
 }
 
-const TextToken& TReader::Peek() const { return (*tokens_)[pos_]; }
+const TextToken& TReader::Peek() const { return tokens_->Peek(); }
 
-TextToken TReader::Next() {
-  TextToken t = (*tokens_)[pos_];
-  if (t.Kind != TokenKind::End) ++pos_;
-  return t;
-}
+TextToken TReader::Next() { return tokens_->Take(); }
 
-int TReader::Line() const { return pos_ > 0 ? (*tokens_)[pos_ - 1].Line : Peek().Line; }
+int TReader::Line() const { return tokens_->Line(); }
 
 void TReader::Error(const AnsiString& message) const { ParseError(message, Line()); }
 

@@ -29,6 +29,7 @@ namespace vcl {
 class TStream;
 class TCollection;
 struct TextToken;
+class TextTokens;
 class LoadSession;
 
 namespace detail {
@@ -87,8 +88,7 @@ private:
   TComponent* FindReference(const AnsiString& name) const;
   void ResolveFixups();
 
-  std::vector<TextToken>* tokens_;
-  size_t pos_;
+  TextTokens* tokens_;
   TComponent* root_;
   TComponent* parent_;
   LoadSession* session_;

@@ -54,4 +54,21 @@ TEST_F(EngineTest, ARunGoesOnWritingTheFilesListAnotherProcessDeleted) {
   EXPECT_EQ(UninstallFiles(record), (std::vector<AnsiString>{"C:\\c", "C:\\d"}));
 }
 
+// A group refused as a whole marks none of its values as the run's own: a value
+// another run writes later in the same place is one of the earlier runs'.
+TEST_F(EngineTest, ARefusedGroupLeavesNoValueMarkedAsTheRunsOwn) {
+  const AnsiString taken = "\\Software\\Tests\\Taken", full = "\\Software\\Tests\\Full";
+  for (int i = 0; i < 100; ++i)  // no subkey of the sequence takes a value
+    support::RegWriteString(support::hkLocalMachine, full + "\\Files" + (i ? std::to_string(i) : ""), "Entries", "x");
+  StartUninstallRecordRun();
+  std::vector<UninstallFilesEntry> group{{taken, "C:\\a"}, {full, "C:\\b"}};
+  ASSERT_FALSE(AddToUninstallFiles(group));
+  EXPECT_TRUE(UninstallFiles(taken).empty());
+  support::RegWriteStrings(support::hkLocalMachine, taken + "\\Files", {{"File1", "C:\\other"}, {"Entries", "1"}});
+  EXPECT_EQ(UninstallFilesOfEarlierRuns(taken), (std::vector<AnsiString>{"C:\\other"}));
+  std::vector<UninstallFilesEntry> accepted{{taken, "C:\\c"}};
+  ASSERT_TRUE(AddToUninstallFiles(accepted));
+  EXPECT_EQ(UninstallFilesOfEarlierRuns(taken), (std::vector<AnsiString>{"C:\\other"}));
+}
+
 }  // namespace

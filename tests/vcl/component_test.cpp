@@ -131,13 +131,16 @@ TEST_F(Components, SubscribersThatLeaveInAnyOrderAreNotToldTheLastAskedIsToldFir
   struct Case {
     const char* name;
     std::function<bool(int)> leaves;
+    int subscribers = 300;
   } cases[] = {
       {"most from the first", [](int i) { return i < 250; }},
       {"most from the last", [](int i) { return i >= 50; }},
       {"every other", [](int i) { return i % 2 == 1; }},
+      {"all but three", [](int i) { return i % 100 != 0; }},
+      {"every other of a few", [](int i) { return i % 2 == 1; }, 7},
   };
-  constexpr int kSubscribers = 300;
   for (const Case& c : cases) {
+    const int kSubscribers = c.subscribers;
     events.clear();
     TComponent* form = TComponent::Create(nullptr);
     TWatcher* target = MakeWatcher(form, "Target");

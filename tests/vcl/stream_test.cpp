@@ -278,6 +278,8 @@ TEST_F(Streams, ABadStreamNamesItsLine) {
       {head + "    OnPing = Mismatched\n  end\nend\n", "Method Mismatched does not match the event on line 3"},
       {head + "    Blob = {0F1}\n  end\nend\n", "Invalid binary value on line 3"},
       {head + "    Caption = 'abc\n  end\nend\n", "Unterminated string on line 3"},
+      // A text that makes no tokens is refused before an earlier line's mistake.
+      {head + "    Bogus = 1\n    Caption = 'abc\n  end\nend\n", "Unterminated string on line 4"},
       {head + "  end\n  object x: TWidget\n  end\nend\n", "A component named x already exists on line 4"},
       {head + "    Count = 1\n", "'end' expected on line 4"},
       {head + "  end\nend\nend\n", "End of file expected on line 5"},
