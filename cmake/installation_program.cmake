@@ -28,7 +28,8 @@ function(tamberly_installation_program name)
   endif()
   set(checked ${CMAKE_CURRENT_BINARY_DIR}/${name}_definition.checked)
   add_custom_command(OUTPUT ${checked}
-    COMMAND ${CMAKE_COMMAND} -E env TAMBERLY_HEADLESS=1 $<TARGET_FILE:definition_check> ${definition} ${makers_file}
+    COMMAND ${CMAKE_COMMAND} -E env TAMBERLY_HEADLESS=1 TAMBERLY_MACHINE=${CMAKE_CURRENT_BINARY_DIR}/${name}_check_machine
+            $<TARGET_FILE:definition_check> ${definition} ${makers_file}
     COMMAND ${CMAKE_COMMAND} -E touch ${checked}
     DEPENDS definition_check ${definition}
     COMMENT "Checking the definition of ${name}" VERBATIM)

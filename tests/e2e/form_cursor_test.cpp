@@ -10,6 +10,7 @@
 #include "tests/e2e/x_person.h"
 #include "vcl/application.h"
 #include "vcl/forms.h"
+#include "vcl/owned.h"
 
 // After the gtest headers, whose names X's macros (None, ...) would spoil.
 #include <X11/cursorfont.h>
@@ -61,7 +62,7 @@ TEST(FormCursor, AShownFormsHourglassShowsAtOnceWithoutTheLoopAndGoesWhenSetBack
   const CursorPicture hourglass = Hourglass(display);
   ASSERT_GT(hourglass.width, 0);
 
-  TForm* form = TCustomForm::CreateNew<TForm>(nullptr);
+  vcl::Owned<TForm> form(TCustomForm::CreateNew<TForm>(nullptr));
   form->SetCaption("Reading file information");
   form->SetBounds(30, 20, 300, 200);
   form->Show();
@@ -82,7 +83,6 @@ TEST(FormCursor, AShownFormsHourglassShowsAtOnceWithoutTheLoopAndGoesWhenSetBack
   EXPECT_TRUE(shown(hourglass));
   form->SetCursor(crDefault);
   EXPECT_TRUE(shown(before));
-  form->Free();
 }
 
 }  // namespace

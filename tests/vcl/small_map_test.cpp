@@ -60,7 +60,10 @@ TEST(SmallMapTest, KeepsItsEntriesAsItGrowsAndShrinks) {
   }
   for (int key = 0; key < 12; ++key) map[key + 100] = key;
   for (int key = 0; key < 12; ++key) map.Erase(key + 100);
+  for (const auto& [key, value] : expected) map.Erase(key);
+  expected.clear();
   same("all the many taken out");
+  EXPECT_TRUE(map.Empty());
   map[7] = 7;
   expected[7] = 7;
   same("one after the many");
