@@ -387,6 +387,13 @@ public:
         });
         return 1;
       }
+      // With no row selected, Up and Down select the first, as on Windows; the
+      // browser would move on from the top row.
+      if ((Fl::event_key() == FL_Down || Fl::event_key() == FL_Up) && value() == 0 && size() > 0) {
+        select(1);
+        do_callback();
+        return 1;
+      }
     }
     int handled = Keyless<Fl_Hold_Browser>::handle(event);
     if (event == FL_PUSH && handled && Fl::event_clicks() > 0) {
@@ -395,11 +402,11 @@ public:
     }
     return handled;
   }
-  // A focused list that holds nothing shows the focus rectangle where its first row
-  // would be, as on Windows.
+  // A focused list with no row selected shows the focus rectangle on its first row,
+  // or where that row would be, as on Windows.
   void draw() override {
     Keyless<Fl_Hold_Browser>::draw();
-    if (size() > 0 || Fl::focus() != this) return;
+    if (value() != 0 || position() != 0 || Fl::focus() != this) return;
     int x = 0, y = 0, w = 0, h = 0;
     bbox(x, y, w, h);
     fl_color(FL_BLACK);

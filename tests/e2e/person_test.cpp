@@ -229,21 +229,34 @@ TEST_F(PersonAtTheScreen, AProgramFolderTypedStaysAfterBackAndNextAndGetsTheShor
   EXPECT_FALSE(fs::exists(Host("C:\\WINDOWS\\Start Menu\\Programs\\Kelbonar 2000 Demo")));
 }
 
-TEST_F(PersonAtTheScreen, TheProgramFolderPagesLabelsTakeTheFocusToTheirControls) {
-  for (const char* folder : {"Gry A", "Gry B"})
-    fs::create_directories(Host("C:\\WINDOWS\\Start Menu\\Programs\\" + std::string(folder)));
+// The machine's program folder holds only "StartUp": the list has one row.
+TEST_F(PersonAtTheScreen, TheProgramFolderPagesLabelsTakeTheFocusToTheirControlsAndNextKeepsTheHeavyFrame) {
+  UseWindowManager();
   XPicture offered;
   Window frame = FolderPage(offered);
   ASSERT_TRUE(frame);
+  // Next, the page's Default button, keeps its heavy frame wherever the focus is;
+  // Back never has it.
+  auto nextIsHeavy = [&] {
+    const XPicture shown = person.Grab(frame);
+    return shown.At(289, 342) == 0 && shown.At(209, 342) != 0;
+  };
+  auto list = [&] { return person.Grab(frame).Part(147, 144, 455, 300); };  // inside its frame
   person.Press({"Alt_L", "s"});  // "I&stniejace foldery": the list
+  // Nothing is selected yet: the focus rectangle shows on the first row.
+  EXPECT_TRUE(tests::WaitFor([&] { return list().Dark(0, 0, 2, 14) > 3 && nextIsHeavy(); }))
+      << "the list's focus on its first row, and Next framed";
   person.Press({"Down"});
   XPicture chosen;
   ASSERT_TRUE(tests::WaitFor([&] {
-    return MarkedPixels(person.Grab(frame).Part(146, 120, 460, 305)) > 0 && !((chosen = FolderEdit(frame)) == offered);
-  })) << "a folder of the list, selected by Down, in the edit";
+    const XPicture rows = list();
+    return MarkedPixels(rows.Part(0, 0, rows.width, 14)) > 0 && !((chosen = FolderEdit(frame)) == offered);
+  })) << "the first row, selected by Down, in the edit";
+  EXPECT_TRUE(nextIsHeavy());
   person.Press({"Alt_L", "f"});  // "&Folder programu": the edit
   person.Type("x");
-  EXPECT_TRUE(tests::WaitFor([&] { return !(FolderEdit(frame) == chosen); })) << "typed into the edit";
+  EXPECT_TRUE(tests::WaitFor([&] { return !(FolderEdit(frame) == chosen) && nextIsHeavy(); }))
+      << "typed into the edit, Next framed";
 }
 
 TEST_F(PersonAtTheScreen, BrowseChoosesAFolderClickedInTheTree) {
