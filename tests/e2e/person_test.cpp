@@ -388,6 +388,12 @@ TEST_F(PersonAtTheScreen, UnderAWindowManagerTheMainWindowComesBackWhereItWasAft
   ASSERT_TRUE(main);
   EXPECT_TRUE(person.AsksForCloseBox(main));
   EXPECT_FALSE(person.AsksForCloseBox(frame)) << "the wizard frame has no border icons";
+  // Neither can be resized: the manager offers no resizing and no maximising.
+  for (Window window : {main, frame})
+    for (const char* action : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+      EXPECT_TRUE(tests::WaitFor([&] { return person.ManagerAllows(window, "_NET_WM_ACTION_MOVE"); }) &&
+                  !person.ManagerAllows(window, action))
+          << person.Title(window) << " " << action;
   int left = 0, top = 0;
   person.Origin(main, left, top);
   // The manager animates the frame down to the screen's bottom edge and back.

@@ -1,5 +1,6 @@
 #include "tests/e2e/x_person.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
@@ -244,6 +245,24 @@ bool XPerson::AsksForCloseBox(Window window) const {
   }
   if (data) XFree(data);
   return asks;
+}
+
+bool XPerson::ManagerAllows(Window window, const char* action) const {
+  IgnoringErrors guard(display_);
+  const Atom allowed = XInternAtom(display_, action, False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool allows = false;
+  if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_ALLOWED_ACTIONS", False), 0, 64, False,
+                         XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+      data && format == 32) {
+    const Atom* actions = reinterpret_cast<const Atom*>(data);
+    allows = std::find(actions, actions + count, allowed) != actions + count;
+  }
+  if (data) XFree(data);
+  return allows;
 }
 
 bool XPerson::KillShownClients() {

@@ -74,6 +74,9 @@ public:
   // Whether the program asks the window manager for a close box on the window's
   // frame (_MOTIF_WM_HINTS; a window without them asks for every box).
   bool AsksForCloseBox(Window window) const;
+  // Whether the window manager offers the action (_NET_WM_ACTION_RESIZE, ...) on the
+  // window's frame, as it states in _NET_WM_ALLOWED_ACTIONS.
+  bool ManagerAllows(Window window, const char* action) const;
 
   // Ends the connections of the programs whose windows are shown (what a person
   // does with xkill), and waits until their windows have gone.
