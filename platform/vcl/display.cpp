@@ -909,16 +909,21 @@ void SyncFocus() {
     target->second->take_focus();
 }
 
+// The focus moved by a key (Tab, a label's Alt+letter): an edit it reaches has its
+// whole text selected, as on Windows; a click places the caret where it falls.
+void SyncFocusByKey(TCustomForm* form, TWinControl* control) {
+  form->SetActiveControl(control);
+  SyncFocus();
+  if (auto* edit = dynamic_cast<EditWidget*>(Fl::focus())) edit->position(edit->size(), 0);
+}
+
 // Keys as Windows has them on a form: Tab and Shift+Tab walk the tab stops, Enter
 // presses the focused or the Default button, Escape the Cancel button, Alt+letter
 // the control that letter marks. True when the key was the layer's.
 bool FormKey(TCustomForm* form) {
   int key = Fl::event_key(), state = Fl::event_state();
   if ((key == FL_Tab || key == 0xfe20 /* ISO_Left_Tab */) && !(state & (FL_CTRL | FL_ALT))) {
-    if (TWinControl* next = NextTabStop(form, FocusedControl(form), !(state & FL_SHIFT))) {
-      form->SetActiveControl(next);
-      SyncFocus();
-    }
+    if (TWinControl* next = NextTabStop(form, FocusedControl(form), !(state & FL_SHIFT))) SyncFocusByKey(form, next);
     return true;
   }
   if (key == FL_Enter || key == FL_KP_Enter) {
@@ -934,8 +939,7 @@ bool FormKey(TCustomForm* form) {
   if ((state & FL_ALT) && key < 0x80 && std::isalnum(key)) {
     TControl* target = AcceleratorTarget(form, static_cast<char>(key));
     if (auto* label = dynamic_cast<TCustomLabel*>(target)) {
-      form->SetActiveControl(label->FocusControl());
-      SyncFocus();
+      SyncFocusByKey(form, label->FocusControl());
     } else if (target) {
       if (target->Is<TCheckBox>()) form->SetActiveControl(static_cast<TWinControl*>(target));
       Post(target, [target]() { target->Press(); });

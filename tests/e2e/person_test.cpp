@@ -253,10 +253,13 @@ TEST_F(PersonAtTheScreen, TheProgramFolderPagesLabelsTakeTheFocusToTheirControls
     return MarkedPixels(rows.Part(0, 0, rows.width, 14)) > 0 && !((chosen = FolderEdit(frame)) == offered);
   })) << "the first row, selected by Down, in the edit";
   EXPECT_TRUE(nextIsHeavy());
-  person.Press({"Alt_L", "f"});  // "&Folder programu": the edit
+  person.Press({"Alt_L", "f"});  // "&Folder programu": the edit, its text selected
   person.Type("x");
-  EXPECT_TRUE(tests::WaitFor([&] { return !(FolderEdit(frame) == chosen) && nextIsHeavy(); }))
-      << "typed into the edit, Next framed";
+  EXPECT_TRUE(tests::WaitFor([&] {
+    const XPicture typed = FolderEdit(frame);
+    // One letter in place of "StartUp": fewer dark pixels than before, not more.
+    return !(typed == chosen) && typed.Dark(0, 0, 1000, 1000) < chosen.Dark(0, 0, 1000, 1000) && nextIsHeavy();
+  })) << "the x typed in place of the folder's name, Next framed";
 }
 
 TEST_F(PersonAtTheScreen, BrowseChoosesAFolderClickedInTheTree) {
