@@ -433,11 +433,18 @@ private:
 // wherever the focus is, as on Windows.
 class ButtonWidget : public Keyless<Fl_Button> {
 public:
+  // The heavy frame is a black line around the button's raised face, which it
+  // keeps one pixel inside, as on Windows.
   void draw() override {
+    const int inset = heavy_ ? 1 : 0;
+    const Fl_Color face = value() ? selection_color() : color();
+    draw_box(value() ? (down_box() ? down_box() : fl_down(box())) : box(), x() + inset, y() + inset, w() - 2 * inset,
+             h() - 2 * inset, face);
     if (glyph_.empty())
-      Keyless<Fl_Button>::draw();
+      draw_label();
     else
-      DrawWithGlyph();
+      DrawGlyphAndLabel();
+    if (Fl::focus() == this) draw_focus();
     if (!heavy_) return;
     fl_color(FL_BLACK);
     fl_rect(x(), y(), w(), h());
@@ -459,8 +466,7 @@ public:
   }
 
 private:
-  void DrawWithGlyph() {
-    draw_box(value() ? (down_box() ? down_box() : fl_down(box())) : box(), value() ? selection_color() : color());
+  void DrawGlyphAndLabel() {
     const int stateWidth = glyphWidth_ / states_, state = active_r() || states_ < 2 ? 0 : 1;
     constexpr int kSpacing = 4;
     int labelWidth = 0, labelHeight = 0;
@@ -477,7 +483,6 @@ private:
         fl_point(left + column, top + row);
       }
     draw_label(left + stateWidth + kSpacing, y(), labelWidth, h(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    if (Fl::focus() == this) draw_focus();
   }
   bool heavy_ = false;
   std::vector<uint8_t> glyph_;

@@ -421,7 +421,13 @@ TEST_F(FormWindow, TheButtonEnterPressesHasTheHeavyFrameWhereverTheFocusIsAndAnE
   Window window = Shown(form);
   ASSERT_TRUE(window);
   form->Activate();
-  auto heavy = [&](const tests::XPicture& shown, TButton* b) { return shown.At(b->Left(), b->Top() + 12) == 0; };
+  // The heavy frame: black around the raised face, whose light edge stays inside it
+  // (where an unframed button has that edge at its border).
+  auto heavy = [&](const tests::XPicture& shown, TButton* b) {
+    TButton* other = b == buttons[0] ? buttons[1] : buttons[0];
+    const int y = b->Top() + 12;
+    return shown.At(b->Left(), y) == 0 && shown.At(b->Left() + 1, y) == shown.At(other->Left(), y);
+  };
   // The empty list's focus rectangle, inside its frame.
   auto focusRectangle = [&](const tests::XPicture& shown) {
     return shown.Dark(list->Left() + 2, list->Top() + 2, list->Left() + list->Width() - 2,
