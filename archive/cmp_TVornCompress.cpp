@@ -513,10 +513,12 @@ int64_t TVornCompress::InflateCurrent(vcl::TStream& target, int64_t position) {
     vcl::PumpMessages();
     CheckAborted();
   };
-  // The inflated blocks go to the target together: most files take one write.
+  // Each run of inflated blocks goes to the target from the inflate buffer in one write:
+  // most files take one.
   targetWrites_.Start(target, [&](const uint8_t* data, int64_t count) { WriteToTarget(target, data, count); });
+  job.RunDone = [&] { targetWrites_.Flush(); };
   job.WriteOutput = [&](const uint8_t* data, int64_t count) {
-    targetWrites_.Add(data, count);
+    targetWrites_.AddInPlace(data, count);
     written += count;
     stats_.FileBytesDone += static_cast<int32_t>(count);
     stats_.TotalBytesDone += count;
@@ -525,7 +527,6 @@ int64_t TVornCompress::InflateCurrent(vcl::TStream& target, int64_t position) {
     if (OnStatus) OnStatus(this, stats_);
   };
   InflateEntry(job, inflateState_);
-  targetWrites_.Flush();
   return written;
 }
 

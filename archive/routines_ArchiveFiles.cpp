@@ -103,11 +103,13 @@ void TGatheredWrites::Start(vcl::TStream& target, TPiece piece) {
   piece_ = std::move(piece);
   block_.clear();
   block_.reserve(BlockSize);
+  inPlace_ = nullptr;
+  inPlaceSize_ = 0;
   pieces_.clear();
 }
 
 void TGatheredWrites::Add(const void* data, int64_t count) {
-  if (block_.size() + static_cast<size_t>(count) > BlockSize) Flush();
+  if (inPlace_ || block_.size() + static_cast<size_t>(count) > BlockSize) Flush();
   const auto* bytes = static_cast<const uint8_t*>(data);
   if (static_cast<size_t>(count) >= BlockSize) {
     piece_(bytes, count);
@@ -117,21 +119,33 @@ void TGatheredWrites::Add(const void* data, int64_t count) {
   pieces_.push_back(count);
 }
 
+void TGatheredWrites::AddInPlace(const void* data, int64_t count) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (!block_.empty() || (inPlace_ && inPlace_ + inPlaceSize_ != bytes)) Flush();
+  if (!inPlace_) inPlace_ = bytes;
+  inPlaceSize_ += count;
+  pieces_.push_back(count);
+}
+
 void TGatheredWrites::Flush() {
-  if (block_.empty()) return;
+  const uint8_t* const gathered = inPlace_ ? inPlace_ : block_.data();
+  const int64_t size = inPlace_ ? inPlaceSize_ : static_cast<int64_t>(block_.size());
+  if (size == 0) return;
   // Handed on once, also when a write raises.
   struct Emptied {
     TGatheredWrites& writes;
     ~Emptied() {
       writes.block_.clear();
+      writes.inPlace_ = nullptr;
+      writes.inPlaceSize_ = 0;
       writes.pieces_.clear();
     }
   } emptied{*this};
-  const int64_t done = std::max<int64_t>(target_->Write(block_.data(), static_cast<int64_t>(block_.size())), 0);
+  const int64_t done = std::max<int64_t>(target_->Write(gathered, size), 0);
   int64_t at = 0;  // where the current piece starts
   for (const int64_t piece : pieces_) {
     const int64_t from = std::max(at, done);
-    if (at + piece > from) piece_(block_.data() + from, at + piece - from);
+    if (at + piece > from) piece_(gathered + from, at + piece - from);
     at += piece;
   }
 }

@@ -52,7 +52,9 @@ bool ReadSourceFileInfo(const AnsiString& name, TSourceFileInfo& info);
 AnsiString FileVersionText(const AnsiString& name);
 
 // Small pieces bound for a stream, written together in writes of up to 64 KB, so that
-// many of them cost one host write. Should such a write fall short, the rest goes on
+// many of them cost one host write. Pieces that lie each right behind the one before
+// and stay where they are until the next Flush (AddInPlace) are written from there,
+// uncopied, in one write however many. Should such a write fall short, the rest goes on
 // piece by piece through the piece writer, from the piece that did not fit, as if it
 // had never been gathered. The buffer stays for the next file.
 class TGatheredWrites {
@@ -62,12 +64,15 @@ public:
 
   void Start(vcl::TStream& target, TPiece piece);  // for the next file
   void Add(const void* data, int64_t count);
+  void AddInPlace(const void* data, int64_t count);
   void Flush();  // writes what is gathered
 
 private:
   vcl::TStream* target_ = nullptr;
   TPiece piece_;
   std::vector<uint8_t> block_;
+  const uint8_t* inPlace_ = nullptr;  // the first piece added in place; the others follow it
+  int64_t inPlaceSize_ = 0;
   std::vector<int64_t> pieces_;  // the sizes of the pieces gathered, in order
 };
 

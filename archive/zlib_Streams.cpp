@@ -67,7 +67,7 @@ void TZlibState::End() {
 }
 
 uint8_t* TZlibState::OutputBuffer() {
-  if (!output_) output_.reset(new uint8_t[BufferSize]);
+  if (!output_) output_.reset(new uint8_t[OutputSize]);
   return output_.get();
 }
 
@@ -193,7 +193,8 @@ void InflateEntry(const TInflateJob& job, TZlibState& state) {
   uint8_t* const input = state.Buffer();
   uint8_t* const output = state.OutputBuffer();
   constexpr int64_t block = TInflateJob::OutputBlock;
-  static_assert(TZlibState::BufferSize % block == 0, "a run holds whole blocks");
+  constexpr int64_t runSize = TZlibState::OutputSize;
+  static_assert(runSize % block == 0, "a run holds whole blocks");
   int64_t total = 0;
   // The blocks of the first `produced` bytes of output, each after its BlockDone.
   const auto handOn = [&](int64_t produced) {
@@ -209,7 +210,7 @@ void InflateEntry(const TInflateJob& job, TZlibState& state) {
   for (int disksLeft = job.DisksLeft; disksLeft > 0;) {
     // Many blocks in one go: zlib keeps to its fast loop and copies less into its window.
     zs.next_out = output;
-    zs.avail_out = TZlibState::BufferSize;
+    zs.avail_out = runSize;
     bool finished = false, inputUsedUp = false;
     while (zs.avail_out > 0) {
       if (zs.avail_in == 0) {
@@ -231,12 +232,13 @@ void InflateEntry(const TInflateJob& job, TZlibState& state) {
       if (result != Z_OK || (zs.avail_in == inBefore && zs.avail_out == outBefore)) {
         const char* reason = zs.msg ? zs.msg : result != Z_OK ? zError(result) : nullptr;
         // The whole blocks before the fault go on first; the one it lies in does not.
-        handOn((TZlibState::BufferSize - zs.avail_out) / block * block);
+        handOn((runSize - zs.avail_out) / block * block);
         Corrupt(reason);
       }
     }
-    const int64_t produced = TZlibState::BufferSize - zs.avail_out;
+    const int64_t produced = runSize - zs.avail_out;
     handOn(produced);
+    if (job.RunDone) job.RunDone();
     if (finished) {
       if (produced == 0) job.BlockDone();  // the stream ended with an empty block
       break;

@@ -22,13 +22,14 @@ int ZlibLevel(TCompressionLevel level);  // 0, 1, -1 (zlib's default) and 9
 // A negative zlib result raises the general exception "error"; others pass through.
 int ZlibCheck(int result);
 
-// One zlib stream record with a 64 KiB buffer beside it, and for inflating a second
+// One zlib stream record with a 64 KiB buffer beside it, and for inflating a larger
 // one that takes the output. The archive component keeps one per direction for its
 // whole life and resets it between entries, so that an entry neither allocates zlib's
 // state and buffers anew nor hands them back.
 class TZlibState {
 public:
   static constexpr int BufferSize = 65536;
+  static constexpr int OutputSize = 262144;
 
   TZlibState();
   ~TZlibState();
@@ -39,7 +40,7 @@ public:
   z_stream& Deflater(int level);
   z_stream& Inflater();
   uint8_t* Buffer() { return buffer_.get(); }
-  uint8_t* OutputBuffer();  // BufferSize bytes, made when first asked for
+  uint8_t* OutputBuffer();  // OutputSize bytes, made when first asked for
 
 private:
   void End();
@@ -99,7 +100,10 @@ extern const char* const SSizeMismatch;
 // the current disk file (0 when the entry's bytes on it are used up); NextDisk moves
 // to the next disk file; BlockDone runs once per output block before it is written
 // (the cancel check and the message loop); WriteOutput takes each non-empty block.
-// Up to 16 blocks are inflated at once, then handed on one by one.
+// Up to 64 blocks are inflated at once into one buffer, a run, then handed on one by
+// one, each right behind the one before; RunDone (where set) follows the run's last
+// block: until then the blocks handed on stay where they are, so that a run can be
+// written from there at once.
 struct TInflateJob {
   static constexpr int OutputBlock = 4096;
 
@@ -110,6 +114,7 @@ struct TInflateJob {
   std::function<void()> NextDisk;
   std::function<void()> BlockDone;
   std::function<void(const uint8_t* data, int64_t count)> WriteOutput;
+  std::function<void()> RunDone;
 };
 
 // Runs the job to the end of the zlib stream or of its input. A result other than

@@ -5,11 +5,14 @@
 #include <climits>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "vcl/streams.h"
 
 namespace {
 
+using archive::TGatheredWrites;
 using archive::TReadAhead;
 
 // A file whose bytes from BadFrom on cannot be read: a read that reaches them fails
@@ -87,6 +90,68 @@ TEST_F(ReadAhead, AFailureBeyondTheBytesAskedForDoesNotFailTheRead) {
   EXPECT_EQ("", Take(29500, 1000));  // the bytes asked for are unreadable themselves
   stream_->BadFrom = INT64_MAX;
   EXPECT_EQ(data_.substr(29500, 1000), Take(29500, 1000));  // nothing of the failure was kept
+}
+
+// A file that notes where each write's bytes came from and takes no more than Room
+// bytes in all, as a full disk.
+class TNotingStream : public vcl::TMemoryStream {
+  VCL_CLASS(TNotingStream, vcl::TMemoryStream)
+public:
+  int64_t Write(const void* buffer, int64_t count) override {
+    Writes.push_back({static_cast<const uint8_t*>(buffer), count});
+    const int64_t n = std::min(count, Room);
+    Room -= n;
+    return inherited::Write(buffer, n);
+  }
+  std::vector<std::pair<const uint8_t*, int64_t>> Writes;
+  int64_t Room = INT64_MAX;
+};
+VCL_CLASS_IMPLEMENT(TNotingStream);
+
+class GatheredWrites : public ::testing::Test {
+protected:
+  GatheredWrites() : stream_(TNotingStream::Create()) {
+    for (int i = 0; i < 40000; ++i) data_.push_back(static_cast<uint8_t>(i * 7));
+    writes_.Start(*stream_, [&](const uint8_t* data, int64_t count) {
+      pieces_.push_back(count);
+      stream_->Write(data, count);
+    });
+  }
+  ~GatheredWrites() override { vcl::Free(stream_); }
+
+  std::string Written() const {
+    return std::string(reinterpret_cast<const char*>(stream_->Memory()), static_cast<size_t>(stream_->Size()));
+  }
+  std::string Data(size_t from, size_t count) const {
+    return std::string(reinterpret_cast<const char*>(data_.data()) + from, count);
+  }
+
+  std::vector<uint8_t> data_;
+  TNotingStream* stream_;
+  TGatheredWrites writes_;
+  std::vector<int64_t> pieces_;  // the pieces the piece writer was given
+};
+
+TEST_F(GatheredWrites, PiecesInPlaceOneBehindTheOtherGoUncopiedInOneWrite) {
+  for (size_t at = 0; at < 20000; at += 4000) writes_.AddInPlace(data_.data() + at, 4000);
+  writes_.AddInPlace(data_.data() + 30000, 100);  // not behind the others: they go first
+  writes_.Add(data_.data() + 35000, 50);          // a copied piece comes after those in place
+  writes_.Flush();
+  ASSERT_EQ(3u, stream_->Writes.size());
+  EXPECT_EQ(std::make_pair(static_cast<const uint8_t*>(data_.data()), int64_t{20000}), stream_->Writes[0]);
+  EXPECT_EQ(std::make_pair(static_cast<const uint8_t*>(data_.data() + 30000), int64_t{100}), stream_->Writes[1]);
+  EXPECT_NE(data_.data() + 35000, stream_->Writes[2].first);
+  EXPECT_EQ(Data(0, 20000) + Data(30000, 100) + Data(35000, 50), Written());
+  EXPECT_TRUE(pieces_.empty());
+}
+
+TEST_F(GatheredWrites, AShortWriteInPlaceGoesOnFromThePieceThatDidNotFit) {
+  for (size_t at = 0; at < 16000; at += 4000) writes_.AddInPlace(data_.data() + at, 4000);
+  stream_->Room = 9000;
+  EXPECT_NO_THROW(writes_.Flush());
+  // The third piece lacked 3,000 bytes; the fourth is written on its own.
+  EXPECT_EQ(std::vector<int64_t>({3000, 4000}), pieces_);
+  EXPECT_EQ(Data(0, 9000), Written());
 }
 
 }  // namespace

@@ -225,6 +225,42 @@ TEST(InflateEntry, HandsOnBlocksOfAtMost4096BytesEachAfterItsBlockDone) {
   EXPECT_EQ(expected, run.Events);
 }
 
+TEST(InflateEntry, HandsOnTheBlocksOfARunEachBehindTheOneBeforeThenTheRunsEnd) {
+  const std::string data = Random(600000);
+  const std::string z = ZlibOf(data);
+  TInflateJob job;
+  job.MaxOutput = static_cast<int64_t>(data.size());
+  size_t pos = 0;
+  job.ReadInput = [&](uint8_t* buffer, int64_t max) -> int64_t {
+    const size_t n = std::min<size_t>(static_cast<size_t>(max), z.size() - pos);
+    std::memcpy(buffer, z.data() + pos, n);
+    pos += n;
+    return static_cast<int64_t>(n);
+  };
+  job.BlockDone = [] {};
+  // Each run as it ends: where its bytes lie, how many; checked against the data.
+  const uint8_t* run = nullptr;
+  int64_t inRun = 0;
+  std::vector<int64_t> runs;
+  std::string output;
+  job.WriteOutput = [&](const uint8_t* bytes, int64_t n) {
+    if (!run) run = bytes;
+    EXPECT_EQ(run + inRun, bytes);
+    inRun += n;
+  };
+  job.RunDone = [&] {
+    if (inRun > 0) output.append(reinterpret_cast<const char*>(run), static_cast<size_t>(inRun));
+    runs.push_back(inRun);
+    run = nullptr;
+    inRun = 0;
+  };
+  archive::InflateEntry(job);
+  EXPECT_EQ(data.size(), output.size());
+  EXPECT_TRUE(data == output);
+  const int64_t runSize = archive::TZlibState::OutputSize;
+  EXPECT_EQ(std::vector<int64_t>({runSize, runSize, 600000 - 2 * runSize}), runs);
+}
+
 TEST(InflateEntry, ACorruptStreamHandsOnTheWholeBlocksBeforeTheFault) {
   // Text whose stream is damaged far into it: zlib fails after a good part of the output.
   std::string text;
