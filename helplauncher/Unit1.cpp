@@ -2,8 +2,8 @@
 
 #include "rtl/format.h"
 #include "vcl/application.h"
-#include "vcl/dialogs.h"
 #include "win/help_engine.h"
+#include "win/message_box.h"
 
 namespace helplauncher {
 
@@ -44,7 +44,8 @@ void TForm1::FormShow(TObject*) {
   }
   AnsiString topic = ParamStr(2);
   if (topic != "hlpindex" && !IsPlainTopicId(topic)) {
-    ShowMessage(rtl::Format("\"%s\" is not a help topic id", {topic}));
+    // The plain box: the launcher's screen shows no window (platform/vcl/screenless).
+    win::ShowPlainMessage(rtl::Format("\"%s\" is not a help topic id", {topic}), Application->Title());
     Close();
     return;
   }

@@ -7,13 +7,17 @@ namespace support {
 
 namespace {
 void Startup() { vcl::RegisterClass(TVersionResource::StaticClass()); }
-void Shutdown() {
+void StopRoutines() {
   FreeGlobalVersionResource();
-  vcl::UnregisterClass(TVersionResource::StaticClass());
   SetTranslationHook(nullptr);
+}
+void Shutdown() {
+  StopRoutines();
+  vcl::UnregisterClass(TVersionResource::StaticClass());
 }
 }  // namespace
 
 rtl::ModuleEntry Module() { return {"support", &Startup, &Shutdown}; }
+rtl::ModuleEntry RoutinesModule() { return {"support", [] {}, &StopRoutines}; }
 
 }  // namespace support

@@ -4,9 +4,6 @@
 // library registered and no folder browser on the screen, for a program that reads
 // only forms whose classes its own module registers (the help launcher, the
 // uninstaller).
-// ObjectsModule(): the object model alone (the class registry with the non-visual
-// classes: components, lists, collections, streams), for a program that shows no
-// forms and so links none (the loader).
 #pragma once
 #include "rtl/module.h"
 
@@ -14,6 +11,5 @@ namespace vcl {
 
 rtl::ModuleEntry Module();
 rtl::ModuleEntry FormsModule();
-rtl::ModuleEntry ObjectsModule();
 
 }  // namespace vcl

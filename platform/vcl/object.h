@@ -58,8 +58,10 @@ public:
   virtual TClass ClassType() const { return &ClassInfo_; }
   const char* ClassName() const { return ClassType()->Name; }
   bool InheritsFrom(TClass ancestor) const { return ClassType()->InheritsFrom(ancestor); }
-  // Delphi's "is" and checked "as" (EInvalidCast).
-  template <class T> bool Is() const { return InheritsFrom(T::StaticClass()); }
+  // Delphi's "is" and checked "as" (EInvalidCast). The test asks the C++ type, whose
+  // hierarchy is the class references' own, so that testing for a class the program
+  // never makes does not link that class's factory, property table and methods.
+  template <class T> bool Is() const { return dynamic_cast<const T*>(this) != nullptr; }
   template <class T> T* As() {
     if (!Is<T>()) throw EInvalidCast("Invalid class typecast");
     return static_cast<T*>(this);

@@ -2,7 +2,6 @@
 #include "vcl/component.h"
 #include "vcl/internal.h"
 #include "vcl/list.h"
-#include "vcl/module.h"
 #include "vcl/streams.h"
 #include "vcl/string_list.h"
 
@@ -23,7 +22,5 @@ void StopObjects() {
 }
 
 }  // namespace detail
-
-rtl::ModuleEntry ObjectsModule() { return {"vcl", &detail::StartObjects, &detail::StopObjects}; }
 
 }  // namespace vcl

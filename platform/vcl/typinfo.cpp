@@ -31,6 +31,11 @@ int TEnumInfo::Count() const {
   return count;
 }
 
+void detail::CheckMethodSignature(const TMethodInfo& method, const void* signature) {
+  if (method.Signature != signature)
+    throw EPropertyError(AnsiString("Method ") + method.Name + " does not match the event");
+}
+
 AnsiString TEnumInfo::NameOf(int ordinal) const {
   AnsiString result;
   ForEachElement(Elements, [&](int index, const AnsiString& name) {

@@ -89,6 +89,12 @@ struct TMethodInfo {
 
 template <class F> inline constexpr char SignatureTag = 0;
 
+namespace detail {
+// EPropertyError unless the published method has the signature (a SignatureTag):
+// out of line, so that each event type does not carry the message and the throw.
+void CheckMethodSignature(const TMethodInfo& method, const void* signature);
+}  // namespace detail
+
 struct TMethod {
   TObject* Data = nullptr;
   const TMethodInfo* Info = nullptr;
@@ -111,8 +117,7 @@ public:
   }
   // Binds the published method of data; EPropertyError when its signature differs.
   TEvent(TObject* data, const TMethodInfo& method) {
-    if (method.Signature != &SignatureTag<Function>)
-      throw EPropertyError(AnsiString("Method ") + method.Name + " does not match the event");
+    detail::CheckMethodSignature(method, &SignatureTag<Function>);
     handler_ = std::make_unique<Handler>(Handler{{}, data, &method});
     method.Bind(data, &handler_->function);
     if (!handler_->function) handler_.reset();

@@ -37,9 +37,9 @@ void RecordMessageBox(const std::string& message, unsigned codePage, const char*
   ::close(fd);
 }
 
-void ShowPlainMessage(const std::string& message) {
+void ShowPlainMessage(const std::string& message, const std::string& title) {
   // A scripted run answers nobody: the box closes once shown, as the forms' one-button boxes do.
-  if (Headless() || !ShowPlainWindow(ProgramTitle(), message, rtl::GetACP(), !ScriptPath().empty()))
+  if (Headless() || !ShowPlainWindow(title, message, rtl::GetACP(), !ScriptPath().empty()))
     std::fprintf(stderr, "%s\n", rtl::ToUtf8(message, rtl::GetACP()).c_str());
   RecordMessageBox(message, rtl::GetACP(), "OK");
 }

@@ -1,8 +1,8 @@
-// The loader's plain message box at the screen: setup.exe of a broken distribution
-// (the loader alone, with no setup.1 beside it) shows why in a window of its own,
-// titled by its file name, and waits for the person to close it; only then does it
-// end, with its failure status and the message in the machine's record. The machine's
-// code page is 1250, where 0xB3 is "ł".
+// The plain message box at the screen: setup.exe of a broken distribution (the loader
+// alone, with no setup.1 beside it) shows why in a window of its own, titled by its
+// file name, and waits for the person to close it; only then does it end, with its
+// failure status and the message in the machine's record. The help launcher shows its
+// refusals there too. The machine's code page is 1250, where 0xB3 is "ł".
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/common/local_servers.h"
 #include "tests/common/temp_machine.h"
@@ -48,14 +49,17 @@ protected:
   void PlaceLoader(const std::string& path) {
     ASSERT_TRUE(win::CopyFile(tests::ToolkitLoaderPath().c_str(), path.c_str(), win::FALSE));
   }
-  // The program started as a person starts it; its standard error goes to a file.
-  void Start(const std::string& path = kSetup) {
+  // The program started as a person starts it, with its arguments; its standard error
+  // goes to a file.
+  void Start(const std::string& path = kSetup, std::vector<const char*> arguments = {}) {
     ended_ = false;
     setup_ = tests::ForkInOwnGroup();
     if (setup_ == 0) {
       const int errors = ::open(errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(errors, 2);
-      ::execl(MACHINE_PROGRAM, MACHINE_PROGRAM, "run", path.c_str(), nullptr);
+      arguments.insert(arguments.begin(), {MACHINE_PROGRAM, "run", path.c_str()});
+      arguments.push_back(nullptr);
+      ::execv(MACHINE_PROGRAM, const_cast<char* const*>(arguments.data()));
       ::_exit(127);
     }
   }
@@ -136,6 +140,24 @@ TEST_F(PlainMessageBox, ShowsTheFailureUntilThePersonClosesIt) {
     EXPECT_EQ(tests::HostText(errorsPath_), "");
     EXPECT_EQ(person.Find(c.title), 0u);
   }
+}
+
+// The help launcher shows no window of its own, so a topic id it refuses comes in the
+// plain box, titled as the launcher's application, and only then does it end.
+TEST_F(PlainMessageBox, TheHelpLauncherShowsARefusedTopicInIt) {
+  const std::string launcher = win::WindowsPathOfHost(HELP_LAUNCHER_PROGRAM);
+  Start(launcher, {"C:\\prod.hlp", "a(b"});
+  const Window box = person.WaitForWindow("Quinterel");
+  ASSERT_TRUE(box) << ::testing::PrintToString(person.Titles());
+  EXPECT_TRUE(tests::WaitFor([&] { return person.Painted(box); }));
+  int status = 0;
+  EXPECT_FALSE(Ended(status));
+  person.Press({"Return"});
+  ASSERT_TRUE(tests::WaitFor([&] { return Ended(status); })) << "the box stays up";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Record(), "\"a(b\" is not a help topic id\tOK\n");
+  EXPECT_EQ(tests::HostText(machine_.Root() + "/help.log"), "");
+  EXPECT_EQ(person.Find("Quinterel"), 0u);
 }
 
 TEST_F(PlainMessageBox, AScriptedRunClosesItOnceShown) {

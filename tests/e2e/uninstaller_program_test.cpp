@@ -127,7 +127,9 @@ TEST(HelpLauncherProgram, ExitsWithOneWhenTheHelpEngineRefuses) {
   EXPECT_EQ(Machine("run 'C:\\Morrow.exe' 'C:\\prod.hlp' hlpindex").status, 1);
 }
 
-TEST(HelpLauncherProgram, ShowsItsFormAsksForTheTopicAndEnds) {
+// The launcher shows no window of its own: its form reaches no screen, which leaves
+// no picture of it.
+TEST(HelpLauncherProgram, AsksForTheTopicAndEndsShowingNoWindow) {
   tests::TempMachine machine;
   tests::TemporaryDirectory shots;
   ::setenv("TAMBERLY_SCREENSHOTS", shots.Path().c_str(), 1);
@@ -140,7 +142,7 @@ TEST(HelpLauncherProgram, ShowsItsFormAsksForTheTopicAndEnds) {
   requests << log.rdbuf();
   EXPECT_EQ(requests.str(), "HELP_CONTENTS\tC:\\prod.hlp\t0\towner Quinterel\n"
                             "HELP_COMMAND\tC:\\prod.hlp\tJumpID(\"\",\"setup_topic\")\towner Quinterel\n");
-  EXPECT_TRUE(std::filesystem::exists(shots.Path() + "/Form1.png"));
+  EXPECT_TRUE(std::filesystem::is_empty(shots.Path()));
 }
 
 }  // namespace

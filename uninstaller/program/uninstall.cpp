@@ -16,7 +16,7 @@ int main() {
   RegisterProgramResources();
   try {
     rtl::ModuleChain modules(
-        {rtl::Module(), win::Module(), vcl::FormsModule(), support::Module(), uninstaller::Module()});
+        {rtl::Module(), win::Module(), vcl::FormsModule(), support::RoutinesModule(), uninstaller::Module()});
     vcl::Application->Initialize();
     vcl::Application->CreateForm(uninstaller::Form1);
     vcl::Application->Run();
