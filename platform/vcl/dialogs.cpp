@@ -207,7 +207,10 @@ bool AskForDisk(const AnsiString& message, const AnsiString& drive) {
     win::RecordMessageBox(message, CharsetCodePage(MessageCharset()), ("disk " + std::to_string(*medium)).c_str());
     return true;
   }
-  return MessageDlg(message, mtConfirmation, {mbOK, mbCancel}, 0) == mrOk;
+  if (MessageDlg(message, mtConfirmation, {mbOK, mbCancel}, 0) != mrOk) return false;
+  // The person changed the disk meanwhile, through the machine.
+  win::FollowInsertedMedium(drive);
+  return true;
 }
 
 }  // namespace vcl
