@@ -1119,7 +1119,7 @@ void TCustomInstallFile::NewDiskHandler(archive::TVornCompress* sender, int disk
   if (Container()) Container()->DoInformationEventControl(this, icNewDisk, list.get());
   if (!OnNewDisk && Tag() == 0) {
     AnsiString prompt = translator::TranslateFormat("Please insert disk #%d", {diskNumber});
-    if (!vcl::AskForDisk(prompt, vcl::ExtractFileDrive(param->Path))) sender->Abort = true;
+    if (!vcl::AskForDisk(prompt, vcl::ExtractFileDrive(param->Path), vcl::mtInformation)) sender->Abort = true;
   }
   path = support::RemoveTrailingBackslash(param->Path);
   try {

@@ -152,7 +152,8 @@ void TCustomInstall::TransferToFloppies(const AnsiString& drive) {
 
 void TCustomInstall::FloppyNewDisk(archive::TVornCompress*, int newDisk, AnsiString& path) {
   vcl::ScreenCursorScope arrow(vcl::crDefault);
-  if (!vcl::AskForDisk(rtl::Format("Please insert disk %d", {newDisk}), vcl::ExtractFileDrive(path)))
+  if (!vcl::AskForDisk(rtl::Format("Please insert disk %d", {newDisk}), vcl::ExtractFileDrive(path),
+                       vcl::mtConfirmation))
     throw IEInstall::Create("Aborted by user");
 }
 

@@ -199,7 +199,7 @@ bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString&
   return true;
 }
 
-bool AskForDisk(const AnsiString& message, const AnsiString& drive) {
+bool AskForDisk(const AnsiString& message, const AnsiString& drive, TMsgDlgType type) {
   if (const std::optional<int> medium = win::TakeScriptedDisk(drive)) {
     if (!win::InsertMedium(drive, *medium))
       throw win::EScriptError(rtl::Format("Scripted answer \"disk %d\" to the disk prompt \"%s\" puts no medium into %s",
@@ -207,7 +207,10 @@ bool AskForDisk(const AnsiString& message, const AnsiString& drive) {
     win::RecordMessageBox(message, CharsetCodePage(MessageCharset()), ("disk " + std::to_string(*medium)).c_str());
     return true;
   }
-  return MessageDlg(message, mtConfirmation, {mbOK, mbCancel}, 0) == mrOk;
+  if (MessageDlg(message, type, {mbOK, mbCancel}, 0) != mrOk) return false;
+  // The person changed the disk meanwhile, through the machine.
+  win::FollowInsertedMedium(drive);
+  return true;
 }
 
 }  // namespace vcl

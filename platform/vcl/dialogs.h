@@ -39,8 +39,10 @@ TModalResult MessageDlg(const AnsiString& message, TMsgDlgType type, TMsgDlgButt
 void ShowMessage(const AnsiString& message);
 // True with value set to the text entered; false, value unchanged, when cancelled.
 bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value);
-// A disk prompt for drive ("A:") with OK and Cancel; true for OK. A scripted
-// "disk N" answers it by putting medium N into the drive.
-bool AskForDisk(const AnsiString& message, const AnsiString& drive);
+// A disk prompt for drive ("A:"): a message box of the type with OK and Cancel; true
+// for OK, and the drive then holds the medium the machine records (a person changes
+// it with `machine insert`). A scripted "disk N" answers it by putting medium N into
+// the drive.
+bool AskForDisk(const AnsiString& message, const AnsiString& drive, TMsgDlgType type);
 
 }  // namespace vcl

@@ -19,6 +19,14 @@ int RecordedMedium(sqlite3* db, char letter) {
   return q.Step() ? static_cast<int>(q.Int(0)) : 1;
 }
 
+// Maps the drive to the medium the database records.
+void MapRecordedMedium(Machine& machine, const Drive& drive) {
+  const std::string root = MediumRoot(drive, RecordedMedium(machine.Db(), drive.letter));
+  std::error_code ec;
+  std::filesystem::create_directories(root, ec);
+  machine.SetDriveRoot(drive.letter, root);
+}
+
 }  // namespace
 
 bool InsertMedium(const std::string& drive, int medium) {
@@ -58,13 +66,16 @@ int InsertedMedium(char letter) {
 }
 
 void LoadInsertedMedia(Machine& machine) {
-  for (const Drive& d : machine.GetProfile().drives) {
-    if (d.mediaRoot.empty()) continue;
-    const std::string root = MediumRoot(d, RecordedMedium(machine.Db(), d.letter));
-    std::error_code ec;
-    std::filesystem::create_directories(root, ec);
-    machine.SetDriveRoot(d.letter, root);
-  }
+  for (const Drive& d : machine.GetProfile().drives)
+    if (!d.mediaRoot.empty()) MapRecordedMedium(machine, d);
+}
+
+void FollowInsertedMedium(const std::string& drive) {
+  Machine& machine = CurrentMachine();
+  const Drive* d = drive.empty() ? nullptr : machine.FindDrive(drive[0]);
+  if (!d || d->mediaRoot.empty()) return;
+  MapRecordedMedium(machine, *d);
+  ForgetResolvedPaths();
 }
 
 void RegisterRemovableMediaSchema() {

@@ -19,6 +19,10 @@ bool IsRemovableDrive(char letter);
 int InsertedMedium(char letter);
 // Maps the machine's removable drives to the media the database records.
 void LoadInsertedMedia(Machine& machine);
+// Maps the removable drive that drive names ("A:") to the medium the database records
+// now, which another process (`machine insert`) may have changed since this one
+// looked; any other drive stays as it is.
+void FollowInsertedMedium(const std::string& drive);
 
 void RegisterRemovableMediaSchema();
 

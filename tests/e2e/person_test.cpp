@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ int MarkedPixels(const XPicture& picture) {
 class PersonAtTheScreen : public tests::SampleMachine {
 protected:
   void SetUp() override {
-    SampleMachine::SetUp();
+    PlaceProduct(SAMPLE_FILES_DIR, tests::SampleFiles(), Program());
     ChangeProduct();
     BuildDistribution();
     ::unsetenv("TAMBERLY_SCRIPT");
@@ -59,6 +60,8 @@ protected:
     SampleMachine::TearDown();
   }
 
+  // The installation program the distribution is built with.
+  virtual const char* Program() { return KELBOPROJ_PROGRAM; }
   // What a test changes in the product's files before the distribution is built.
   virtual void ChangeProduct() {}
   // The windows framed by a window manager from here on, as on a person's desktop.
@@ -66,9 +69,9 @@ protected:
 
   // setup.exe on the screen, with nobody but the person to answer it; it runs until
   // the installation ends.
-  void StartSetup() {
+  void StartSetup(const char* setup = "C:\\Kelbonar\\Dist\\setup.exe", const char* argument = nullptr) {
     ::unsetenv("TAMBERLY_HEADLESS");
-    const char* argv[] = {MACHINE_PROGRAM, "run", "C:\\Kelbonar\\Dist\\setup.exe", nullptr};
+    const char* argv[] = {MACHINE_PROGRAM, "run", setup, argument, nullptr};
     ASSERT_EQ(::posix_spawn(&setup_, MACHINE_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
   }
   // The wizard's frame: the shown window that is not the main form's.
@@ -96,6 +99,10 @@ protected:
   // setup.exe started and Enter pressed on its first pages; title: the last one's.
   bool StartAndEnter(int pages, std::string& title, std::vector<std::string>* titles = nullptr) {
     StartSetup();
+    return EnterOnPages(pages, title, titles);
+  }
+  // Enter pressed on the pages of the installation started.
+  bool EnterOnPages(int pages, std::string& title, std::vector<std::string>* titles = nullptr) {
     XPicture panel;
     for (int page = 0; page < pages; ++page) {
       if (!NextPage(title, panel)) return false;
@@ -143,6 +150,29 @@ protected:
     CloseFinalPage();
   }
   bool Installed(const std::string& folder) { return fs::exists(Host(folder + "\\Kelbonar.exe")); }
+  // An older help file of the product and a file of the user's own in its folder.
+  void PlaceTheUsersFiles() {
+    fs::create_directories(Host(kProductDir));
+    std::ofstream(Host(kProductDir + "\\Kelbonar.hlp"), std::ios::binary) << "an older help file";
+    std::ofstream(Host(kProductDir + "\\Notes.txt"), std::ios::binary) << "the user's notes";
+  }
+  // The page of the broken-off installation, closed by Enter; the machine as the
+  // user had it.
+  void ExpectTheCopyCancelled() {
+    ASSERT_TRUE(person.WaitForFocus("Instalacja niepe\u0142na")) << ::testing::PrintToString(person.Titles());
+    person.Press({"Return"});
+    int status = 0;
+    ASSERT_TRUE(tests::WaitFor([&] { return ::waitpid(setup_, &status, WNOHANG) == setup_; }));
+    setup_ = 0;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "setup.exe reports the broken-off installation";
+    EXPECT_EQ(HostText(Host(kProductDir + "\\Kelbonar.hlp")), "an older help file");
+    EXPECT_EQ(HostText(Host(kProductDir + "\\Notes.txt")), "the user's notes");
+    for (const auto& entry : fs::directory_iterator(Host(kProductDir)))
+      EXPECT_LT(entry.file_size(), 1 << 20) << entry.path() << ": no part of the large copy stays";
+    EXPECT_EQ(Record("", "DisplayName"), "<none>");
+    EXPECT_FALSE(InstallRecordExists());
+    EXPECT_TRUE(tests::WaitFor([&] { return TemporaryCopies() == 0; })) << "the loader's copy of the program is removed";
+  }
 
   tests::XPerson person;
   pid_t setup_ = 0;
@@ -422,9 +452,7 @@ protected:
   // Over the user's older files, Enter through the pages; the progress window once
   // its bars show some of the copy done, and again further on.
   Window ProgressWhileTheBarsMove() {
-    fs::create_directories(Host(kProductDir));
-    std::ofstream(Host(kProductDir + "\\Kelbonar.hlp"), std::ios::binary) << "an older help file";
-    std::ofstream(Host(kProductDir + "\\Notes.txt"), std::ios::binary) << "the user's notes";
+    PlaceTheUsersFiles();
     std::string title;
     if (!StartAndEnter(4, title)) return 0;
     Window progress = 0;
@@ -436,23 +464,6 @@ protected:
     EXPECT_TRUE(tests::WaitFor([&] { return MarkedPixels(person.Grab(progress)) > filled; }))
         << "the bars move on the screen";
     return progress;
-  }
-  // The page of the broken-off installation, closed by Enter; the machine as the
-  // user had it.
-  void ExpectTheCopyCancelled() {
-    ASSERT_TRUE(person.WaitForFocus("Instalacja niepe\u0142na")) << ::testing::PrintToString(person.Titles());
-    person.Press({"Return"});
-    int status = 0;
-    ASSERT_TRUE(tests::WaitFor([&] { return ::waitpid(setup_, &status, WNOHANG) == setup_; }));
-    setup_ = 0;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << "setup.exe reports the broken-off installation";
-    EXPECT_EQ(HostText(Host(kProductDir + "\\Kelbonar.hlp")), "an older help file");
-    EXPECT_EQ(HostText(Host(kProductDir + "\\Notes.txt")), "the user's notes");
-    for (const auto& entry : fs::directory_iterator(Host(kProductDir)))
-      EXPECT_LT(entry.file_size(), 1 << 20) << entry.path() << ": no part of the large copy stays";
-    EXPECT_EQ(Record("", "DisplayName"), "<none>");
-    EXPECT_FALSE(InstallRecordExists());
-    EXPECT_TRUE(tests::WaitFor([&] { return TemporaryCopies() == 0; })) << "the loader's copy of the program is removed";
   }
 };
 
@@ -474,6 +485,113 @@ TEST_F(PersonAtALongCopy, UnderAWindowManagerTheMainWindowsCloseBoxDuringTheCopy
 
 TEST_F(PersonAtALongCopy, EscapeOnTheProgressWindowCancelsTheCopy) {
   ASSERT_TRUE(ProgressWhileTheBarsMove());
+  person.Press({"Escape"});
+  ExpectTheCopyCancelled();
+}
+
+// The sample with a help file larger than a floppy, of random bytes that the build
+// cannot pack: its distribution goes onto two disks, and a person transfers it and
+// installs from them, changing the disks as asked.
+class PersonAtFloppies : public PersonAtTheScreen {
+protected:
+  // The toolkit's small copy: the program and the loader leave room on the first disk.
+  const char* Program() override { return KELBOPROJ_SIZE_PROGRAM; }
+  void ChangeProduct() override {
+    std::mt19937 random(43);
+    std::string bytes(3 << 19, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    std::ofstream(Host("C:\\Kelbonar\\Demo\\Kelbonar.hlp"), std::ios::binary | std::ios::trunc) << bytes;
+  }
+
+  // A message box's kind as the person sees it: its title and the mark on its round
+  // icon, an information box's narrow "i" or a question's wide "?".
+  struct BoxKind {
+    const char* title;
+    bool question;
+  };
+  static constexpr BoxKind kConfirmation{"Confirm", true}, kInformation{"Information", false};
+
+  // The width of the white mark on a message box's icon (32 pixels at 12, 12).
+  static int MarkWidth(const XPicture& box) {
+    const XPicture inside = box.Part(20, 20, 36, 36);
+    int left = inside.width, right = -1;
+    for (int y = 0; y < inside.height; ++y)
+      for (int x = 0; x < inside.width; ++x)
+        if ((inside.At(x, y) >> 16) > 0x80) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    return right < left ? 0 : right - left + 1;
+  }
+  // The disk prompt once it holds the focus, checked to be of the kind; 0 when none.
+  Window DiskPrompt(const BoxKind& kind, int medium) {
+    const Window box = person.WaitForFocus(kind.title);
+    int mark = 0;
+    EXPECT_TRUE(box && tests::WaitFor([&] { return person.Painted(box) && (mark = MarkWidth(person.Grab(box))) > 0; }))
+        << "no " << kind.title << " box for disk " << medium << "; windows shown "
+        << ::testing::PrintToString(person.Titles());
+    if (kind.question) {
+      EXPECT_GE(mark, 8) << "a question mark on the prompt for disk " << medium;
+    } else {
+      EXPECT_LE(mark, 6) << "an i on the prompt for disk " << medium;
+    }
+    return box;
+  }
+  // Each prompt in turn answered as a person does: the medium into A: by the
+  // machine's command, then Enter; true once the last prompt has gone.
+  bool ChangeDisks(const BoxKind& kind, std::initializer_list<int> media) {
+    for (int medium : media) {
+      const Window box = DiskPrompt(kind, medium);
+      if (!box) return false;
+      EXPECT_EQ(Machine("insert A: " + std::to_string(medium)), 0);
+      person.Press({"Return"});
+      // The next prompt may follow at once: another window.
+      if (!tests::WaitFor([&] { return person.Find(kind.title) != box; })) return false;
+    }
+    return true;
+  }
+
+  // setup.exe *TODISK on the screen: the transfer asks for the second disk, then the
+  // first again for the archive's list of entries.
+  void TransferToTwoFloppies() {
+    StartSetup("C:\\Kelbonar\\Dist\\setup.exe", "*TODISK");
+    ASSERT_TRUE(ChangeDisks(kConfirmation, {2, 1}));
+    int status = 0;
+    ASSERT_TRUE(tests::WaitFor([&] { return ::waitpid(setup_, &status, WNOHANG) == setup_; }));
+    setup_ = 0;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Messages();
+    const std::string media = machine_.Root() + "/drive_a/";
+    ASSERT_TRUE(fs::exists(media + "1/files.1") && fs::exists(media + "2/files.2")) << Messages();
+    ASSERT_FALSE(fs::exists(media + "3")) << "two disks";
+    fs::remove(machine_.Root() + "/messages.log");
+  }
+  // From the first disk, Enter through the pages up to the copy.
+  void InstallFromTheFirstDisk() {
+    ASSERT_EQ(Machine("insert A: 1"), 0);
+    StartSetup("A:\\setup.exe");
+    std::string title;
+    ASSERT_TRUE(EnterOnPages(4, title));
+  }
+};
+
+TEST_F(PersonAtFloppies, TransfersToTwoDisksAndInstallsFromThemAnsweringEachDiskPromptOfItsKind) {
+  ASSERT_NO_FATAL_FAILURE(TransferToTwoFloppies());
+  ASSERT_NO_FATAL_FAILURE(InstallFromTheFirstDisk());
+  // The help file runs on to the second disk; the font, installed after the files,
+  // lies on the first.
+  ASSERT_TRUE(ChangeDisks(kInformation, {2, 1}));
+  ASSERT_NO_FATAL_FAILURE(CloseFinalPage());
+  EXPECT_EQ(Messages(), "Please insert disk #2\tOK\nPlease insert disk #1\tOK\n");
+  for (const std::string& name : tests::SampleFiles())
+    EXPECT_TRUE(HostText(Host(kProductDir + "\\" + name)) == HostText(Host("C:\\Kelbonar\\Demo\\" + name))) << name;
+  EXPECT_NE(Record("", "UninstallString"), "<none>");
+}
+
+TEST_F(PersonAtFloppies, CancelOnTheDiskPromptEndsOnTheBadPageAndLeavesTheUsersFiles) {
+  ASSERT_NO_FATAL_FAILURE(TransferToTwoFloppies());
+  PlaceTheUsersFiles();
+  ASSERT_NO_FATAL_FAILURE(InstallFromTheFirstDisk());
+  ASSERT_TRUE(DiskPrompt(kInformation, 2));
   person.Press({"Escape"});
   ExpectTheCopyCancelled();
 }

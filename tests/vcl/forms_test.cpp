@@ -303,8 +303,8 @@ TEST_F(FormsTest, PromptsTakeTheirAnswersAndListTheValidOnes) {
   EXPECT_EQ(value, "C:\\Data");
   EXPECT_FALSE(InputQuery("New folder", "Name", value));
   EXPECT_EQ(value, "C:\\Data");
-  EXPECT_TRUE(AskForDisk("Please insert disk #3", "A:"));
-  EXPECT_EQ(ScriptError([] { AskForDisk("Please insert disk #4", "A:"); }),
+  EXPECT_TRUE(AskForDisk("Please insert disk #3", "A:", mtInformation));
+  EXPECT_EQ(ScriptError([] { AskForDisk("Please insert disk #4", "A:", mtInformation); }),
             "No scripted answer to the message box \"Please insert disk #4\" (script " + scriptPath + ")");
 }
 
