@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "archive/routines_ArchiveFiles.h"
+#include "archive/routines_OverwriteDecision.h"
 #include "rtl/format.h"
 #include "rtl/strings.h"
-#include "support/cmp_TVersion.h"
 #include "support/exceptions_Tamberly.h"
 #include "support/routines_Strings.h"
 #include "vcl/message_pump.h"
@@ -437,7 +437,7 @@ void TVornCompress::ExtractNamedEntry(const AnsiString& line) {
   }
   checkedTarget_.clear();
   if (targetExists) {
-    const int decision = support::TVersionResource::IsFileNewer(header.FileVersion, target, Overwrite, header.FileDate);
+    const int decision = DecideOverwriteByVersion(header.FileVersion, target, Overwrite, header.FileDate);
     if (decision == 0) throw EVornCompress(SCompareError);
     if (decision == 1 || decision == 3) {
       replace = false;
@@ -550,7 +550,7 @@ void TVornCompress::CopyPlainFile(const AnsiString& source, const AnsiString& de
   bool replace = true;
   bool targetExists = Exists(target);
   if (targetExists) {
-    const int decision = support::TVersionResource::IsFileNewerByName(source, target, Overwrite);
+    const int decision = DecideOverwriteByName(source, target, Overwrite);
     if (decision == 0) throw EVornCompress(SCompareError);
     if (decision == 1 || decision == 3) {
       replace = false;

@@ -2,11 +2,17 @@
 
 #include "archive/cmp_TNetInstallLocation.h"
 #include "archive/cmp_TVornCompress.h"
+#include "archive/routines_OverwriteDecision.h"
+#include "support/cmp_TVersion.h"
 
 namespace archive {
 
 namespace {
+const OverwriteDecisions kVersionDecisions{&support::TVersionResource::IsFileNewer,
+                                           &support::TVersionResource::IsFileNewerByName};
+
 void Startup() {
+  SetOverwriteDecisions(&kVersionDecisions);
   vcl::RegisterClasses({TVornCompress::StaticClass(), TCustomNetInstallLocation::StaticClass()});
   StartNetLocations();
 }
@@ -14,6 +20,7 @@ void Shutdown() {
   StopNetLocations();
   vcl::UnregisterClass(TCustomNetInstallLocation::StaticClass());
   vcl::UnregisterClass(TVornCompress::StaticClass());
+  SetOverwriteDecisions(nullptr);
 }
 }  // namespace
 

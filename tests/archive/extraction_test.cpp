@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "archive/routines_OverwriteDecision.h"
+#include "support/cmp_TVersion.h"
 #include "tests/archive/archive_fixture.h"
 #include "win/files.h"
 #include "win/handles.h"
@@ -197,6 +199,23 @@ TEST_F(Extraction, OverwriteRulesAndHandlers) {
       EXPECT_FALSE(exists);
     }
   }
+}
+
+// As in the loader, which does not start the archive library: no version reader is
+// hooked in, owAlways still replaces and any other rule decides nothing.
+TEST_F(Extraction, WithoutTheVersionReaderOnlyOwAlwaysIsDecided) {
+  static const archive::OverwriteDecisions versions{&support::TVersionResource::IsFileNewer,
+                                                    &support::TVersionResource::IsFileNewerByName};
+  archive::SetOverwriteDecisions(nullptr);
+  vcl::ScopeGuard rehook([] { archive::SetOverwriteDecisions(&versions); });
+  Put("C:\\dest\\small.txt", "old", kOld);
+  vc_->Overwrite = support::owNever;
+  EXPECT_EQ("EVornCompress: Error comparing file versions in TVornCompress: small.txt in files.1",
+            MessageOf([&] { Extract(kArchive, {"C:\\src\\small.txt"}, "C:\\dest"); }));
+  EXPECT_EQ("old", Get("C:\\dest\\small.txt"));
+  vc_->Overwrite = support::owAlways;
+  Extract(kArchive, {"C:\\src\\small.txt"}, "C:\\dest");
+  EXPECT_EQ("0123456789", Get("C:\\dest\\small.txt"));
 }
 
 TEST_F(Extraction, TargetNamesStayInTheExtractDirectory) {
