@@ -168,8 +168,9 @@ private:
 // In the .cpp file: the class info and the properties the class publishes.
 #define VCL_CLASS_IMPLEMENT(Name, ...)                                              \
   std::span<const ::vcl::TPropInfo> Name::OwnProperties_() {                        \
-    static constexpr ::vcl::TPropInfo table[] = {__VA_ARGS__ __VA_OPT__(, )::vcl::TPropInfo{}}; \
-    return {table, std::size(table) - 1};                                           \
+    /* A class that publishes none keeps no table. */                               \
+    __VA_OPT__(static constexpr ::vcl::TPropInfo table[] = {__VA_ARGS__}; return table;) \
+    return {};                                                                      \
   }                                                                                 \
   constinit const ::vcl::TClassInfo Name::ClassInfo_{                               \
       #Name, &Name::inherited::ClassInfo_, ::vcl::detail::NewInstanceOf<Name>(),    \
