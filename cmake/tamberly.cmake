@@ -1,17 +1,23 @@
-# tamberly_library(NAME DEPS...): the static library of one top directory, built from
-# every .cpp file in it. Includes are written from the repository root
+# tamberly_library(NAME [SYSTEM] DEPS...): the static library of one top directory,
+# built from every .cpp file in it. Includes are written from the repository root
 # ("support/routines_Strings.h") or, for the platform, from platform/ ("rtl/format.h").
 # Each library has a size copy (tamberly_size_copy), built when a size copy of a
-# program needs it.
+# program needs it. A SYSTEM library (the run-time library and the stand-in for
+# Windows) has for its size copy the machine's system library (see below).
 function(tamberly_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SYSTEM" "" "")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform)
-  target_link_libraries(${name} PUBLIC ${ARGN})
-  tamberly_size_copy(${name})
+  target_link_libraries(${name} PUBLIC ${arg_UNPARSED_ARGUMENTS})
+  if(arg_SYSTEM)
+    tamberly_size_copy(${name} ${TAMBERLY_SYSTEM_LIBRARY})
+  else()
+    tamberly_size_copy(${name})
+  endif()
 endfunction()
 
-# tamberly_size_copy(TARGET): TARGET_size, a copy of the library or program built for
+# tamberly_size_copy(TARGET [COPY]): TARGET_size, a copy of the library or program built for
 # size without debug information, whatever the build type: the same sources compiled
 # with TAMBERLY_SIZE_COMPILE_OPTIONS over the size copies of the libraries TARGET
 # links, a program linked without unused sections and libraries and stripped, as
@@ -21,6 +27,11 @@ endfunction()
 # the sample's distribution built in a sanitizer tree fits the same floppies.
 # The copy is made when the current directory has been read, so that it takes what
 # the directory adds to TARGET after this call (resources, libraries).
+# The SYSTEM libraries' copy is one shared library, TAMBERLY_SYSTEM_LIBRARY, that
+# every size copy of a program links: it stands where Windows' own libraries stand
+# for a program, on the machine and not in the distribution, so a setup.exe carries
+# neither the run-time library nor the machine's Windows four times. Its symbols are
+# exported; a program finds it through the run path the build tree gives it.
 # Link-time optimisation lets the linker drop and merge across the libraries, and
 # packed relative relocations keep the position-independent program's table of
 # pointers to fix up small (without them, a seventh of a copy's size). The program is
@@ -37,29 +48,47 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     list(TRANSFORM TAMBERLY_SIZE_COMPILE_OPTIONS REPLACE "^-Os$" "-Oz")
   endif()
 endif()
+set(TAMBERLY_SYSTEM_LIBRARY tamberly_system)
 function(tamberly_size_copy target)
-  set_property(TARGET ${target} PROPERTY TAMBERLY_SIZE_COPY ${target}_size)
+  set(copy ${target}_size)
+  if(ARGC GREATER 1)
+    set(copy ${ARGV1})
+  endif()
+  set_property(TARGET ${target} PROPERTY TAMBERLY_SIZE_COPY ${copy})
   cmake_language(EVAL CODE "cmake_language(DEFER CALL tamberly_make_size_copy [[${target}]])")
 endfunction()
 function(tamberly_make_size_copy target)
-  set(copy ${target}_size)
+  get_target_property(copy ${target} TAMBERLY_SIZE_COPY)
   get_target_property(sources ${target} SOURCES)
   get_target_property(type ${target} TYPE)
-  if(type STREQUAL "STATIC_LIBRARY")
+  if(copy STREQUAL TAMBERLY_SYSTEM_LIBRARY)
+    if(NOT TARGET ${copy})
+      add_library(${copy} SHARED EXCLUDE_FROM_ALL)
+      set(options ${TAMBERLY_SIZE_COMPILE_OPTIONS})
+      list(REMOVE_ITEM options -fvisibility=hidden -fvisibility-inlines-hidden)
+      target_compile_options(${copy} PRIVATE ${options} -fno-semantic-interposition)
+      target_link_options(${copy} PRIVATE ${TAMBERLY_SIZE_LINK_OPTIONS})
+    endif()
+    target_sources(${copy} PRIVATE ${sources})
+  elseif(type STREQUAL "STATIC_LIBRARY")
     add_library(${copy} STATIC EXCLUDE_FROM_ALL ${sources})
-    get_target_property(includes ${target} INTERFACE_INCLUDE_DIRECTORIES)
-    target_include_directories(${copy} PUBLIC ${includes})
   else()
     add_executable(${copy} ${sources})
     set_target_properties(${copy} PROPERTIES OUTPUT_NAME ${target}
                                              RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/size)
     target_link_options(${copy} PRIVATE ${TAMBERLY_SIZE_LINK_OPTIONS})
   endif()
+  if(type STREQUAL "STATIC_LIBRARY")
+    get_target_property(includes ${target} INTERFACE_INCLUDE_DIRECTORIES)
+    target_include_directories(${copy} PUBLIC ${includes})
+  endif()
   get_target_property(includes ${target} INCLUDE_DIRECTORIES)
   if(includes)
     target_include_directories(${copy} PRIVATE ${includes})
   endif()
-  target_compile_options(${copy} PRIVATE ${TAMBERLY_SIZE_COMPILE_OPTIONS})
+  if(NOT copy STREQUAL TAMBERLY_SYSTEM_LIBRARY)
+    target_compile_options(${copy} PRIVATE ${TAMBERLY_SIZE_COMPILE_OPTIONS})
+  endif()
   get_target_property(libraries ${target} LINK_LIBRARIES)
   foreach(library IN LISTS libraries)
     if(TARGET ${library})
@@ -68,7 +97,9 @@ function(tamberly_make_size_copy target)
         set(library ${size})
       endif()
     endif()
-    target_link_libraries(${copy} PUBLIC ${library})
+    if(NOT library STREQUAL copy)
+      target_link_libraries(${copy} PUBLIC ${library})
+    endif()
   endforeach()
 endfunction()
 
