@@ -17,21 +17,23 @@ function(tamberly_library name)
   endif()
 endfunction()
 
-# tamberly_size_copy(TARGET [COPY]): TARGET_size, a copy of the library or program built for
-# size without debug information, whatever the build type: the same sources compiled
-# with TAMBERLY_SIZE_COMPILE_OPTIONS over the size copies of the libraries TARGET
-# links, a program linked without unused sections and libraries and stripped, as
-# size/TARGET in TARGET's build directory. The programs a distribution carries have
-# one: the toolkit's (which `machine init` installs) and the installation programs.
-# A copy is never instrumented by the sanitizers, which the tree's own programs are:
-# the sample's distribution built in a sanitizer tree fits the same floppies.
-# The copy is made when the current directory has been read, so that it takes what
-# the directory adds to TARGET after this call (resources, libraries).
-# The SYSTEM libraries' copy is one shared library, TAMBERLY_SYSTEM_LIBRARY, that
-# every size copy of a program links: it stands where Windows' own libraries stand
-# for a program, on the machine and not in the distribution, so a setup.exe carries
-# neither the run-time library nor the machine's Windows four times. Its symbols are
-# exported; a program finds it through the run path the build tree gives it.
+# tamberly_size_copy(TARGET [COPY]): a copy of the library or program built for size
+# without debug information, whatever the build type, named COPY (TARGET_size when
+# not given): the same sources compiled with TAMBERLY_SIZE_COMPILE_OPTIONS over the
+# size copies of the libraries TARGET links, a program linked without unused sections
+# and libraries and stripped, as size/TARGET in TARGET's build directory. The programs
+# a distribution carries have one: the toolkit's (which `machine init` installs) and
+# the installation programs. A copy is never instrumented by the sanitizers, which the
+# tree's own programs are: the sample's distribution built in a sanitizer tree fits the
+# same floppies. The copy is made when the current directory has been read, so that it
+# takes what the directory adds to TARGET after this call (resources, libraries).
+# A COPY of TAMBERLY_SYSTEM_LIBRARY adds TARGET's sources to that one shared library,
+# with its symbols exported, which every size copy of a program links in place of
+# static copies of the run-time library and the stand-in for Windows. It stands where
+# Windows' own libraries stand for a Windows program: on the host, beside the
+# programs, not in each of them, so that a distribution carries its programs without
+# the platform. A program finds it at the build tree's path (its run path), so the
+# programs copied into a machine run with the tree's current library.
 # Link-time optimisation lets the linker drop and merge across the libraries, and
 # packed relative relocations keep the position-independent program's table of
 # pointers to fix up small (without them, a seventh of a copy's size). The program is
@@ -97,7 +99,11 @@ function(tamberly_make_size_copy target)
         set(library ${size})
       endif()
     endif()
-    if(NOT library STREQUAL copy)
+    if(copy STREQUAL TAMBERLY_SYSTEM_LIBRARY)
+      if(NOT library STREQUAL copy)
+        target_link_libraries(${copy} PRIVATE ${library})
+      endif()
+    else()
       target_link_libraries(${copy} PUBLIC ${library})
     endif()
   endforeach()
