@@ -19,6 +19,17 @@ int RecordedMedium(sqlite3* db, char letter) {
   return q.Step() ? static_cast<int>(q.Int(0)) : 1;
 }
 
+// The removable drive of the letter, or null.
+const Drive* FindRemovableDrive(char letter) {
+  const Drive* d = CurrentMachine().FindDrive(letter);
+  return d && !d->mediaRoot.empty() ? d : nullptr;
+}
+
+// The removable drive that drive names ("A:"), or null.
+const Drive* FindRemovableDrive(const std::string& drive) {
+  return drive.empty() ? nullptr : FindRemovableDrive(drive[0]);
+}
+
 // Maps the drive to the medium the database records.
 void MapRecordedMedium(Machine& machine, const Drive& drive) {
   const std::string root = MediumRoot(drive, RecordedMedium(machine.Db(), drive.letter));
@@ -31,8 +42,8 @@ void MapRecordedMedium(Machine& machine, const Drive& drive) {
 
 bool InsertMedium(const std::string& drive, int medium) {
   Machine& machine = CurrentMachine();
-  const Drive* d = drive.empty() ? nullptr : machine.FindDrive(drive[0]);
-  if (!d || d->mediaRoot.empty() || medium < 1) {
+  const Drive* d = FindRemovableDrive(drive);
+  if (!d || medium < 1) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
@@ -54,15 +65,11 @@ bool InsertMedium(const std::string& drive, int medium) {
   return true;
 }
 
-bool IsRemovableDrive(char letter) {
-  const Drive* d = CurrentMachine().FindDrive(letter);
-  return d && !d->mediaRoot.empty();
-}
+bool IsRemovableDrive(char letter) { return FindRemovableDrive(letter) != nullptr; }
 
 int InsertedMedium(char letter) {
-  const Drive* d = CurrentMachine().FindDrive(letter);
-  if (!d || d->mediaRoot.empty()) return 0;
-  return RecordedMedium(CurrentMachine().Db(), d->letter);
+  const Drive* d = FindRemovableDrive(letter);
+  return d ? RecordedMedium(CurrentMachine().Db(), d->letter) : 0;
 }
 
 void LoadInsertedMedia(Machine& machine) {
@@ -71,10 +78,9 @@ void LoadInsertedMedia(Machine& machine) {
 }
 
 void FollowInsertedMedium(const std::string& drive) {
-  Machine& machine = CurrentMachine();
-  const Drive* d = drive.empty() ? nullptr : machine.FindDrive(drive[0]);
-  if (!d || d->mediaRoot.empty()) return;
-  MapRecordedMedium(machine, *d);
+  const Drive* d = FindRemovableDrive(drive);
+  if (!d) return;
+  MapRecordedMedium(CurrentMachine(), *d);
   ForgetResolvedPaths();
 }
 
